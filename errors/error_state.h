@@ -1,0 +1,23 @@
+// The one failure state of velmora, the critical-error hook, the write probe of the data
+// directory and the retry dialog.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct ErrorState {
+    uint16_t hardError = 0;
+    int16_t hardErrorDrive = 0;
+    uint16_t hardErrorCode = 0;
+    int16_t errorNumber = 0;
+    std::string failedFile;  // any length; dialogs cut their lines to 32 characters
+};
+
+extern ErrorState errorState;
+
+void clearErrorState();
+// Installed as the file layer's critical-error hook; only stores the numbers.
+void onCriticalError(uint16_t ax, uint16_t di);
+int probeDataDir();  // 0, or non-zero when a critical error was raised
+int askRetry();      // 1: repeat the operation
+

@@ -1,0 +1,47 @@
+// What a console backend does: present the video memory and deliver raw input.
+#pragma once
+
+#include <memory>
+
+#include "platform/console.h"
+
+struct MouseReport {
+    int column = 0;  // cell, from 1; 0 when unknown
+    int row = 0;
+    int buttons = 0;  // bit 0 left, bit 1 right
+};
+
+struct HostDateTime {
+    int year, month, day;  // month 1-12
+    int hour, minute, second, hundredths;
+};
+
+class ConsoleBackend {
+public:
+    virtual ~ConsoleBackend() = default;
+    // Take the terminal over / give it back. Both may be called more than once.
+    virtual void start() {}
+    virtual void stop() {}
+    // Push what changed in the video memory since the last present.
+    virtual void present(const VideoMemory& vm) = 0;
+    // A raw key byte waits (pumps input; may nap briefly when called again idle).
+    virtual bool keyWaiting() = 0;
+    // Waits for the next raw key byte.
+    virtual int readRawKey() = 0;
+    // Pointer shown: true when a pointer device answers.
+    virtual bool mouseShow() = 0;
+    virtual void mouseHide() {}
+    virtual MouseReport mouseRead() = 0;
+    virtual void mouseMove(int /*column*/, int /*row*/) {}
+    virtual void delay(int milliseconds) = 0;
+    virtual HostDateTime now() = 0;
+    virtual int setDate(int year, int month, int day) = 0;  // 0, or -1 with errno
+    // Ctrl+C / Ctrl+Break seen since the last call.
+    virtual bool takeBreak() = 0;
+    // Text written by plainPrint while the screen is not taken over.
+    virtual void writeStdout(const char* text, int length);
+};
+
+// The backend in use; the program or a test installs one before anything else runs.
+void setConsoleBackend(ConsoleBackend* backend);
+ConsoleBackend& consoleBackend();

@@ -1,0 +1,267 @@
+#include "platform/headless/headless.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+
+#include "platform/buffer.h"
+#include "platform/cp437.h"
+#include "platform/dosfs.h"
+
+namespace headless {
+namespace {
+
+std::unique_ptr<HeadlessBackend> gBackend;
+int64_t gFreeSpace = -1;
+bool gPrinterOnline = true;
+std::string gPrinted;
+struct PrinterBuffer {
+    char* data = nullptr;
+    size_t size = 0;
+} gPrinterBuffer;
+
+int64_t freeSpaceFigure() { return gFreeSpace; }
+
+FILE* printerOpen() {
+    if (!gPrinterOnline) return nullptr;
+    return open_memstream(&gPrinterBuffer.data, &gPrinterBuffer.size);
+}
+
+int printerClose(FILE* f) {
+    std::fclose(f);
+    if (gPrinterBuffer.data) gPrinted.append(gPrinterBuffer.data, gPrinterBuffer.size);
+    std::free(gPrinterBuffer.data);
+    gPrinterBuffer = {};
+    return gPrinterOnline ? 0 : -1;
+}
+
+}  // namespace
+
+bool HeadlessBackend::advance(bool forKey) {
+    while (!script.empty()) {
+        Event& e = script.front();
+        if (e.kind == Event::key) return true;
+        if (e.kind == Event::mouse && !forKey) return true;
+        Event taken = std::move(e);
+        script.pop_front();
+        if (taken.kind == Event::action) {
+            taken.run();
+        } else if (taken.kind == Event::breakKey) {
+            breakPending = true;
+            return true;
+        } else {
+            mouse = taken.mouseState;  // a mouse state passed on the way to a key
+        }
+    }
+    return false;
+}
+
+void HeadlessBackend::idle() {
+    if (++idlePolls > idleLimit)
+        throw ScriptExhausted("the screen kept polling after the script ended");
+}
+
+bool HeadlessBackend::keyWaiting() {
+    if (pendingScan >= 0) return true;
+    // Only actions run here; a mouse state waits for the next mouse poll.
+    while (!script.empty() && script.front().kind == Event::action) {
+        auto run = std::move(script.front().run);
+        script.pop_front();
+        run();
+    }
+    if (!script.empty() && script.front().kind == Event::breakKey) {
+        script.pop_front();
+        breakPending = true;
+        return false;
+    }
+    if (!script.empty() && script.front().kind == Event::key) {
+        idlePolls = 0;
+        return true;
+    }
+    if (script.empty()) idle();
+    return false;
+}
+
+int HeadlessBackend::readRawKey() {
+    if (pendingScan >= 0) {
+        int scan = pendingScan;
+        pendingScan = -1;
+        return scan;
+    }
+    if (!advance(true)) throw ScriptExhausted("a key was awaited after the script ended");
+    if (breakPending && (script.empty() || script.front().kind != Event::key)) return -1;
+    Event e = std::move(script.front());
+    script.pop_front();
+    idlePolls = 0;
+    if (e.code >= 1000) {
+        pendingScan = e.code - 1000;
+        return 0;
+    }
+    return e.code & 0xFF;
+}
+
+MouseReport HeadlessBackend::mouseRead() {
+    while (!script.empty() && script.front().kind == Event::action) {
+        auto run = std::move(script.front().run);
+        script.pop_front();
+        run();
+    }
+    if (!script.empty() && script.front().kind == Event::mouse) {
+        mouse = script.front().mouseState;
+        script.pop_front();
+        idlePolls = 0;
+    } else if (script.empty()) {
+        idle();
+    } else if (script.front().kind == Event::key && mouse.buttons) {
+        // A terminal that lost the release: buttons read up once a key arrives.
+        mouse.buttons = 0;
+    }
+    return mouse;
+}
+
+void HeadlessBackend::mouseMove(int column, int row) {
+    mouse.column = column;
+    mouse.row = row;
+}
+
+void HeadlessBackend::delay(int milliseconds) {
+    delayedMs += milliseconds;
+    int total = clock.hundredths * 10 + milliseconds;
+    clock.hundredths = (total % 1000) / 10;
+    int seconds = clock.second + total / 1000;
+    clock.second = seconds % 60;
+    int minutes = clock.minute + seconds / 60;
+    clock.minute = minutes % 60;
+    clock.hour = (clock.hour + minutes / 60) % 24;
+}
+
+int HeadlessBackend::setDate(int year, int month, int day) {
+    if (setDateResult != 0) {
+        errno = EPERM;
+        return -1;
+    }
+    clock.year = year;
+    clock.month = month;
+    clock.day = day;
+    return 0;
+}
+
+bool HeadlessBackend::takeBreak() {
+    bool b = breakPending;
+    breakPending = false;
+    return b;
+}
+
+HeadlessBackend& install() {
+    gBackend = std::make_unique<HeadlessBackend>();
+    setConsoleBackend(gBackend.get());
+    VideoMemory& vm = videoMemory();
+    vm = VideoMemory{};
+    vm.takenOver = true;
+    clearFileFaults();
+    refuseBuffers(0);
+    setLastDosError(0);
+    gFreeSpace = 1 << 30;
+    gPrinterOnline = true;
+    gPrinted.clear();
+    setFreeSpaceHook(freeSpaceFigure);
+    setPrinterHooks({printerOpen, printerClose});
+    return *gBackend;
+}
+
+HeadlessBackend& backend() {
+    if (!gBackend) install();
+    return *gBackend;
+}
+
+void key(int keyCode) {
+    HeadlessBackend::Event e;
+    e.kind = HeadlessBackend::Event::key;
+    e.code = keyCode;
+    backend().script.push_back(std::move(e));
+}
+
+void keys(std::initializer_list<int> keyCodes) {
+    for (int k : keyCodes) key(k);
+}
+
+void text(std::string_view utf8) {
+    for (char c : cp437::fromUtf8(utf8)) key(static_cast<uint8_t>(c));
+}
+
+void mouseAt(int column, int row, int buttons) {
+    HeadlessBackend::Event e;
+    e.kind = HeadlessBackend::Event::mouse;
+    e.mouseState = MouseReport{column, row, buttons};
+    backend().script.push_back(std::move(e));
+}
+
+void click(int column, int row) {
+    mouseAt(column, row, 1);
+    mouseAt(column, row, 0);
+}
+
+void action(std::function<void()> run) {
+    HeadlessBackend::Event e;
+    e.kind = HeadlessBackend::Event::action;
+    e.run = std::move(run);
+    backend().script.push_back(std::move(e));
+}
+
+void breakKey() {
+    HeadlessBackend::Event e;
+    e.kind = HeadlessBackend::Event::breakKey;
+    backend().script.push_back(std::move(e));
+}
+
+void setDate(int year, int month, int day) {
+    auto& c = backend().clock;
+    c.year = year;
+    c.month = month;
+    c.day = day;
+}
+
+void setTime(int hour, int minute, int second) {
+    auto& c = backend().clock;
+    c.hour = hour;
+    c.minute = minute;
+    c.second = second;
+    c.hundredths = 0;
+}
+
+void setFreeSpace(int64_t bytes) {
+    gFreeSpace = bytes;
+    setFreeSpaceHook(bytes < 0 ? nullptr : freeSpaceFigure);
+}
+
+void setPrinterOnline(bool online) { gPrinterOnline = online; }
+const std::string& printed() { return gPrinted; }
+
+std::string textAt(int column, int row, int length) {
+    std::string out;
+    for (int c = column; c < column + length && c <= kScreenColumns; ++c)
+        cp437::appendUtf8(out, cp437::kToUnicode[videoMemory().cells[row - 1][c - 1].ch]);
+    return out;
+}
+
+std::string rowText(int row) { return textAt(1, row, kScreenColumns); }
+
+uint8_t attrAt(int column, int row) { return videoMemory().cells[row - 1][column - 1].attr; }
+
+std::string screenDump() {
+    std::string out;
+    char hex[4];
+    for (int r = 1; r <= kScreenRows; ++r) {
+        std::snprintf(hex, sizeof hex, "%02d", r);
+        out += hex;
+        out += " |" + rowText(r) + "|\n   ";
+        for (int c = 1; c <= kScreenColumns; ++c) {
+            std::snprintf(hex, sizeof hex, "%02x", attrAt(c, r));
+            out += hex;
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+}  // namespace headless

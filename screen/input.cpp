@@ -1,0 +1,38 @@
+#include "screen/input.h"
+
+#include "platform/console.h"
+
+bool mouseActive = false;
+
+KeyCode readKey() {
+    int k = getRawKey();
+    if (k == 0) return static_cast<KeyCode>(1000 + getRawKey());
+    return static_cast<KeyCode>(k);
+}
+
+void flushKeys() {
+    while (keyPressed()) getRawKey();
+}
+
+void mouseShow() { mouseActive = mouseDriverShow() == 0; }
+
+void mouseHide() {
+    if (!mouseActive) return;
+    mouseDriverHide();
+    mouseActive = false;
+}
+
+void mousePoll(int& column, int& row, int& buttons) {
+    if (!mouseActive) {
+        column = row = buttons = 0;
+        return;
+    }
+    int x, y;
+    mouseDriverRead(x, y, buttons);
+    column = x / 8 + 1;
+    row = y / 8 + 1;
+}
+
+void mouseMoveTo(int column, int row) {
+    if (mouseActive) mouseDriverMove((column - 1) * 8, (row - 1) * 8);
+}
