@@ -3,4 +3,4 @@
 #include "calendar/date.h"
 
 // The full-screen editor of one day's page; gives the calendar screen back exactly.
-void runDiaryEditor(const CalendarDate& date);
+int runDiaryEditor(const CalendarDate& date);  // 0, or -1 when it could not open
