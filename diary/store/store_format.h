@@ -1,0 +1,70 @@
+// The diary store on disk: an index text file with one page key per line and an archive
+// of fixed-size page records, record n belonging to index line n. No screen code here:
+// paginex reads the store through these functions too.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/dosfs.h"
+
+inline constexpr std::string_view kDataDirName = "ARKIV";
+inline constexpr std::string_view kDiaryIndexName = "ARKIV\\120ASD12.IND";
+inline constexpr std::string_view kDiaryArchiveName = "ARKIV\\120ASD12.DAT";
+inline constexpr std::string_view kIndexFileName = "120ASD12.IND";
+inline constexpr std::string_view kArchiveFileName = "120ASD12.DAT";
+
+inline constexpr int kPageRecordBytes = 3200;
+inline constexpr int kPageKeyLength = 12;   // "ddmmyyyy.dat"
+inline constexpr int kMonthKeyLength = 10;  // "mmyyyy.dat"
+// The record is the image of screen rows 4 to 23, 80 cells of two bytes each.
+inline constexpr int kPageFirstRow = 4;
+inline constexpr int kPageLastRow = 23;
+inline constexpr int kPageRows = 20;
+inline constexpr int kPageColumns = 80;
+// A blank cell of a fresh page: a space, white on blue.
+inline constexpr uint8_t kBlankChar = 0x20;
+inline constexpr uint8_t kBlankAttr = 0x1F;
+
+// "%02d%02d%04d.dat" of day, month 1..12 and year.
+std::string pageKey(int day, int month, int year);
+// "%02d%04d.dat" of month 1..12 and year: a page key without its day.
+std::string monthKey(int month, int year);
+
+// Byte offset of record n, in 32 bits as the format fixes it.
+constexpr int32_t recordOffset(int32_t lineNumber) {
+    return static_cast<int32_t>(static_cast<uint32_t>(lineNumber) * kPageRecordBytes);
+}
+
+// Only a whole 12-character line equals a key; keys compare exactly, case included.
+bool lineIsKey(std::string_view line, std::string_view key);
+// The line is a 12-character page key of the month of monthKey.
+bool lineInMonth(std::string_view line, std::string_view monthKey);
+// The day digits of a 12-character line, or -1 when they are not two digits.
+int lineDay(std::string_view line);
+
+// Calls visit(line, lineNumber) for every line of an open index, terminator dropped
+// (CR LF or a bare LF), each line counted once; visit returns false to stop.
+// Returns 0, or -1 on a read error (lastDosError() set).
+int forEachIndexLine(DosFile& index,
+                     const std::function<bool(std::string_view line, int32_t number)>& visit);
+
+struct IndexLookup {
+    bool found = false;
+    int32_t line = 0;   // the key's line when found
+    int32_t lines = 0;  // lines read (all of them when not found)
+};
+// Looks key up in an open index: 0, or -1 on a read error.
+int findKey(DosFile& index, std::string_view key, IndexLookup& result);
+
+// Reads record bytes from offset into record (kPageRecordBytes): the count read, short
+// at the end of the file, or -1 when positioning or reading fails.
+long readRecord(DosFile& archive, int32_t offset, uint8_t* record);
+// Fills a record (kPageRecordBytes) from byte `from` on with blank cells.
+void blankRecord(uint8_t* record, int from = 0);
+// Every cell a space in white on blue: what the month view counts as no page.
+bool recordIsBlankPage(const uint8_t* record);
+// Some character byte is not a space, whatever the colours.
+bool recordHasText(const uint8_t* record);
