@@ -1,0 +1,4 @@
+#include "diary/editor/editor_state.h"
+
+EditorVisit editorVisit;
+EditorRunState editorRun;

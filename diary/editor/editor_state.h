@@ -1,0 +1,47 @@
+// State of the diary editor: one visit (entry to exit) and the whole run of the program.
+// The page itself has no buffer: it lives in screen rows 4-23.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/buffer.h"
+
+inline constexpr int kPageTop = 4;       // first page row on the screen
+inline constexpr int kPageBottom = 23;   // last page row
+inline constexpr int kPageColumns = 80;  // page columns 1-80
+inline constexpr int kStatusRow = 2;
+inline constexpr uint8_t kWhiteOnBlue = 0x1F;
+
+struct EditorVisit {
+    bool insertMode = true;
+    bool modified = false;
+    // Attribute for typed characters (foreground + 16 * background). Colour keys change it
+    // and set the console's text attribute to match, so textAttribute() reads the same.
+    uint8_t textColor = kWhiteOnBlue;
+    bool messageShown = false;
+    std::string title;    // "5 SETTEMBRE 1997 Venerdi" (CP437)
+    std::string pageKey;  // "05091997.dat"
+    // The store names this day but its record could not be read: the first save of the
+    // visit asks before it replaces that record. Set by openVisitPage (page_io.h).
+    bool storedPageUnread = false;
+    // The caller's screen, given back at exit.
+    Buffer savedScreen;
+    int savedCursorColumn = 1;
+    int savedCursorRow = 1;
+    uint8_t savedTextAttribute = 7;
+};
+
+struct EditorRunState {
+    int pageForeground = 15;  // colours of blank page cells
+    int pageBackground = 1;
+    std::array<uint8_t, kPageColumns * 2> lineBuffer{};  // one row: char, attr pairs
+    bool lineBufferFull = false;
+    bool clockShown = false;
+    int clockMinute = -2;  // -2 forces a redraw
+    int symbolSet = 1;     // 1 or 2
+};
+
+extern EditorVisit editorVisit;   // reset at each entry: editorVisit = EditorVisit{}
+extern EditorRunState editorRun;  // lives for the whole run
