@@ -1,0 +1,80 @@
+#include "diary/store/store_format.h"
+
+#include <cstdio>
+#include <cstring>
+
+std::string pageKey(int day, int month, int year) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d%02d%04d.dat", day, month, year);
+    return text;
+}
+
+std::string monthKey(int month, int year) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d%04d.dat", month, year);
+    return text;
+}
+
+bool lineIsKey(std::string_view line, std::string_view key) {
+    return line.size() == kPageKeyLength && line == key;
+}
+
+bool lineInMonth(std::string_view line, std::string_view month) {
+    return line.size() == kPageKeyLength && month.size() == kMonthKeyLength &&
+           line.substr(2) == month;
+}
+
+int lineDay(std::string_view line) {
+    if (line.size() != kPageKeyLength) return -1;
+    char tens = line[0], units = line[1];
+    if (tens < '0' || tens > '9' || units < '0' || units > '9') return -1;
+    return (tens - '0') * 10 + (units - '0');
+}
+
+int forEachIndexLine(DosFile& index, const std::function<bool(std::string_view, int32_t)>& visit) {
+    std::string line;
+    int32_t number = 0;
+    for (;;) {
+        int r = index.readLine(line);
+        if (r < 0) return -1;
+        if (r == 0) return 0;
+        if (!visit(line, number)) return 0;
+        ++number;
+    }
+}
+
+int findKey(DosFile& index, std::string_view key, IndexLookup& result) {
+    result = IndexLookup{};
+    return forEachIndexLine(index, [&](std::string_view line, int32_t number) {
+        if (lineIsKey(line, key)) {
+            result.found = true;
+            result.line = number;
+            result.lines = number + 1;
+            return false;
+        }
+        result.lines = number + 1;
+        return true;
+    });
+}
+
+long readRecord(DosFile& archive, int32_t offset, uint8_t* record) {
+    if (archive.seek(offset) != 0) return -1;
+    return archive.read(record, kPageRecordBytes);
+}
+
+void blankRecord(uint8_t* record, int from) {
+    for (int i = from < 0 ? 0 : from; i < kPageRecordBytes; ++i)
+        record[i] = (i % 2 == 0) ? kBlankChar : kBlankAttr;
+}
+
+bool recordIsBlankPage(const uint8_t* record) {
+    for (int i = 0; i < kPageRecordBytes; i += 2)
+        if (record[i] != kBlankChar || record[i + 1] != kBlankAttr) return false;
+    return true;
+}
+
+bool recordHasText(const uint8_t* record) {
+    for (int i = 0; i < kPageRecordBytes; i += 2)
+        if (record[i] != kBlankChar) return true;
+    return false;
+}
