@@ -16,5 +16,3 @@ int askOverwrite(const char* message);
 std::string terminalText(std::string_view cp437Text);
 // Writes CP437 text to a stream in the terminal's encoding.
 void printText(std::FILE* stream, std::string_view cp437Text);
-// Typed text in the terminal's encoding turned into CP437 bytes.
-std::string cp437FromTerminal(std::string_view typed);
