@@ -20,4 +20,3 @@ void clearErrorState();
 void onCriticalError(uint16_t ax, uint16_t di);
 int probeDataDir();  // 0, or non-zero when a critical error was raised
 int askRetry();      // 1: repeat the operation
-
