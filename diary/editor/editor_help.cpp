@@ -1,0 +1,144 @@
+#include "diary/editor/editor_help.h"
+
+#include <array>
+#include <string_view>
+
+#include "platform/buffer.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "screen/draw.h"
+#include "screen/input.h"
+
+namespace {
+
+constexpr int kLeft = 22, kTop = 5, kRight = 56, kBottom = 22;
+constexpr int kWidth = kRight - kLeft + 1, kHeight = kBottom - kTop + 1;
+constexpr int kTextWidth = kWidth - 2;
+constexpr int kHeadingColumn = 25;
+constexpr int kFooterRow = 21;
+constexpr int kMagenta = 5, kBrown = 6, kLightGrey = 7;
+
+// Rows 6-21 of a page: the text between the side borders, and what goes over it in brown.
+struct HelpRow {
+    const char* text;     // 33 characters, or nullptr for a blank row
+    const char* heading;  // written at column 25, or nullptr
+};
+using HelpPage = std::array<HelpRow, kFooterRow - kTop>;
+
+constexpr HelpPage kPage1 = {{
+    {"             -HELP-              ", nullptr},
+    {nullptr, "Movimenti:"},
+    {"  Home       ...inizio linea     ", nullptr},
+    {"  End        ...fine linea       ", nullptr},
+    {"  PgUp       ...inizio pagina    ", nullptr},
+    {"  PgDn       ...fine pagina      ", nullptr},
+    {"  Cursor Sx  ...car. precedente  ", nullptr},
+    {"  Cursor Dx  ...car. successivo  ", nullptr},
+    {"  Cursor Giù ...linea successiva "_cp, nullptr},
+    {"  Cursor Su  ...linea precedente ", nullptr},
+    {nullptr, nullptr},
+    {nullptr, "Modifiche:"},
+    {"  Ctrl + F   ...canc. fine linea ", nullptr},
+    {"  Ctrl + Y   ...cancella linea   ", nullptr},
+    {"  Ctrl + D   ...pulizia video    ", nullptr},
+    {nullptr, "ESC                       PGDN"},
+}};
+
+constexpr HelpPage kPage2 = {{
+    {"             -HELP-              ", nullptr},
+    {nullptr, nullptr},
+    {"  Alt + C    ...centra linea     ", nullptr},
+    {nullptr, nullptr},
+    {nullptr, "colore testo     colore fondo"},
+    {"  Alt + 1 bianco   Alt + 8 blu   ", nullptr},
+    {"  Alt + 2 rosso    Alt + 9 rosso ", nullptr},
+    {"  Alt + 3 nero     Alt + 0 nero  ", nullptr},
+    {nullptr, nullptr},
+    {nullptr, "varie"},
+    {"  Ins      ...cambia modalità    "_cp, nullptr},
+    {"  Alt + S  ...esporta come testo ", nullptr},
+    {"  F5       ...visualizza l'orario", nullptr},
+    {nullptr, nullptr},
+    {nullptr, nullptr},
+    {nullptr, "PGUP                      ESC"},
+}};
+
+constexpr bool rowsFit(const HelpPage& page) {
+    for (const auto& row : page)
+        if (row.text && std::string_view(row.text).size() != kTextWidth) return false;
+    return true;
+}
+static_assert(rowsFit(kPage1) && rowsFit(kPage2), "help rows are 33 characters wide");
+
+void drawPage(const HelpPage& page) {
+    const std::string_view blank("                                 ");  // 33 blanks
+    setTextColor(kMagenta);
+    setTextBackground(kLightGrey);
+    gotoXY(kLeft, kTop);
+    consolePrint("\xC9%s\xBB", std::string(kTextWidth, '\xCD').c_str());
+    for (int i = 0; i < static_cast<int>(page.size()); ++i) {
+        gotoXY(kLeft, kTop + 1 + i);
+        std::string_view text = page[i].text ? page[i].text : blank;
+        consolePrint("\xBA%.*s\xBA", static_cast<int>(text.size()), text.data());
+    }
+    gotoXY(kLeft, kBottom);
+    consolePrint("\xC8%s\xBC", std::string(kTextWidth, '\xCD').c_str());
+    for (int i = 0; i < static_cast<int>(page.size()); ++i)
+        if (page[i].heading)
+            putStringAt(kHeadingColumn, kTop + 1 + i, page[i].heading, kBrown, kLightGrey);
+}
+
+// A click on a footer reads the label under it back from the screen.
+KeyCode footerKey(int column) {
+    int start = column <= 28 ? 25 : 51;
+    char label[3];
+    for (int i = 0; i < 3; ++i) label[i] = static_cast<char>(charAt(start + i, kFooterRow));
+    std::string_view l(label, 3);
+    if (l == "PGU") return key::pgUp;
+    if (l == "PGD") return key::pgDn;
+    return key::esc;
+}
+
+}  // namespace
+
+void showEditorHelp() {
+    int foreground = currentTextColor(), background = currentBackColor();
+    int column = cursorColumn(), row = cursorRow();
+    mouseHide();
+    Buffer saved = obtainBuffer(static_cast<size_t>(kWidth * kHeight * 2));
+    if (!saved || !saveRegion(kLeft, kTop, kRight, kBottom, saved.get())) {
+        mouseShow();
+        return;
+    }
+    setCursorShape(CursorShape::hidden);
+    drawPage(kPage1);
+    mouseShow();
+
+    int previousButtons = 1;  // the click that asked for help is not taken again
+    for (;;) {
+        KeyCode k = 0;
+        if (keyPressed()) k = readKey();
+        int mc, mr, buttons;
+        mousePoll(mc, mr, buttons);
+        bool clicked = buttons == 1 && previousButtons == 0;
+        previousButtons = buttons;
+        if (k == 0 && clicked && mr == kFooterRow &&
+            ((mc >= 25 && mc <= 28) || (mc >= 51 && mc <= 54)))
+            k = footerKey(mc);
+        if (k == key::esc) break;
+        if (k == key::pgUp || k == key::pgDn) {
+            mouseHide();
+            drawPage(k == key::pgUp ? kPage1 : kPage2);
+            mouseShow();
+        }
+    }
+
+    mouseHide();
+    restoreRegion(kLeft, kTop, kRight, kBottom, saved.get());
+    saved.reset();
+    setTextColor(foreground);
+    setTextBackground(background);
+    gotoXY(column, row);
+    setCursorShape(CursorShape::normal);
+    mouseShow();
+}

@@ -1,0 +1,131 @@
+#include "diary/editor/editor_loop.h"
+
+#include "diary/editor/editor_help.h"
+#include "diary/editor/editor_menu.h"
+#include "diary/editor/editor_screen.h"
+#include "diary/editor/editor_state.h"
+#include "diary/editor/page_edit.h"
+#include "diary/editor/page_io.h"
+#include "platform/console.h"
+
+namespace {
+
+constexpr int kCloseBoxPauseMs = 200;
+
+struct ColourSpot {
+    int first, last;
+    KeyCode code;
+};
+constexpr ColourSpot kColourSpots[] = {
+    {45, 47, 1127}, {49, 51, 1128}, {53, 55, 1129},  // backgrounds blue, red, black
+    {63, 65, 1120}, {67, 69, 1121}, {71, 73, 1122},  // texts white, red, black
+};
+
+bool isPageCell(int column, int row) {
+    if (row < kPageTop || row > kPageBottom || column < 1 || column > kPageColumns) return false;
+    return !(row == kPageBottom && column == kPageColumns);
+}
+
+KeyCode closeBoxClicked() {
+    mouseHide();
+    drawCloseBox(true);
+    delayMs(kCloseBoxPauseMs);
+    drawCloseBox(false);
+    mouseShow();
+    return key::esc;
+}
+
+}  // namespace
+
+KeyCode editorClickKey(int column, int row) {
+    if (isPageCell(column, row)) {
+        gotoXY(column, row);
+        return 0;
+    }
+    if (row == 1) {
+        if (column >= 1 && column <= 3) return closeBoxClicked();
+        if (column >= 5 && column <= 8) return key::altF;
+        if (column >= 11 && column <= 17) return key::altE;
+        if (column >= 20 && column <= 24) return key::altV;
+        return 0;
+    }
+    if (row != kSymbolRow) return 0;
+    if (column == kSymbolSwitchColumn) {
+        editorRun.symbolSet = editorRun.symbolSet == 1 ? 2 : 1;
+        mouseHide();
+        drawSymbolBar();
+        mouseShow();
+        return 0;
+    }
+    if (int symbol = symbolAtColumn(editorRun.symbolSet, column))
+        return static_cast<KeyCode>(symbol);
+    for (const auto& spot : kColourSpots)
+        if (column >= spot.first && column <= spot.last) return spot.code;
+    return 0;
+}
+
+int runEditorCommand(KeyCode k) {
+    if (k == key::f1) {
+        showEditorHelp();
+        return 0;
+    }
+    if (k == key::f5) {
+        toggleEditorClock();
+        return 0;
+    }
+    int io = runPageIoCommand(k);
+    if (io >= 0) return io == 1 ? 1 : 0;
+    if (runEditCommand(k) && isColourKey(k)) {
+        mouseHide();
+        drawColourBar();
+        mouseShow();
+    }
+    return 0;
+}
+
+void runEditorLoop() {
+    bool acted = false;         // the previous pass had a KeyCode or a command
+    bool cursorHidden = false;  // hidden while an extended key's command ran
+    int previousButtons = 1;    // a button still down from the caller is no click
+    for (;;) {
+        if (acted) {
+            if (cursorHidden) setCursorShape(CursorShape::normal);
+            cursorHidden = false;
+            previousButtons = 1;
+            acted = false;
+        }
+        KeyCode k = 0;
+        if (keyPressed()) k = readKey();
+        if (editorRun.clockShown) drawEditorClock(kClockColumn, kStatusRow);
+
+        int column, row, buttons;
+        mousePoll(column, row, buttons);
+        bool clicked = buttons == 1 && previousButtons == 0;
+        previousButtons = buttons;
+        // A key read in the same pass comes first; the click is not taken as well.
+        if (clicked && k == 0) {
+            k = editorClickKey(column, row);
+        } else {
+            clicked = false;
+        }
+        if (k == 0 && !clicked) continue;
+        acted = true;
+
+        if (editorVisit.messageShown) {
+            mouseHide();
+            CursorShape shape = videoMemory().cursorShape;
+            setCursorShape(CursorShape::hidden);
+            clearStatusRow();
+            editorVisit.messageShown = false;
+            setCursorShape(shape);
+            mouseShow();
+        }
+        if (k == 0) continue;
+        if (k > 255) {
+            setCursorShape(CursorShape::hidden);
+            cursorHidden = true;
+        }
+        k = resolveMenuKey(k);
+        if (runEditorCommand(k) == 1) return;
+    }
+}

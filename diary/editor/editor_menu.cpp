@@ -1,0 +1,306 @@
+#include "diary/editor/editor_menu.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "diary/editor/editor_state.h"
+#include "platform/buffer.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "screen/draw.h"
+
+namespace {
+
+constexpr int kBlack = 0, kBlue = 1, kLightGrey = 7, kDarkGrey = 8, kWhite = 15;
+constexpr int kHintRow = 25;
+constexpr int kPasteItem = 7;  // Editore: "Incolla", grey until a row was cut or copied
+
+struct MenuItem {
+    const char* label;
+    KeyCode code;
+    const char* hint;
+    int row;
+};
+
+struct MenuShape {
+    const char* title;  // drawn over the menu bar while open
+    int titleColumn;
+    int left, top, right, bottom;
+    int textWidth;
+    int itemCount;
+    std::array<MenuItem, 7> items;
+    std::array<int, 2> separators;  // 0: none
+};
+
+constexpr MenuShape kFile = {
+    " File ",
+    4,
+    4,
+    2,
+    20,
+    11,
+    14,
+    6,
+    {{{"Rilegge    F4", key::f4, "Rilegge il contenuto della pagina dal disco", 3},
+      {"Salva      F3", key::f3, "Salva la pagina sul disco", 4},
+      {"Salva&Esce F2", key::f2, "Salva e ritorna alla schermata principale", 5},
+      {"Stampa     F10", key::f10, "Stampa la pagina", 7},
+      {"Help       F1", key::f1, "Visualizza la lista dei tasti di scelta rapida", 8},
+      {"Esce       Esc", key::esc, "Ritorna alla schermata principale", 10}}},
+    {6, 9}};
+
+constexpr MenuShape kEditore = {
+    " Editore ",
+    10,
+    10,
+    2,
+    32,
+    11,
+    20,
+    7,
+    {{{"Pulizia video", key::ctrlD, "Cancella tutto il contenuto della pagina", 3},
+      {"Cancella linea", key::ctrlY, "Cancella la linea sotto il cursore", 4},
+      {"Cancella fine linea", key::ctrlF, "Cancella il resto della linea dal cursore", 5},
+      {"Centra linea", key::altC, "Porta la linea sotto il cursore al centro della pagina", 6},
+      {"Taglia       CTRL+X", key::ctrlX, "Rimuove la linea sotto il cursore e la copia nel buffer",
+       8},
+      {"Copia        CTRL+K", key::ctrlK, "Copia la linea sotto il cursore nel buffer", 9},
+      {"Incolla      CTRL+V", key::ctrlV,
+       "Inserisce il contenuto del buffer nella posizione corrente", 10}}},
+    {7, 0}};
+
+constexpr MenuShape kVarie = {
+    " Varie ",
+    19,
+    19,
+    2,
+    41,
+    7,
+    20,
+    3,
+    {{{"Esporta come ascii", key::altS, "Salva la pagina in un file ascii", 3},
+      {"Cambia modalità"_cp, key::ins,
+       "Passa dalla modalità inserimento a quella sovrascrittura e viceversa"_cp, 4},
+      {"Attiva orario", key::f5, "Attiva/Disattiva la visualizzazione dell'orario", 6}}},
+    {5, 0}};
+
+const MenuShape& shapeOf(EditorMenu menu) {
+    switch (menu) {
+        case EditorMenu::file:
+            return kFile;
+        case EditorMenu::editore:
+            return kEditore;
+        default:
+            return kVarie;
+    }
+}
+
+// The titles of the menu bar that open a menu with a click.
+struct TitleSpot {
+    int first, last;
+    KeyCode code;
+};
+constexpr std::array<TitleSpot, 3> kTitles = {
+    {{5, 8, key::altF}, {11, 17, key::altE}, {20, 24, key::altV}}};
+
+std::string padded(std::string_view label, int width) {
+    std::string s(label);
+    s.resize(static_cast<size_t>(width), ' ');
+    return s;
+}
+
+struct OpenMenu {
+    EditorMenu which;
+    const MenuShape& shape;
+    std::array<const char*, 7> labels;
+};
+
+void drawItem(const OpenMenu& m, int n, bool highlighted) {
+    const MenuShape& s = m.shape;
+    const MenuItem& item = s.items[static_cast<size_t>(n - 1)];
+    std::string text = padded(m.labels[static_cast<size_t>(n - 1)], s.textWidth);
+    if (m.which == EditorMenu::editore && n == kPasteItem && !editorRun.lineBufferFull &&
+        !highlighted) {
+        putStringAt(s.left, item.row, "\xB3 ", kBlack, kLightGrey);
+        putStringAt(s.left + 2, item.row, text, kDarkGrey, kLightGrey);
+        putStringAt(s.right, item.row, "\xB3", kBlack, kLightGrey);
+        return;
+    }
+    putStringAt(s.left + 1, item.row, " " + text, highlighted ? kLightGrey : kBlack,
+                highlighted ? kBlack : kLightGrey);
+}
+
+void drawHint(const OpenMenu& m, int n) {
+    gotoXY(2, kHintRow);
+    plainPrint("%-78s", m.shape.items[static_cast<size_t>(n - 1)].hint);
+}
+
+void highlight(const OpenMenu& m, int n) {
+    drawItem(m, n, true);
+    drawHint(m, n);
+}
+
+void drawMenu(const OpenMenu& m, int highlighted) {
+    const MenuShape& s = m.shape;
+    int width = s.right - s.left + 1;
+    std::string shadow(static_cast<size_t>(width), ' ');
+    for (int row = s.top + 1; row <= s.bottom + 1; ++row)
+        putStringAt(s.left + 1, row, shadow, kBlack, kBlack);
+    putStringAt(s.titleColumn, 1, s.title, kLightGrey, kBlack);
+
+    std::string run(static_cast<size_t>(width - 2), '\xC4');
+    std::string blank(static_cast<size_t>(width - 2), ' ');
+    putStringAt(s.left, s.top, "\xDA" + run + "\xBF", kBlack, kLightGrey);
+    for (int row = s.top + 1; row < s.bottom; ++row) {
+        bool separator = row == s.separators[0] || row == s.separators[1];
+        putStringAt(s.left, row, separator ? "\xC3" + run + "\xB4" : "\xB3" + blank + "\xB3",
+                    kBlack, kLightGrey);
+    }
+    putStringAt(s.left, s.bottom, "\xC0" + run + "\xD9", kBlack, kLightGrey);
+    for (int n = 1; n <= s.itemCount; ++n) drawItem(m, n, false);
+    highlight(m, highlighted);
+}
+
+int itemAtRow(const MenuShape& s, int row) {
+    for (int n = 1; n <= s.itemCount; ++n)
+        if (s.items[static_cast<size_t>(n - 1)].row == row) return n;
+    return 0;
+}
+
+KeyCode ownKey(EditorMenu menu) {
+    switch (menu) {
+        case EditorMenu::file:
+            return key::altF;
+        case EditorMenu::editore:
+            return key::altE;
+        default:
+            return key::altV;
+    }
+}
+
+// Left and Right go round the menu bar: File, Editore, Varie.
+KeyCode neighbour(EditorMenu menu, bool right) {
+    switch (menu) {
+        case EditorMenu::file:
+            return right ? key::altE : key::altV;
+        case EditorMenu::editore:
+            return right ? key::altV : key::altF;
+        default:
+            return right ? key::altF : key::altE;
+    }
+}
+
+// Runs the open menu; the screen under it has been saved by the caller.
+int menuLoop(const OpenMenu& m) {
+    const MenuShape& s = m.shape;
+    int n = 1;
+    mouseHide();
+    drawMenu(m, n);
+    mouseShow();
+    int previousButtons = 1;  // the click that opened the menu is not taken again
+    for (;;) {
+        KeyCode k = 0;
+        if (keyPressed()) k = readKey();
+        int column, row, buttons;
+        mousePoll(column, row, buttons);
+        bool clicked = buttons == 1 && previousButtons == 0;
+        previousButtons = buttons;
+
+        if (k == 0 && clicked) {
+            bool inBox = column >= s.left && column <= s.right && row >= s.top && row <= s.bottom;
+            if (inBox) {
+                int item = itemAtRow(s, row);
+                if (item == 0) continue;  // a border or a separator
+                if (item == n) return n;
+                n = item;
+                mouseHide();
+                drawMenu(m, n);
+                mouseShow();
+                continue;
+            }
+            if (row == 1)
+                for (const auto& t : kTitles)
+                    if (column >= t.first && column <= t.last)
+                        return t.code == ownKey(m.which) ? -1 : t.code;
+            return -1;
+        }
+
+        switch (k) {
+            case key::down:
+            case key::up: {
+                int count = s.itemCount;
+                n = k == key::down ? n % count + 1 : (n + count - 2) % count + 1;
+                mouseHide();
+                drawItem(m, n % count + 1, false);
+                drawItem(m, (n + count - 2) % count + 1, false);
+                highlight(m, n);
+                mouseShow();
+                break;
+            }
+            case key::enter:
+                return n;
+            case key::esc:
+                return -1;
+            case key::left:
+            case key::right:
+                return neighbour(m.which, k == key::right);
+            default:
+                break;
+        }
+    }
+}
+
+}  // namespace
+
+int runEditorMenu(EditorMenu menu) {
+    int foreground = currentTextColor(), background = currentBackColor();
+    int column = cursorColumn(), row = cursorRow();
+    mouseHide();
+    Buffer saved = obtainBuffer(4096);
+    if (!saved) {
+        mouseShow();
+        return -1;
+    }
+    saveRegion(1, 1, kScreenColumns, kScreenRows, saved.get());
+    putStringAt(1, kHintRow, std::string(kScreenColumns, ' '), kWhite, kBlue);
+    mouseShow();
+
+    OpenMenu m{menu, shapeOf(menu), {}};
+    for (int i = 0; i < m.shape.itemCount; ++i)
+        m.labels[static_cast<size_t>(i)] = m.shape.items[static_cast<size_t>(i)].label;
+    if (menu == EditorMenu::varie)
+        m.labels[2] = editorRun.clockShown ? "Disattiva orario" : "Attiva orario";
+
+    int result = menuLoop(m);
+
+    mouseHide();
+    setTextColor(foreground);
+    setTextBackground(background);
+    restoreRegion(1, 1, kScreenColumns, kScreenRows, saved.get());
+    saved.reset();
+    gotoXY(column, row);
+    mouseShow();
+    return result;
+}
+
+KeyCode resolveMenuKey(KeyCode k) {
+    for (;;) {
+        EditorMenu menu;
+        if (k == key::altF)
+            menu = EditorMenu::file;
+        else if (k == key::altE)
+            menu = EditorMenu::editore;
+        else if (k == key::altV)
+            menu = EditorMenu::varie;
+        else
+            return k;
+        int result = runEditorMenu(menu);
+        if (result == -1) return kNoCommand;
+        if (result == key::altF || result == key::altE || result == key::altV) {
+            k = static_cast<KeyCode>(result);
+            continue;
+        }
+        return shapeOf(menu).items[static_cast<size_t>(result - 1)].code;
+    }
+}
