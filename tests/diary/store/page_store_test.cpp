@@ -1,0 +1,413 @@
+#include "diary/store/page_store.h"
+
+#include <sys/file.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "diary/store/store_format.h"
+#include "errors/error_state.h"
+#include "platform/buffer.h"
+#include "platform/console.h"
+#include "platform/dosfs.h"
+#include "screen/input.h"
+#include "tests/support/screen_test.h"
+
+namespace {
+
+using Bytes = std::string;
+
+Bytes fileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeFile(const std::filesystem::path& path, const Bytes& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A recognisable record: every cell its own character and colour, from a seed.
+Bytes pageImage(char seed) {
+    Bytes record(kPageRecordBytes, '\0');
+    for (int i = 0; i < kPageRecordBytes; i += 2) {
+        record[i] = static_cast<char>(seed + (i / 2) % 26);
+        record[i + 1] = static_cast<char>(0x10 + (i / 2 + seed) % 0x60);
+    }
+    return record;
+}
+
+// Writes a record image into screen rows 4 to 23.
+void showPage(const Bytes& record) {
+    auto& cells = videoMemory().cells;
+    for (int i = 0; i < kPageRecordBytes / 2; ++i) {
+        Cell& cell = cells[kPageFirstRow - 1 + i / 80][i % 80];
+        cell.ch = static_cast<uint8_t>(record[2 * i]);
+        cell.attr = static_cast<uint8_t>(record[2 * i + 1]);
+    }
+}
+
+Bytes screenPage() {
+    Bytes out;
+    auto& cells = videoMemory().cells;
+    for (int row = kPageFirstRow; row <= kPageLastRow; ++row)
+        for (const Cell& cell : cells[row - 1]) {
+            out += static_cast<char>(cell.ch);
+            out += static_cast<char>(cell.attr);
+        }
+    return out;
+}
+
+Bytes indexOf(std::initializer_list<const char*> keys) {
+    Bytes out;
+    for (const char* key : keys) out += std::string(key) + "\r\n";
+    return out;
+}
+
+std::string screenText() {
+    std::string all;
+    for (int row = 1; row <= 25; ++row) all += headless::rowText(row) + "\n";
+    return all;
+}
+
+class PageStore : public ScreenTest {
+  protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        setCriticalErrorHook(onCriticalError);
+        clearFileFaults();
+        clearErrorState();
+        pageStored = false;
+        pageOffset = 0;
+        std::filesystem::create_directory(dir / "ARKIV");
+    }
+    void TearDown() override {
+        clearFileFaults();
+        refuseBuffers(0);
+        ScreenTest::TearDown();
+    }
+    std::filesystem::path index() const { return dir / "ARKIV" / "120ASD12.IND"; }
+    std::filesystem::path archive() const { return dir / "ARKIV" / "120ASD12.DAT"; }
+    void store(std::initializer_list<const char*> keys, const Bytes& records) {
+        writeFile(index(), indexOf(keys));
+        writeFile(archive(), records);
+    }
+    // The editor's way: load the day, put the page on the screen, save it.
+    int editAndSave(const char* key, const Bytes& page) {
+        loadPage(key);
+        showPage(page);
+        return savePage(key);
+    }
+    // Expects a dialog showing these texts (cut to the 32 characters a line holds), and
+    // closes it with Enter.
+    void expectDialog(std::vector<std::string> texts) {
+        headless::action([texts] {
+            std::string screen = screenText();
+            for (const auto& text : texts) {
+                std::string shown = firstCharacters(text, 32);
+                EXPECT_NE(screen.find(shown), std::string::npos) << shown << "\n" << screen;
+            }
+        });
+        headless::key(13);
+    }
+    static std::string firstCharacters(const std::string& utf8, size_t count) {
+        size_t i = 0;
+        for (size_t n = 0; i < utf8.size() && n < count; ++n) {
+            ++i;
+            while (i < utf8.size() && (static_cast<unsigned char>(utf8[i]) & 0xC0) == 0x80) ++i;
+        }
+        return utf8.substr(0, i);
+    }
+};
+
+TEST_F(PageStore, FirstUseCreatesBothFiles) {
+    EXPECT_EQ(loadPage("05091997.dat"), -1);  // no dialog: the script is empty
+    EXPECT_FALSE(pageStored);
+    EXPECT_EQ(pageOffset, 0);
+    Bytes page = pageImage('A');
+    showPage(page);
+    EXPECT_EQ(savePage("05091997.dat"), 0);
+    EXPECT_EQ(fileBytes(index()), "05091997.dat\r\n");
+    EXPECT_EQ(fileBytes(archive()), page);
+    EXPECT_FALSE(std::filesystem::exists(dir / "ARKIV" / "120ASD12.TMP"));
+}
+
+TEST_F(PageStore, NewPageSavedTwiceAppendsOnceThenReplaces) {
+    store({"01011997.dat"}, pageImage('a'));
+    EXPECT_EQ(loadPage("05091997.dat"), -1);
+    EXPECT_EQ(pageOffset, 3200);
+    showPage(pageImage('B'));
+    ASSERT_EQ(savePage("05091997.dat"), 0);
+    pageStored = true;  // as the editor does after a save
+    showPage(pageImage('C'));
+    ASSERT_EQ(savePage("05091997.dat"), 0);
+    EXPECT_EQ(fileBytes(index()), indexOf({"01011997.dat", "05091997.dat"}));
+    EXPECT_EQ(fileBytes(archive()), pageImage('a') + pageImage('C'));
+}
+
+TEST_F(PageStore, ReplacementKeepsTheFirstPlace) {
+    ASSERT_EQ(editAndSave("10031997.dat", pageImage('a')), 0);
+    ASSERT_EQ(editAndSave("02011997.dat", pageImage('b')), 0);
+    ASSERT_EQ(editAndSave("10031997.dat", pageImage('c')), 0);
+    EXPECT_EQ(fileBytes(index()), indexOf({"10031997.dat", "02011997.dat"}));
+    EXPECT_EQ(fileBytes(archive()), pageImage('c') + pageImage('b'));
+}
+
+TEST_F(PageStore, LoadCopiesTheRecordOntoRowsFourToTwentyThree) {
+    store({"10031997.dat", "02011997.dat", "05021997.dat"},
+          pageImage('a') + pageImage('b') + pageImage('c'));
+    Cell above = videoMemory().cells[2][5], below = videoMemory().cells[23][5];
+    EXPECT_EQ(loadPage("02011997.dat"), 0);
+    EXPECT_TRUE(pageStored);
+    EXPECT_EQ(pageOffset, 3200);
+    EXPECT_EQ(screenPage(), pageImage('b'));
+    EXPECT_EQ(videoMemory().cells[2][5], above);
+    EXPECT_EQ(videoMemory().cells[23][5], below);
+}
+
+TEST_F(PageStore, KeysCompareExactly) {
+    store({"01021997.dat"}, pageImage('a'));
+    for (const char* key : {"1021997.dat", "01021997.DAT", "01021997.da"}) {
+        EXPECT_EQ(loadPage(key), -1) << key;
+        EXPECT_FALSE(pageStored) << key;
+        EXPECT_EQ(pageOffset, 3200) << key;
+    }
+    EXPECT_EQ(loadPage("01021997.dat"), 0);
+}
+
+TEST_F(PageStore, BareLineFeedsCountOnce) {
+    writeFile(index(), "10031997.dat\n02011997.dat\n05021997.dat\n");
+    writeFile(archive(), pageImage('a') + pageImage('b') + pageImage('c'));
+    EXPECT_EQ(loadPage("05021997.dat"), 0);
+    EXPECT_EQ(pageOffset, 6400);
+    EXPECT_EQ(screenPage(), pageImage('c'));
+}
+
+TEST_F(PageStore, ShortRecordLoadsTheRestAsBlankPageCells) {
+    Bytes cut = pageImage('a').substr(0, 1001);
+    store({"10031997.dat"}, cut);
+    showPage(pageImage('z'));  // whatever the screen held before
+    EXPECT_EQ(loadPage("10031997.dat"), 0);
+    Bytes expected = cut;
+    for (int i = 1001; i < kPageRecordBytes; ++i) expected += (i % 2 == 0) ? '\x20' : '\x1f';
+    EXPECT_EQ(screenPage(), expected);
+}
+
+TEST_F(PageStore, FreeSpaceLimitIsFourThousandBytes) {
+    headless::setFreeSpace(3999);
+    showPage(pageImage('a'));
+    expectDialog({"Errore software", "errore: spazio disco insufficiente."});
+    EXPECT_EQ(savePage("05091997.dat"), -1);
+    expectScriptDone();
+    EXPECT_FALSE(std::filesystem::exists(index()));
+    EXPECT_FALSE(std::filesystem::exists(archive()));
+
+    headless::setFreeSpace(4000);
+    EXPECT_EQ(savePage("05091997.dat"), 0);
+    EXPECT_EQ(fileBytes(archive()), pageImage('a'));
+}
+
+TEST_F(PageStore, WriteProtectedDiskAsksAgainAndSiRepeats) {
+    injectFileFault({FileOp::open, "120asd12.tmp", EROFS, 0, 2});
+    showPage(pageImage('a'));
+    for (int i = 0; i < 2; ++i)
+        expectDialog({"Errore hardware", "Drive C:", "protetto da scrittura. Riprovo?"});
+    EXPECT_EQ(savePage("05091997.dat"), 0);  // SI twice, then the disk is writable
+    expectScriptDone();
+    EXPECT_EQ(fileBytes(archive()), pageImage('a'));
+}
+
+TEST_F(PageStore, WriteProtectedDiskAndNoWritesNothing) {
+    injectFileFault({FileOp::open, "120asd12.tmp", EROFS, 0, -1});
+    showPage(pageImage('a'));
+    headless::action(
+        [] { EXPECT_NE(screenText().find("protetto da scrittura. Riprovo?"), std::string::npos); });
+    headless::keys({key::right, key::enter});  // NO
+    EXPECT_EQ(savePage("05091997.dat"), -1);
+    expectScriptDone();
+    EXPECT_FALSE(std::filesystem::exists(index()));
+    EXPECT_FALSE(std::filesystem::exists(archive()));
+    EXPECT_EQ(errorState.hardError, 0);
+}
+
+TEST_F(PageStore, MissingArchiveIsOneSoftwareError) {
+    writeFile(index(), indexOf({"05091997.dat"}));
+    expectDialog({"Errore software", "ARKIV\\120ASD12.DAT", "errore: file non trovato."});
+    EXPECT_EQ(loadPage("05091997.dat"), -1);
+    expectScriptDone();
+}
+
+struct FaultCase {
+    const char* name;
+    bool newPage;  // adding a page (else replacing one)
+    FileFault fault;
+    std::vector<std::string> dialog;
+};
+
+class SaveFault : public PageStore, public ::testing::WithParamInterface<FaultCase> {};
+
+// Every failure is reported with its file's name, and leaves both files as they were
+// (a replacement may leave the record partly written, never resized).
+TEST_P(SaveFault, ReportsAndKeepsTheStoreInStep) {
+    const FaultCase& c = GetParam();
+    store({"01011997.dat"}, pageImage('a'));
+    Bytes indexBefore = fileBytes(index());
+    const char* key = c.newPage ? "05091997.dat" : "01011997.dat";
+    loadPage(key);
+    injectFileFault(c.fault);
+    showPage(pageImage('N'));
+    expectDialog(c.dialog);
+    EXPECT_EQ(savePage(key), -1);
+    expectScriptDone();
+    EXPECT_EQ(fileBytes(index()), indexBefore);
+    EXPECT_EQ(fileBytes(archive()).size(), 3200u);
+    if (c.newPage) {
+        EXPECT_EQ(fileBytes(archive()), pageImage('a'));
+    }
+    clearFileFaults();
+    // Nothing is left behind that would shift the next page.
+    EXPECT_EQ(savePage(key), 0);
+    EXPECT_EQ(loadPage(key), 0);
+    EXPECT_EQ(pageOffset, c.newPage ? 3200 : 0);
+    EXPECT_EQ(screenPage(), pageImage('N'));
+}
+
+const FaultCase kSaveFaults[] = {
+    {"IndexAccessDenied",
+     true,
+     {FileOp::open, "120asd12.ind", EACCES, 1, 1},
+     {"Errore software", "ARKIV\\120ASD12.IND", "errore: accesso negato."}},
+    {"IndexWriteFails",
+     true,
+     {FileOp::write, "120asd12.ind", ENOSPC, 3, 1},
+     {"ARKIV\\120ASD12.IND", "errore: errore di scrittura."}},
+    {"IndexCloseFails",
+     true,
+     {FileOp::close, "120asd12.ind", ENOSPC, 1, 1},
+     {"ARKIV\\120ASD12.IND", "errore: errore di scrittura."}},
+    {"RecordWriteFailsAfterIndexLine",
+     true,
+     {FileOp::write, "120asd12.dat", ENOSPC, 1000, 1},
+     {"ARKIV\\120ASD12.DAT", "errore: errore di scrittura."}},
+    {"RecordFlushFails",
+     true,
+     {FileOp::flush, "120asd12.dat", ENOSPC, 0, 1},
+     {"ARKIV\\120ASD12.DAT", "errore: errore di scrittura."}},
+    {"RecordCloseFails",
+     true,
+     {FileOp::close, "120asd12.dat", ENOSPC, 0, 1},
+     {"ARKIV\\120ASD12.DAT", "errore: errore di scrittura."}},
+    {"ArchiveAccessDenied",
+     true,
+     {FileOp::open, "120asd12.dat", EACCES, 0, 1},
+     {"ARKIV\\120ASD12.DAT", "errore: accesso negato."}},
+    {"ArchiveBufferRefused",
+     true,
+     {FileOp::buffer, "120asd12.dat", ENOMEM, 0, 1},
+     {"errore: non c'\xc3\xa8 abbastanza memoria."}},
+    {"ReplaceWriteFails",
+     false,
+     {FileOp::write, "120asd12.dat", ENOSPC, 10, 1},
+     {"ARKIV\\120ASD12.DAT", "errore: errore di scrittura."}},
+    {"ReplaceCloseFails",
+     false,
+     {FileOp::close, "120asd12.dat", ENOSPC, 0, 1},
+     {"ARKIV\\120ASD12.DAT", "errore: errore di scrittura."}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Faults, SaveFault, ::testing::ValuesIn(kSaveFaults),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PageStore, RefusedBufferIsNoMemory) {
+    store({"01011997.dat"}, pageImage('a'));
+    refuseBuffers(1);
+    expectDialog({"Errore software", "errore: non c'\xc3\xa8 abbastanza memoria."});
+    EXPECT_EQ(loadPage("01011997.dat"), -1);
+    refuseBuffers(1);
+    showPage(pageImage('b'));
+    expectDialog({"Errore software", "errore: non c'\xc3\xa8 abbastanza memoria."});
+    EXPECT_EQ(savePage("01011997.dat"), -1);
+    expectScriptDone();
+    EXPECT_EQ(fileBytes(archive()), pageImage('a'));
+}
+
+TEST_F(PageStore, ReadErrorInsideARecordIsAFailure) {
+    store({"01011997.dat"}, pageImage('a'));
+    injectFileFault({FileOp::read, "120asd12.dat", EBADF, 100, 1});
+    expectDialog({"Errore software", "ARKIV\\120ASD12.DAT", "errore: errore di lettura."});
+    EXPECT_EQ(loadPage("01011997.dat"), -1);
+    expectScriptDone();
+}
+
+TEST_F(PageStore, SaveAfterAFailedLoadNeverHitsAnotherDay) {
+    store({"01011997.dat", "02011997.dat"}, pageImage('a') + pageImage('b'));
+    // What a failed or interrupted load may leave: stored, at the first day's record.
+    pageStored = true;
+    pageOffset = 0;
+    showPage(pageImage('N'));
+    EXPECT_EQ(savePage("05091997.dat"), 0);
+    EXPECT_EQ(fileBytes(index()), indexOf({"01011997.dat", "02011997.dat", "05091997.dat"}));
+    EXPECT_EQ(fileBytes(archive()), pageImage('a') + pageImage('b') + pageImage('N'));
+    EXPECT_TRUE(pageStored);
+    EXPECT_EQ(pageOffset, 6400);
+
+    // And the other way round: a stored day saved while the state says "new".
+    pageStored = false;
+    pageOffset = 9600;
+    showPage(pageImage('M'));
+    EXPECT_EQ(savePage("02011997.dat"), 0);
+    EXPECT_EQ(fileBytes(archive()), pageImage('a') + pageImage('M') + pageImage('N'));
+    EXPECT_EQ(fileBytes(index()).size(), 3u * 14);
+}
+
+TEST_F(PageStore, ShortArchiveStillPutsTheNewRecordAtItsLine) {
+    store({"01011997.dat", "02011997.dat"}, pageImage('a') + pageImage('b').substr(0, 99));
+    showPage(pageImage('N'));
+    EXPECT_EQ(editAndSave("05091997.dat", pageImage('N')), 0);
+    Bytes expected = pageImage('a') + pageImage('b').substr(0, 99);
+    for (size_t i = expected.size(); i < 6400; ++i) expected += (i % 2 == 0) ? '\x20' : '\x1f';
+    EXPECT_EQ(fileBytes(archive()), expected + pageImage('N'));
+    showPage(pageImage('z'));
+    EXPECT_EQ(loadPage("05091997.dat"), 0);
+    EXPECT_EQ(screenPage(), pageImage('N'));
+}
+
+TEST_F(PageStore, IndexWithoutFinalLineEndGetsItsLineClosed) {
+    writeFile(index(), "01011997.dat\r\n02011997.dat");
+    writeFile(archive(), pageImage('a') + pageImage('b'));
+    EXPECT_EQ(editAndSave("05091997.dat", pageImage('N')), 0);
+    EXPECT_EQ(fileBytes(index()), indexOf({"01011997.dat", "02011997.dat", "05091997.dat"}));
+    EXPECT_EQ(loadPage("05091997.dat"), 0);
+    EXPECT_EQ(pageOffset, 6400);
+}
+
+TEST_F(PageStore, SaveWaitsForAReaderOfTheStore) {
+    store({"01011997.dat"}, pageImage('a'));
+    showPage(pageImage('N'));
+    DirLock reader;
+    ASSERT_EQ(reader.lock("ARKIV", false), 0);
+    int result = 1;
+    std::thread saver([&] { result = trySavePage("05091997.dat"); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(fileBytes(index()), indexOf({"01011997.dat"}));  // still waiting
+    reader.unlock();
+    saver.join();
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(fileBytes(archive()), pageImage('a') + pageImage('N'));
+}
+
+TEST_F(PageStore, InvalidDriveIsReported) {
+    setFreeSpaceHook([]() -> int64_t { return -1; });
+    showPage(pageImage('a'));
+    expectDialog({"Errore software", "errore: drive non valido."});
+    EXPECT_EQ(savePage("05091997.dat"), -1);
+    expectScriptDone();
+    EXPECT_FALSE(std::filesystem::exists(index()));
+}
+
+}  // namespace
