@@ -1,0 +1,54 @@
+// The address book of one visit: the records in book order between two sentinels, the
+// change flag and the free-space estimate. One instance, alive during one visit.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "addressbook/address_record.h"
+#include "platform/buffer.h"
+
+// One record in its own block of memory, obtained when it is read or created.
+struct RecordBlock {
+    Buffer storage;
+    AddressRecord* record = nullptr;
+};
+RecordBlock allocateRecord();  // record null when memory is refused; blank otherwise
+
+struct AddressBook {
+    RecordBlock head;                  // position 0
+    RecordBlock tail;                  // every position past the last record
+    std::vector<RecordBlock> records;  // position 1 first
+    int16_t count = 0;
+    bool modified = false;
+    // The load did not take in the whole file: never write the book back over it.
+    bool partial = false;
+    int32_t freeBytes = 0;
+};
+
+extern AddressBook addressBook;
+
+int initBook();  // 0, or -1 when the sentinels cannot be obtained
+void loadBook();
+void saveBook();
+void freeBook();
+AddressRecord& recordAt(int position);
+void insertFirst(RecordBlock block);
+void removeRecord(int position);
+int compareRecords(const AddressRecord& a, const AddressRecord& b);
+void exchangeRecords(int first, int second);
+void sortBook();
+int positionOf(const AddressRecord& copy);
+// Adds a record in sort order, ahead of its equals; returns its position.
+int addRecord(RecordBlock block);
+
+// a..z taken as A..Z; nothing else folded.
+inline int foldedChar(uint8_t c) {
+    return c >= 'a' && c <= 'z' ? c - 32 : c;
+}
+// Whole-field equality with a..z folded (the key rule applied to one field).
+bool fieldsEqual(const AddressRecord& a, const AddressRecord& b, int field);
+
+// Test seam: how the saved file replaces the old one (rename by default).
+using ReplaceFileHook = int (*)(const char* fromHostPath, const char* toHostPath);
+void setReplaceFileHook(ReplaceFileHook hook);  // nullptr: rename

@@ -1,0 +1,309 @@
+#include "addressbook/browse_screen.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "addressbook/address_book.h"
+#include "addressbook/book.h"
+#include "addressbook/entry_form.h"
+#include "addressbook/face_button.h"
+#include "addressbook/screen_save.h"
+#include "addressbook/search.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "screen/dialogs.h"
+#include "screen/draw.h"
+#include "screen/input.h"
+
+int browseFocus = 0;
+
+const char* const kPartialBookLines[3] = {"Attenzione!",
+                                          "rubrica letta solo in parte:", "modifiche non salvate."};
+
+namespace {
+
+struct ValueCell {
+    int column;
+    int row;
+};
+
+// Where each field's value stands on the browse form, in field order.
+constexpr std::array<ValueCell, kFieldCount> kValueCells = {{
+    {11, 5},
+    {11, 7},
+    {46, 7},
+    {7, 9},
+    {44, 9},
+    {57, 9},
+    {23, 10},
+    {74, 10},
+    {17, 12},
+    {58, 12},
+    {13, 13},
+    {45, 13},
+    {17, 15},
+}};
+
+struct Label {
+    const char* text;
+    int column;
+    int row;
+};
+
+const std::array<Label, 12> kLabels = {{
+    {"società"_cp, 3, 5},
+    {"cognome", 3, 7},
+    {"nome", 41, 7},
+    {"via", 3, 9},
+    {"n.", 41, 9},
+    {"c.a.p.", 50, 9},
+    {"comune di residenza", 3, 10},
+    {"telefono casa", 3, 12},
+    {"telefono ufficio", 41, 12},
+    {"cellulare", 3, 13},
+    {"fax", 41, 13},
+    {"sito internet", 3, 15},
+}};
+
+constexpr std::array<FaceButton, 10> kButtons = {{
+    {"  Succes  ", 7, 21, key::right, 9},
+    {"  Preced  ", 21, 21, key::left, 23},
+    {" Aggiungi ", 35, 21, key::f2, 36},
+    {" Cancella ", 49, 21, key::del, 50},
+    {" Modifica ", 63, 21, key::f4, 65},
+    {"  Primo   ", 7, 23, key::up, 9},
+    {"  Ultimo  ", 21, 23, key::down, 23},
+    {"  Cerca   ", 35, 23, key::f3, 37},
+    {"          ", 49, 23, 0, 51, false},
+    {"   Esci   ", 63, 23, key::esc, 66},
+}};
+
+// Counter cells up to the frame; blanks after the text so a shorter one leaves nothing.
+constexpr int kCounterColumn = 70;
+constexpr int kCounterWidth = 9;
+
+int currentPosition = 1;
+
+void attention(const char* line) {
+    showMessage("Attenzione!", line, "");
+}
+
+void commandAdd() {
+    if (addressBook.count >= kMaxRecords) {
+        showMessage("Attenzione!", "non é possibile gestire"_cp, "più di 255 record."_cp);
+        return;
+    }
+    int added = editRecord(0);
+    if (added > 0) {
+        addressBook.modified = true;
+        currentPosition = added;
+        showRecord(currentPosition);
+    }
+}
+
+void commandModify() {
+    if (addressBook.count == 0) return;
+    if (editRecord(currentPosition) > 0) addressBook.modified = true;
+    showRecord(currentPosition);
+}
+
+void commandDelete() {
+    if (addressBook.count == 0) return;
+    // Only a shown and answered SI deletes: a question that could not open keeps the entry.
+    if (askConfirm("Conferma", "Vuoi veramente cancellare il", "record?") != 1) return;
+    addressBook.modified = true;
+    removeRecord(currentPosition);
+    currentPosition = std::max(1, currentPosition - 1);
+    showRecord(currentPosition);
+}
+
+void commandSearch() {
+    if (addressBook.count == 0) return;
+    int found = searchBook();
+    if (found > 0) {
+        currentPosition = found;
+        showRecord(currentPosition);
+    }
+}
+
+// Carries out one command; false when it is the one that leaves.
+bool carryOut(KeyCode command) {
+    switch (command) {
+        case key::right:
+            if (++currentPosition > addressBook.count) {
+                attention("questo è l'ultimo record..."_cp);
+                currentPosition = addressBook.count;
+            }
+            showRecord(currentPosition);
+            break;
+        case key::left:
+            if (--currentPosition < 1) {
+                currentPosition = 1;
+                attention("questo è il primo record..."_cp);
+            }
+            showRecord(currentPosition);
+            break;
+        case key::up:
+            if (currentPosition == 1) {
+                attention("questo è già il primo record..."_cp);
+            } else {
+                currentPosition = 1;
+                showRecord(1);
+            }
+            break;
+        case key::down:
+            if (currentPosition == addressBook.count) {
+                attention("questo è già l'ultimo record..."_cp);
+            } else {
+                currentPosition = addressBook.count;
+                showRecord(currentPosition);
+            }
+            break;
+        case key::f2:
+            commandAdd();
+            break;
+        case key::f4:
+            commandModify();
+            break;
+        case key::del:
+            commandDelete();
+            break;
+        case key::f3:
+            commandSearch();
+            break;
+        case key::tab:
+            browseFocus = (browseFocus + 1) % 10;
+            drawFocusRing();
+            break;
+        case key::shiftTab:
+            browseFocus = (browseFocus + 9) % 10;
+            drawFocusRing();
+            break;
+        case key::esc:
+            return false;
+        default:
+            break;
+    }
+    return true;
+}
+
+const FaceButton* buttonAt(int column, int row) {
+    for (const auto& b : kButtons)
+        if (onFace(b, column, row)) return &b;
+    return nullptr;
+}
+
+void leave(SavedScreen& saved) {
+    if (addressBook.modified) {
+        if (addressBook.partial)
+            showMessage(kPartialBookLines[0], kPartialBookLines[1], kPartialBookLines[2]);
+        else
+            saveBook();
+    }
+    freeBook();
+    giveScreenBack(saved);
+}
+
+}  // namespace
+
+void printBrowseForm() {
+    std::array<std::string, 17> rows;
+    const std::string rule(76, '\xCD');
+    for (auto& r : rows) r = " \xBA" + std::string(76, ' ') + "\xBA";
+    rows[0] = " \xC9" + rule + "\xBB";
+    rows[2] = " \xCC" + rule + "\xB9";
+    rows[16] = " \xC8" + rule + "\xBC";
+    rows[1].replace(23, 35, "R U B R I C A   T E L E F O N I C A");
+    for (const auto& l : kLabels) {
+        std::string_view t(l.text);
+        rows[static_cast<std::size_t>(l.row - 1)].replace(static_cast<std::size_t>(l.column - 1),
+                                                          t.size(), t);
+    }
+    for (int r = 0; r < 17; ++r) {
+        gotoXY(1, r + 1);
+        consolePrint("%s", rows[static_cast<std::size_t>(r)].c_str());
+    }
+}
+
+void showRecord(int position) {
+    mouseHide();
+    if (addressBook.count > 0) {
+        const AddressRecord& record = recordAt(position);
+        for (int f = 0; f < kFieldCount; ++f) {
+            std::string value(fieldText(record, f).substr(0, fieldWidth(f)));
+            value.resize(fieldWidth(f), ' ');
+            putStringAt(kValueCells[f].column, kValueCells[f].row, value, 15, 1);
+        }
+        char counter[16];
+        int n = std::snprintf(counter, sizeof counter, "%d/%d", position, addressBook.count);
+        putStringAt(kCounterColumn, 4, std::string_view(counter, static_cast<std::size_t>(n)), 15,
+                    1);
+        if (n < kCounterWidth)
+            putStringAt(kCounterColumn + n, 4,
+                        std::string(static_cast<std::size_t>(kCounterWidth - n), ' '), 7, 1);
+    } else {
+        int column = cursorColumn(), row = cursorRow();
+        printBrowseForm();
+        gotoXY(column, row);
+        for (const auto& cell : kValueCells) putStringAt(cell.column, cell.row, " ???", 15, 1);
+    }
+    mouseShow();
+}
+
+void drawFocusRing() {
+    drawFocusMarks(kButtons.data(), 10, browseFocus);
+}
+
+int runBrowseScreen() {
+    if (initBook() != 0) {
+        showMessage("Errore", "memoria insufficiente...", "");
+        return -1;
+    }
+    SavedScreen saved;
+    if (reserveScreenSave(saved) != 0) {
+        freeBook();
+        showMessage("Errore", "memoria insufficiente...", "");
+        return -1;
+    }
+    takeScreen(saved);
+    printBrowseForm();
+    putStringAt(1, 25, "F1= Help", 7, 1);
+    mouseShow();
+    for (const auto& b : kButtons) drawFace(b);
+    loadBook();
+    currentPosition = 1;
+    showRecord(1);
+    drawFocusRing();
+    flushKeys();
+
+    ClickDetector mouse;
+    for (;;) {
+        int column = 0, row = 0;
+        KeyCode command = 0;
+        if (mouse.poll(column, row)) {
+            if (const FaceButton* b = buttonAt(column, row)) {
+                if (pressWithMouse(*b)) command = b->command;
+                mouse.previous = 0;
+                drawFocusRing();
+            }
+        } else {
+            if (!keyPressed()) continue;
+            command = readKey();
+            if (command == key::enter) {
+                const FaceButton& b = kButtons[static_cast<std::size_t>(browseFocus)];
+                pressWithKey(b);
+                command = b.command;
+                drawFocusRing();
+            }
+        }
+        if (!carryOut(command)) break;
+    }
+    leave(saved);
+    return 0;
+}
+
+void runAddressBook() {
+    runBrowseScreen();
+}

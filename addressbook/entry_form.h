@@ -1,0 +1,30 @@
+// The entry form: a box per field, OK and CANCEL, edited straight in the screen cells.
+// Adding and modifying use it; the search takes its values with it.
+#pragma once
+
+#include "addressbook/address_record.h"
+
+inline constexpr int kFormItems = 15;
+inline constexpr int kOkItem = 13;
+inline constexpr int kCancelItem = 14;
+
+struct FormItem {
+    int x;  // first edit cell (a button: its cursor cell)
+    int y;
+    int length;  // edit cells; 0 for a button
+};
+const FormItem& formItem(int item);
+
+// position 0 adds: the new entry's position, 0 when nothing was added, -1 when the form
+// did not open. A position >= 1 modifies it in place: 1 confirmed, 0 cancelled, -1.
+int editRecord(int position);
+// 0 next item, 1015 previous, 2 a click on a field (its item in clickedItem), 3 confirm,
+// -1 cancel.
+int editField(int x, int y, int length, int* clickedItem = nullptr);
+int formItemAt(int column, int row);  // the item under the cell, or -1
+
+// Pieces shared with the search.
+void printEntryForm();  // labels and boxes, from column 1, row 1, in the current colours
+void drawFormButtons();
+int runFormItems();  // from item 0 until the form is confirmed (3) or cancelled (-1)
+void readForm(AddressRecord& record);  // the 13 fields from their edit cells, full length

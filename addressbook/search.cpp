@@ -1,0 +1,154 @@
+#include "addressbook/search.h"
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "addressbook/book.h"
+#include "addressbook/browse_screen.h"
+#include "addressbook/entry_form.h"
+#include "addressbook/face_button.h"
+#include "addressbook/screen_save.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "screen/dialogs.h"
+#include "screen/draw.h"
+#include "screen/input.h"
+
+namespace {
+
+constexpr std::array<FaceButton, 3> kSearchButtons = {{
+    {" Precedente ", 19, 21, key::left, 20},
+    {"    Fine    ", 35, 21, key::esc, 39},
+    {" Successivo ", 51, 21, key::right, 52},
+}};
+
+void showMatch(const std::vector<int>& matches, int m) {
+    showRecord(matches[static_cast<std::size_t>(m - 1)]);
+    char counter[16];
+    int n = std::snprintf(counter, sizeof counter, "  %-3d ", m);
+    mouseHide();
+    putStringAt(70, 4, std::string_view(counter, static_cast<std::size_t>(n)), 15, 1);
+    mouseShow();
+}
+
+void drawRing(int focus) {
+    drawFocusMarks(kSearchButtons.data(), 3, focus - 1);
+}
+
+int runSearchMode(const std::vector<int>& matches) {
+    const int total = static_cast<int>(matches.size());
+    mouseHide();
+    setTextColor(7);
+    setTextBackground(1);
+    clearScreen();
+    printBrowseForm();
+    int m = 1;
+    showMatch(matches, m);
+    mouseHide();
+    putStringAt(2, 19, "Modalità ricerca"_cp, 7, 1);
+    gotoXY(2, 25);
+    plainPrint("corrispondenze trovate: %d", total);
+    mouseShow();
+    for (const auto& b : kSearchButtons) drawFace(b);
+    int focus = 1;
+    drawRing(focus);
+
+    ClickDetector mouse;
+    for (;;) {
+        int column = 0, row = 0;
+        KeyCode command = 0;
+        if (mouse.poll(column, row)) {
+            for (const auto& b : kSearchButtons) {
+                if (!onFace(b, column, row)) continue;
+                if (pressWithMouse(b)) command = b.command;
+                mouse.previous = 0;
+                drawRing(focus);
+            }
+        } else {
+            if (!keyPressed()) continue;
+            command = readKey();
+            if (command == key::enter) {
+                const FaceButton& b = kSearchButtons[static_cast<std::size_t>(focus - 1)];
+                pressWithKey(b);
+                command = b.command;
+                drawRing(focus);
+            }
+        }
+        switch (command) {
+            case key::left:
+                if (--m < 1) {
+                    showMessage("Attenzione", "non ci sono altre corrispondenze.", "");
+                    m = 1;
+                }
+                showMatch(matches, m);
+                break;
+            case key::right:
+                if (++m > total) {
+                    showMessage("Attenzione", "non ci sono altre corrispondenze.", "");
+                    m = total;
+                }
+                showMatch(matches, m);
+                break;
+            case key::tab:
+                focus = focus % 3 + 1;
+                drawRing(focus);
+                break;
+            case key::shiftTab:
+                focus = (focus + 1) % 3 + 1;
+                drawRing(focus);
+                break;
+            case key::esc:
+                return matches[static_cast<std::size_t>(m - 1)];
+            default:
+                break;
+        }
+    }
+}
+
+}  // namespace
+
+bool isBlank(std::string_view text) {
+    return text.find_first_not_of(' ') == std::string_view::npos;
+}
+
+std::vector<int> findMatches(const AddressRecord& pattern) {
+    std::vector<int> matches;
+    for (int p = 1; p <= addressBook.count; ++p) {
+        const AddressRecord& entry = recordAt(p);
+        bool agrees = true;
+        for (int f = 0; f < kFieldCount && agrees; ++f)
+            if (!isBlank(fieldText(pattern, f))) agrees = fieldsEqual(entry, pattern, f);
+        if (agrees) matches.push_back(p);
+    }
+    return matches;
+}
+
+int searchBook() {
+    SavedScreen saved;
+    if (reserveScreenSave(saved) != 0) {
+        showMessage("Errore", "memoria insufficiente...", "");
+        return -1;
+    }
+    takeScreen(saved);
+    printEntryForm();
+    mouseShow();
+    drawFormButtons();
+    int result = -1;
+    if (runFormItems() == 3) {
+        RecordBlock pattern = allocateRecord();
+        if (pattern.record) {
+            readForm(*pattern.record);
+            std::vector<int> matches = findMatches(*pattern.record);
+            if (matches.empty()) {
+                showMessage("Ricerca", "impossibile trovare una", "corrispondenza!");
+                result = 0;
+            } else {
+                result = runSearchMode(matches);
+            }
+        }
+    }
+    flushKeys();
+    giveScreenBack(saved);
+    return result;
+}
