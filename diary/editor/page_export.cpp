@@ -1,0 +1,83 @@
+// Alt+S: the page as a text file under a name typed on the status row.
+#include <array>
+#include <string>
+
+#include "diary/editor/editor_state.h"
+#include "diary/editor/page_edit.h"
+#include "diary/editor/page_io.h"
+#include "diary/editor/page_text.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/dosfs.h"
+#include "screen/dialogs.h"
+#include "screen/draw.h"
+
+namespace {
+
+constexpr int kFieldColumn = 25;
+constexpr int kFieldLength = 54;  // columns 25-78, over the clock's cells 74-78
+constexpr int kClockColumn = 74;
+
+void blankStatus(int from, int to) {
+    putStringAt(from, kStatusRow, std::string(static_cast<size_t>(to - from + 1), ' '), 15, 1);
+}
+
+void statusText(const char* text) {
+    blankStatus(1, 73);
+    gotoXY(1, kStatusRow);
+    printCentered(text);
+}
+
+// The name typed in the field, or empty after Esc. The clock's cells are part of the field
+// while it is edited; afterwards they are blanked and the clock is drawn anew.
+std::string readName() {
+    gotoXY(1, kStatusRow);
+    plainPrint("salva come (ESC abort):");
+    blankStatus(kFieldColumn, kFieldColumn + kFieldLength - 1);
+    std::array<char, kFieldLength + 1> buffer{};
+    setCursorShape(CursorShape::normal);
+    const char* typed = editLine(kFieldColumn, kStatusRow, buffer.data(), kFieldLength);
+    setCursorShape(CursorShape::hidden);
+    std::string name = typed ? std::string(typed) : std::string();
+    blankStatus(1, 73);
+    gotoXY(kClockColumn, kStatusRow);
+    plainPrint("     ");
+    editorRun.clockMinute = -2;
+    gotoXY(1, kStatusRow);
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    return name;
+}
+
+}  // namespace
+
+void exportPage(std::string_view title) {
+    editorVisit.messageShown = true;
+    int col = cursorColumn(), row = cursorRow();
+    bool pointer = mouseActive;
+    mouseHide();
+    std::string name = readName();
+    if (pointer) mouseShow();
+    // An empty name names no file: nothing to write.
+    const char* outcome = "salvataggio abortito...";
+    while (!name.empty()) {
+        bool printer = isPrinterName(name);
+        bool replace = false;
+        if (!printer && fileExists(cp437::toUtf8(name))) {
+            // An existing file is replaced only on an explicit SI.
+            if (askConfirm("Conferma", "File già esistente."_cp, "Vuoi sovrascriverlo?") != 1)
+                break;
+            replace = true;
+        }
+        statusText("salvataggio in corso...");
+        sleepSeconds(1);
+        int result = writePageAsTextTo(name, title, !replace && !printer);
+        if (result == kTargetExists) continue;  // it appeared after the check: ask again
+        outcome = result == 0 ? "salvataggio effettuato." : "operazione fallita.";
+        break;
+    }
+    pointer = mouseActive;
+    mouseHide();
+    statusText(outcome);
+    gotoXY(col, row);
+    if (pointer) mouseShow();
+}

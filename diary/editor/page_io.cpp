@@ -1,0 +1,128 @@
+// Saving, rereading, printing and leaving: the page between the screen and the store.
+#include "diary/editor/page_io.h"
+
+#include <string>
+
+#include "diary/editor/editor_state.h"
+#include "diary/editor/page_edit.h"
+#include "diary/store/page_store.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "screen/dialogs.h"
+#include "screen/draw.h"
+
+namespace {
+
+constexpr const char* kLostChanges = "Procedendo come richiesto, ogni";
+
+// Asks, keeping the cursor where it was.
+int ask(std::string_view title, std::string_view line2, std::string_view line3) {
+    int col = cursorColumn(), row = cursorRow();
+    int answer = askConfirm(title, line2, line3);
+    gotoXY(col, row);
+    return answer;
+}
+
+// 0 stored, -1 the store failed, 1 the user declined to replace an unread record.
+int storePage() {
+    if (editorVisit.storedPageUnread && ask("Attenzione!", "La nota salvata non è leggibile."_cp,
+                                            "Vuoi sostituirla con questa?") != 1)
+        return 1;
+    if (savePage(editorVisit.pageKey) != 0) return -1;
+    editorVisit.modified = false;
+    editorVisit.storedPageUnread = false;
+    pageStored = true;
+    return 0;
+}
+
+const char* failedSaveText(int result) {
+    return result > 0 ? "salvataggio abortito..." : "errore durante il salvataggio...";
+}
+
+// Loads the visit's page and notes whether the store holds a record it could not read.
+int loadVisitPage() {
+    int result = loadPage(editorVisit.pageKey);
+    editorVisit.storedPageUnread = result != 0 && pageStored;
+    return result;
+}
+
+}  // namespace
+
+int openVisitPage() {
+    int result = loadVisitPage();
+    if (result == 0)
+        takePageColoursFromPage();
+    else
+        resetPageColours();
+    return result == 0 && !pageIsBlank() ? 1 : 0;
+}
+
+int saveCommand() {
+    int result = storePage();
+    showStatusMessage(result == 0 ? "salvataggio effettuato." : failedSaveText(result));
+    return result == 0 ? 0 : -1;
+}
+
+int saveAndLeaveCommand() {
+    int result = storePage();
+    if (result == 0) return 1;
+    showStatusMessage(failedSaveText(result));
+    return 0;
+}
+
+void rereadCommand() {
+    // Without an answer (no dialog) the unsaved page is kept.
+    if (editorVisit.modified &&
+        ask("Attenzione!", kLostChanges, "modifica verrà persa. Continuo?"_cp) != 1)
+        return;
+    clearPage();
+    int result = loadVisitPage();
+    if (result == 0) takePageColoursFromPage();
+    showStatusMessage(result != 0 || pageIsBlank() ? "nessuna nota..." : "nota riletta");
+    editorVisit.modified = false;
+    gotoXY(1, kPageTop);
+    flushKeys();
+}
+
+void printCommand() {
+    int col = cursorColumn(), row = cursorRow();
+    gotoXY(1, kStatusRow);
+    printCentered("stampa in corso...");
+    gotoXY(col, row);
+    sleepSeconds(1);
+    int result = writePageAsText("lpt1", editorVisit.title);
+    showStatusMessage(result == 0 ? "stampa effettuata." : "operazione fallita.");
+}
+
+int leaveCommand() {
+    if (!editorVisit.modified) return 1;
+    setCursorShape(CursorShape::hidden);
+    int answer = ask("Attenzione!", "Il documento non è stato salvato."_cp, "Vuoi salvarlo ora?");
+    setCursorShape(CursorShape::normal);
+    if (answer == 0) return 1;
+    // SI, or no dialog: the page is saved; a failed save keeps the editor open.
+    return saveAndLeaveCommand();
+}
+
+int runPageIoCommand(KeyCode k) {
+    switch (k) {
+        case key::f2:
+            return saveAndLeaveCommand();
+        case key::f3:
+            saveCommand();
+            return 0;
+        case key::f4:
+            rereadCommand();
+            return 0;
+        case key::f10:
+            printCommand();
+            return 0;
+        case key::altS:
+            exportPage(editorVisit.title);
+            return 0;
+        case key::esc:
+            return leaveCommand();
+        default:
+            return -1;
+    }
+}
