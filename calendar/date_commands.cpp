@@ -1,0 +1,111 @@
+#include "calendar/date_commands.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "calendar/main_screen.h"
+#include "errors/error_texts.h"
+#include "platform/console.h"
+#include "platform/dosfs.h"
+#include "screen/dialogs.h"
+#include "screen/draw.h"
+#include "screen/input.h"
+
+namespace {
+
+constexpr int kBoxColumn = 47, kBoxWidth = 26;  // message cells inside the input box
+
+void boxLine(int row, std::string_view text) {
+    putStringAt(kBoxColumn, row, text, 7, 0);
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+}  // namespace
+
+char* promptDate(char* buffer) {
+    int column = cursorColumn(), row = cursorRow();
+    mouseHide();
+    drawInputBox();
+    boxLine(22, "(es. gg/mm/aaaa)");
+    char* typed = editLine(kBoxColumn, 21, buffer, 10);
+    drawInputBox();
+    gotoXY(column, row);
+    // The pointer comes back also after Esc, when nothing else redraws.
+    mouseShow();
+    return typed;
+}
+
+int parseDate(std::string_view text, TargetDate& target) {
+    if (text.size() < 10) return 0;
+    for (int i : {0, 1, 3, 4, 6, 7, 8, 9})
+        if (!isDigit(text[static_cast<size_t>(i)])) return 0;
+    if (text[2] != '/' || text[5] != '/') return 0;
+    std::string copy(text);
+    int day, month, year;
+    if (std::sscanf(copy.c_str(), "%d/%d/%d", &day, &month, &year) != 3) return 0;
+    if (month < 1 || month > 12) return 0;
+    if (day < 1 || day > daysInMonth(month - 1, year)) return 0;
+    target = TargetDate{static_cast<int16_t>(year), static_cast<int16_t>(month - 1),
+                        static_cast<int16_t>(day)};
+    return 1;
+}
+
+int goToTypedDate(CalendarDate& date) {
+    char buffer[11] = {};
+    if (!promptDate(buffer)) return 0;
+    TargetDate target{};
+    if (!parseDate(std::string_view(buffer, 10), target)) {
+        mainScreen.inputBoxDirty = true;
+        mouseHide();
+        boxLine(21, std::string_view(buffer, 10));
+        boxLine(22, "*** ERRORE ! ***");
+        mouseShow();
+        return 0;
+    }
+    moveToDate(target, date);
+    drawCalendarFrame();
+    drawMonth(date);
+    return 1;
+}
+
+void moveToPreviousDate(CalendarDate& date) {
+    moveToDate(TargetDate{previousDate.year, previousDate.month, previousDate.day}, date);
+    drawCalendarFrame();
+    drawMonth(date);
+}
+
+int saveDateToSystem(const CalendarDate& date) {
+    // Setting the clock needs an answer: a question that cannot be shown sets nothing.
+    if (askConfirm("Attenzione!", "Vuoi veramente cambiare la", "data del sistema?") != 1)
+        return -1;
+    mainScreen.inputBoxDirty = true;
+    mouseHide();
+    int result = 0;
+    if (date.year < 1980 || date.year > 2099) {
+        boxLine(21,
+                "\x07"
+                "Errore! Data non accettata");
+        boxLine(22, "    2100 > anno > 1979");
+        result = -1;
+    } else if (setSystemDate(date.year, date.month + 1, date.day) != 0) {
+        int number = dosErrorFromHost(errno, true);
+        std::string reason = formatError("errore", number);
+        boxLine(21,
+                "\x07"
+                "Errore! Data non impostata");
+        boxLine(22, std::string_view(reason).substr(0, kBoxWidth));
+        result = -1;
+    } else {
+        char line[48];
+        std::snprintf(line, sizeof line, "data sistema: %02d/%02d/%04d", date.day, date.month + 1,
+                      date.year);
+        boxLine(21, "O.K.");
+        boxLine(22, line);
+    }
+    mouseShow();
+    return result;
+}

@@ -1,0 +1,31 @@
+// velmora's start-up, main loop and shutdown, and the Ctrl+Break ending.
+#pragma once
+
+#include "calendar/date.h"
+
+// The full-screen modes, filled in by the program's entry; a null entry plays its button
+// and does nothing else.
+struct ModeEntries {
+    int (*diary)(const CalendarDate&) = nullptr;
+    void (*monthView)(const CalendarDate&) = nullptr;
+    void (*addressBook)() = nullptr;
+};
+
+// The one current date of the program.
+extern CalendarDate currentDate;
+
+// Data directory, the user's screen saved, today's main screen drawn.
+void startCalendar();
+// Polls and runs commands until the exit is confirmed.
+void mainLoop(const ModeEntries& modes);
+// The user's screen back, the banner line printed.
+void shutdownCalendar();
+// All three; returns the exit status.
+int runCalendar(const ModeEntries& modes);
+
+// Installed as the Ctrl+Break handler: the screen back, "***interruzione", the banner,
+// exit status 1.
+void onBreak();
+// How onBreak ends the process (std::exit unless a test replaces it).
+using ExitFunction = void (*)(int status);
+void setExitFunction(ExitFunction exitFunction);
