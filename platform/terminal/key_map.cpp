@@ -1,0 +1,57 @@
+#include "platform/terminal/key_map.h"
+
+#include <curses.h>
+
+#include <array>
+#include <string_view>
+
+namespace terminal {
+namespace {
+
+struct KeyScan {
+    int cursesKey;
+    int scan;
+};
+
+// Keypad keys of the usual terminals; the A1..C3 block is the numeric keypad.
+constexpr std::array<KeyScan, 26> kCursesKeys = {{
+    {KEY_HOME, 71},  {KEY_UP, 72},   {KEY_PPAGE, 73},  {KEY_LEFT, 75},   {KEY_RIGHT, 77},
+    {KEY_END, 79},   {KEY_DOWN, 80}, {KEY_NPAGE, 81},  {KEY_IC, 82},     {KEY_DC, 83},
+    {KEY_BTAB, 15},  {KEY_A1, 71},   {KEY_A3, 73},     {KEY_C1, 79},     {KEY_C3, 81},
+    {KEY_B2, 76},    {KEY_FIND, 71}, {KEY_SELECT, 79}, {KEY_BEG, 71},    {KEY_LL, 79},
+    {KEY_SHOME, 71}, {KEY_SEND, 79}, {KEY_SLEFT, 75},  {KEY_SRIGHT, 77}, {KEY_SDC, 83},
+    {KEY_SIC, 82},
+}};
+
+// Rows of the PC keyboard with the scan code of their first key.
+constexpr std::string_view kRowQ = "qwertyuiop[]";  // 16..27
+constexpr std::string_view kRowA = "asdfghjkl;'`";  // 30..41
+constexpr std::string_view kRowZ = "zxcvbnm,./";    // 44..53
+
+}  // namespace
+
+int scanCodeOfCursesKey(int cursesKey) {
+    if (cursesKey >= KEY_F(1) && cursesKey <= KEY_F(10)) return 59 + (cursesKey - KEY_F(1));
+    if (cursesKey == KEY_F(11)) return 133;
+    if (cursesKey == KEY_F(12)) return 134;
+    for (const KeyScan& k : kCursesKeys)
+        if (k.cursesKey == cursesKey) return k.scan;
+    return -1;
+}
+
+int altScanCode(int character) {
+    if (character >= 'A' && character <= 'Z') character += 'a' - 'A';
+    if (character >= '1' && character <= '9') return 120 + (character - '1');
+    if (character == '0') return 129;
+    if (character == '-') return 130;
+    if (character == '=') return 131;
+    if (character == '\\') return 43;
+    if (character <= 0 || character > 0x7E) return -1;
+    auto c = static_cast<char>(character);
+    if (auto p = kRowQ.find(c); p != std::string_view::npos) return 16 + static_cast<int>(p);
+    if (auto p = kRowA.find(c); p != std::string_view::npos) return 30 + static_cast<int>(p);
+    if (auto p = kRowZ.find(c); p != std::string_view::npos) return 44 + static_cast<int>(p);
+    return -1;
+}
+
+}  // namespace terminal

@@ -1,0 +1,80 @@
+// Test helper: takes the terminal over through the real backend, draws CP437 glyphs in
+// colours and logs every KeyCode, mouse state and break it receives, one numbered line
+// each, so that a script driving it in tmux can check them. "Q" ends it.
+#include <cstdio>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/terminal/terminal.h"
+#include "screen/draw.h"
+#include "screen/input.h"
+
+namespace {
+
+constexpr int kLogTop = 6, kLogBottom = 22;
+int gEvents = 0;
+int gLogRow = kLogTop;
+
+void logLine(const std::string& text) {
+    ++gEvents;
+    if (gLogRow > kLogBottom) {
+        // Scroll the log up by one line.
+        for (int r = kLogTop; r < kLogBottom; ++r)
+            videoMemory().cells[r - 1] = videoMemory().cells[r];
+        gLogRow = kLogBottom;
+    }
+    std::string line = "#" + std::to_string(gEvents) + " " + text;
+    line.resize(kScreenColumns, ' ');
+    putStringAt(1, gLogRow, line, 7, 0);
+    ++gLogRow;
+    gotoXY(1, gLogRow <= kLogBottom ? gLogRow : kLogBottom);
+}
+
+void onBreak() {
+    logLine("BREAK");
+}
+
+void drawSample() {
+    putStringAt(1, 1, "terminal probe", 15, 1);
+    // Box drawing, shades, blocks, control-range glyphs and accented letters.
+    putStringAt(1, 2, "╔═╗░▒▓█☺♥►◄↑↓■"_cp, 14, 1);
+    putStringAt(16, 2, "àèéìòù"_cp, 12, 0);
+    putStringAt(23, 2, "ROSSO", 4, 0);
+    putStringAt(29, 2, "VERDE", 10, 2);
+    for (int fg = 0; fg < 16; ++fg) putStringAt(1 + fg, 3, "X", fg, fg == 0 ? 7 : 0);
+}
+
+}  // namespace
+
+int main() {
+    installTerminalBackend();
+    setBreakHandler(onBreak);
+    consoleStart();
+    clearScreen();
+    drawSample();
+    mouseShow();
+    putStringAt(1, 4, mouseActive ? "mouse: si" : "mouse: no", 7, 0);
+    gotoXY(1, kLogTop);
+
+    int lastColumn = 0, lastRow = 0, lastButtons = 0;
+    for (;;) {
+        int column, row, buttons;
+        mousePoll(column, row, buttons);
+        if (column != lastColumn || row != lastRow || buttons != lastButtons) {
+            logLine("MOUSE " + std::to_string(column) + "," + std::to_string(row) + " " +
+                    std::to_string(buttons));
+            lastColumn = column;
+            lastRow = row;
+            lastButtons = buttons;
+        }
+        if (keyPressed()) {
+            KeyCode k = readKey();
+            if (k == 'Q') break;
+            logLine("KEY " + std::to_string(k));
+        }
+    }
+    consoleStop();
+    std::printf("terminal probe: fine\n");
+    return 0;
+}
