@@ -1,0 +1,114 @@
+#include "diary/monthview/month_scan.h"
+
+#include <cstdint>
+#include <string>
+
+#include "diary/store/store_format.h"
+#include "errors/error_state.h"
+#include "platform/dosfs.h"
+
+std::array<DayMark, 31> dayMarks;
+
+namespace {
+
+// Past this line a record offset no longer fits the format's 32 bits.
+constexpr int32_t kLastAddressableLine = INT32_MAX / kPageRecordBytes;
+
+// Number of days the table covers: up to and including the entry flagged last.
+int daysCovered() {
+    for (int d = 0; d < static_cast<int>(dayMarks.size()); ++d)
+        if (dayMarks[d].lastDay) return d + 1;
+    return static_cast<int>(dayMarks.size());
+}
+
+void clearMarks() {
+    for (DayMark& m : dayMarks) {
+        m.marked = 0;
+        m.recordOffset = 0;
+    }
+}
+
+// A short record, a failed positioning or a read error all count as content.
+bool recordIsBlank(DosFile& archive, int32_t offset, bool& readFailed) {
+    std::array<uint8_t, kPageRecordBytes> record;
+    long n = readRecord(archive, offset, record.data());
+    readFailed = n < 0;
+    return n == kPageRecordBytes && recordIsBlankPage(record.data());
+}
+
+}  // namespace
+
+void resetDayMarks(int monthLength) {
+    if (monthLength < 1) monthLength = 1;
+    if (monthLength > static_cast<int>(dayMarks.size()))
+        monthLength = static_cast<int>(dayMarks.size());
+    dayMarks.fill(DayMark{});
+    dayMarks[static_cast<std::size_t>(monthLength - 1)].lastDay = 1;
+}
+
+int findMonthPages(int month, int year) {
+    errorState.hardError = 0;
+    clearMarks();
+    // Shared with other readers, excluded while a writer appends; no ARKIV, no index.
+    DirLock lock;
+    lock.lock(kDataDirName, false);
+    DosFile index;
+    if (index.open(kDiaryIndexName, FileMode::readText) != 0 || errorState.hardError) {
+        index.close();
+        errorState.errorNumber = 0;
+        return -1;
+    }
+    std::string key = monthKey(month + 1, year);
+    int days = daysCovered();
+    int r = forEachIndexLine(index, [&](std::string_view line, int32_t number) {
+        // Day digits that are no day of this month (a damaged index) name nothing.
+        int day = lineInMonth(line, key) ? lineDay(line) : -1;
+        if (day >= 1 && day <= days && number <= kLastAddressableLine) {
+            dayMarks[static_cast<std::size_t>(day - 1)].marked = 1;
+            dayMarks[static_cast<std::size_t>(day - 1)].recordOffset = recordOffset(number);
+        }
+        return true;
+    });
+    if (r < 0 || errorState.hardError) {
+        // A scan cut short marks nothing rather than part of the month.
+        int dosError = lastDosError();
+        index.close();
+        clearMarks();
+        if (!errorState.hardError) {
+            errorState.errorNumber = static_cast<int16_t>(dosError ? dosError : kDosReadError);
+            errorState.failedFile = std::string(kDiaryIndexName);
+        }
+        return -1;
+    }
+    index.close();
+    return 0;
+}
+
+int dropBlankPages() {
+    clearErrorState();
+    DirLock lock;
+    lock.lock(kDataDirName, false);
+    DosFile archive;
+    if (archive.open(kDiaryArchiveName, FileMode::readBinary) != 0 || errorState.hardError) {
+        errorState.errorNumber = static_cast<int16_t>(lastDosError());
+        archive.close();
+        errorState.failedFile = std::string(kDiaryArchiveName);
+        return -1;
+    }
+    for (DayMark& m : dayMarks) {
+        if (m.marked) {
+            bool readFailed = false;
+            if (recordIsBlank(archive, m.recordOffset, readFailed)) m.marked = 0;
+            if (readFailed && errorState.hardError) {
+                // Offered for a retry; the marks cleared until here were right.
+                errorState.errorNumber = static_cast<int16_t>(lastDosError());
+                archive.close();
+                errorState.failedFile = std::string(kDiaryArchiveName);
+                return -1;
+            }
+        }
+        if (m.lastDay) break;
+    }
+    archive.close();
+    return 0;
+}
