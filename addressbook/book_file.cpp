@@ -83,9 +83,11 @@ int trySaveBook() {
         writeFailed();
         return abandon();
     }
-    if (replaceFile(hostPath(kNewFileName), hostPath(kAddressFileName)) != 0) {
-        int host = errno ? errno : EIO;
-        errorState.errorNumber = static_cast<int16_t>(dosErrorFromHost(host, true));
+    const std::string from = hostPath(kNewFileName), to = hostPath(kAddressFileName);
+    errno = 0;
+    if (replaceFile(from, to) != 0) {
+        errorState.errorNumber =
+            errno ? static_cast<int16_t>(dosErrorFromHost(errno, true)) : kDosWriteError;
         return abandon();
     }
     return 0;
@@ -136,7 +138,7 @@ void loadBook() {
     }
     file.close();
     lock.unlock();
-    errorState.errorNumber = 0;
+    clearErrorState();
     if (outOfMemory) showMessage("Errore!", "memoria insufficiente...", "");
     sortBook();
 }

@@ -1,0 +1,107 @@
+// Shared pieces of the address-book suites: a fixture with a data directory and the
+// critical-error hook, and helpers that build entries and book files byte for byte.
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "addressbook/address_record.h"
+#include "addressbook/book.h"
+#include "errors/error_state.h"
+#include "platform/dosfs.h"
+#include "tests/support/screen_test.h"
+
+enum Field {
+    company,
+    surname,
+    firstName,
+    street,
+    streetNumber,
+    postCode,
+    town,
+    province,
+    phoneHome,
+    phoneOffice,
+    mobile,
+    fax,
+    website
+};
+
+inline AddressRecord entry(std::initializer_list<std::pair<int, std::string>> fields) {
+    AddressRecord r = blankRecord();
+    for (const auto& [f, text] : fields) setField(r, f, text);
+    return r;
+}
+
+inline AddressRecord named(const std::string& surnameText) {
+    return entry({{surname, surnameText}});
+}
+
+inline std::string bytesOf(const AddressRecord& r) {
+    std::string s(kRecordSize, '\0');
+    encodeRecord(r, reinterpret_cast<uint8_t*>(s.data()));
+    return s;
+}
+
+inline std::string fieldOf(const AddressRecord& r, int f) {
+    std::string s(fieldText(r, f));
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
+
+class BookTest : public ScreenTest {
+  protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        std::filesystem::create_directory(dir / "ARKIV");
+        setCriticalErrorHook(onCriticalError);
+        clearErrorState();
+        setReplaceFileHook(nullptr);
+        freeBook();
+    }
+    void TearDown() override {
+        freeBook();
+        setReplaceFileHook(nullptr);
+        setCriticalErrorHook(nullptr);
+        clearErrorState();
+        ScreenTest::TearDown();
+    }
+
+    std::filesystem::path bookPath() const { return dir / "ARKIV" / "120asd12.rub"; }
+
+    void writeBookFile(const std::vector<AddressRecord>& records, const std::string& tail = {}) {
+        std::string bytes;
+        for (const auto& r : records) bytes += bytesOf(r);
+        writeRaw(bytes + tail);
+    }
+    void writeRaw(const std::string& bytes) {
+        std::ofstream out(bookPath(), std::ios::binary);
+        out << bytes;
+    }
+    std::string fileBytes() const {
+        std::ifstream in(bookPath(), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    // The surnames in book order.
+    std::vector<std::string> surnames() const {
+        std::vector<std::string> out;
+        for (int p = 1; p <= addressBook.count; ++p) out.push_back(fieldOf(recordAt(p), surname));
+        return out;
+    }
+    // The surnames of the records in the book file, in file order.
+    std::vector<std::string> fileSurnames() const {
+        std::string bytes = fileBytes();
+        std::vector<std::string> out;
+        for (std::size_t at = 0; at + kRecordSize <= bytes.size(); at += kRecordSize) {
+            AddressRecord r;
+            decodeRecord(reinterpret_cast<const uint8_t*>(bytes.data() + at), r);
+            out.push_back(fieldOf(r, surname));
+        }
+        return out;
+    }
+};

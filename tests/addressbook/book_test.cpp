@@ -1,0 +1,408 @@
+#include "addressbook/book.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "errors/error_texts.h"
+#include "platform/buffer.h"
+#include "platform/cp437.h"
+#include "tests/addressbook/book_fixture.h"
+
+namespace {
+
+using headless::action;
+using headless::key;
+using headless::textAt;
+
+std::string trimmed(std::string s) {
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
+// The title of the box open now (message box on row 9, question on row 8), and the two
+// lines of text.
+std::string titleOnRow(int row) {
+    std::string t = textAt(25, row, 32);
+    auto frame = t.find("\u2550");
+    return t.substr(0, frame);
+}
+std::string boxTitle() {
+    return titleOnRow(9);
+}
+std::string questionTitle() {
+    return titleOnRow(8);
+}
+std::string boxLine2() {
+    return trimmed(textAt(25, 11, 32));
+}
+std::string boxLine3() {
+    return trimmed(textAt(25, 12, 32));
+}
+
+void addAll(const std::vector<AddressRecord>& records) {
+    for (const auto& r : records) {
+        RecordBlock b = allocateRecord();
+        *b.record = r;
+        insertFirst(std::move(b));
+    }
+}
+
+// ---- positions and sentinels ----
+
+TEST_F(BookTest, PositionsOutsideTheBookReachTheSentinels) {
+    ASSERT_EQ(initBook(), 0);
+    addAll({named("B"), named("A")});
+    EXPECT_EQ(surnames(), (std::vector<std::string>{"A", "B"}));
+    AddressRecord* head = &recordAt(0);
+    AddressRecord* tail = &recordAt(3);
+    EXPECT_EQ(&recordAt(-4), head);
+    EXPECT_EQ(&recordAt(300), tail);
+    EXPECT_NE(head, tail);
+    EXPECT_NE(&recordAt(1), head);
+    EXPECT_NE(&recordAt(2), tail);
+    removeRecord(0);
+    removeRecord(3);
+    EXPECT_EQ(addressBook.count, 2);
+    removeRecord(1);
+    EXPECT_EQ(surnames(), (std::vector<std::string>{"B"}));
+}
+
+TEST_F(BookTest, InitFailsWhenTheSentinelsCannotBeHad) {
+    refuseBuffers(1, 1);
+    EXPECT_EQ(initBook(), -1);
+    refuseBuffers(0);
+    EXPECT_EQ(initBook(), 0);
+}
+
+// ---- key comparison ----
+
+struct CompareCase {
+    const char* what;
+    AddressRecord a;
+    AddressRecord b;
+    int sign;
+};
+
+int sign(int v) {
+    return (v > 0) - (v < 0);
+}
+
+TEST(CompareRecords, OrdersByTheFoldedKeyOfAllFields) {
+    const CompareCase cases[] = {
+        {"blank company first", entry({{surname, "Zeta"}}), entry({{company, "Acme"}}), -1},
+        {"case of a-z ignored", entry({{surname, "rossi"}}), entry({{surname, "ROSSI"}}), 0},
+        {"accented after every ASCII letter", entry({{surname, "\x85"}}), entry({{surname, "Z"}}),
+         1},
+        {"accented matches no plain letter", entry({{surname, "\x85"}}), entry({{surname, "a"}}),
+         1},
+        {"shorter surname first", entry({{surname, "Ross"}}), entry({{surname, "Rossi"}}), -1},
+        {"company before surname", entry({{company, "B"}, {surname, "A"}}),
+         entry({{company, "A"}, {surname, "Z"}}), 1},
+        {"last field decides", entry({{website, "b.it"}}), entry({{website, "A.IT"}}), 1},
+        {"identical", entry({{town, "Roma"}}), entry({{town, "Roma"}}), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(sign(compareRecords(c.a, c.b)), c.sign);
+        EXPECT_EQ(sign(compareRecords(c.b, c.a)), -c.sign);
+    }
+}
+
+TEST(CompareRecords, FieldsWithoutZeroBytesStayInsideTheRecord) {
+    uint8_t raw[kRecordSize];
+    std::memset(raw, 'q', sizeof raw);
+    AddressRecord a, b;
+    decodeRecord(raw, a);
+    raw[kLinkOffset - 2] = 'r';  // last byte of the website field
+    decodeRecord(raw, b);
+    EXPECT_LT(compareRecords(a, b), 0);
+    EXPECT_EQ(compareRecords(a, a), 0);
+}
+
+TEST(CompareRecords, NeedsNoBufferAndNeverFails) {
+    refuseBuffers(1000);
+    EXPECT_LT(compareRecords(named("A"), named("B")), 0);
+    refuseBuffers(0);
+}
+
+// ---- sorting, adding ----
+
+TEST_F(BookTest, SortIsStableAndAddPutsTheNewEntryAheadOfItsEquals) {
+    ASSERT_EQ(initBook(), 0);
+    // insertFirst reverses: book order before the sort is C, rossi, A, ROSSI.
+    addAll({named("ROSSI"), named("A"), named("rossi"), named("C")});
+    sortBook();
+    EXPECT_EQ(surnames(), (std::vector<std::string>{"A", "C", "rossi", "ROSSI"}));
+    RecordBlock b = allocateRecord();
+    *b.record = named("Rossi");
+    EXPECT_EQ(addRecord(std::move(b)), 3);
+    EXPECT_EQ(surnames(), (std::vector<std::string>{"A", "C", "Rossi", "rossi", "ROSSI"}));
+    EXPECT_EQ(positionOf(named("ROSSI")), 3);
+    EXPECT_EQ(positionOf(named("nobody")), 5);
+}
+
+TEST_F(BookTest, ExchangeSwapsTextAndLeavesTheLinkSlots) {
+    ASSERT_EQ(initBook(), 0);
+    AddressRecord a = named("A"), b = named("B");
+    a.next = {1, 2, 3, 4};
+    b.next = {5, 6, 7, 8};
+    addAll({b, a});
+    exchangeRecords(1, 2);
+    EXPECT_EQ(surnames(), (std::vector<std::string>{"B", "A"}));
+    EXPECT_EQ(recordAt(1).next, a.next);
+    EXPECT_EQ(recordAt(2).next, b.next);
+}
+
+// ---- loading ----
+
+TEST_F(BookTest, LoadSortsAndPutsEqualKeysInReverseFileOrder) {
+    writeBookFile({named("Verdi"), named("rossi"), entry({{company, "Acme"}}), named("ROSSI"),
+                   named("Bianchi")});
+    ASSERT_EQ(initBook(), 0);
+    loadBook();
+    EXPECT_EQ(surnames(), (std::vector<std::string>{"Bianchi", "ROSSI", "rossi", "Verdi", ""}));
+    EXPECT_EQ(fieldOf(recordAt(5), company), "Acme");
+    EXPECT_FALSE(addressBook.modified);
+    EXPECT_FALSE(addressBook.partial);
+}
+
+TEST_F(BookTest, LoadTakesWholeRecordsOnly) {
+    for (std::size_t extra : {std::size_t{0}, std::size_t{1}, kRecordSize - 1}) {
+        SCOPED_TRACE(extra);
+        writeBookFile({named("A"), named("B"), named("C")}, std::string(extra, 'x'));
+        ASSERT_EQ(initBook(), 0);
+        loadBook();
+        EXPECT_EQ(addressBook.count, 3);
+        EXPECT_FALSE(addressBook.partial);
+        freeBook();
+    }
+    EXPECT_EQ(headless::rowText(11), std::string(80, ' '));  // no message was shown
+}
+
+TEST_F(BookTest, AbsentFileIsAnEmptyBookWithoutAMessage) {
+    ASSERT_EQ(initBook(), 0);
+    loadBook();
+    EXPECT_EQ(addressBook.count, 0);
+    EXPECT_FALSE(addressBook.partial);
+    EXPECT_EQ(errorState.errorNumber, 0);
+    EXPECT_EQ(headless::screenDump(), [] {
+        headless::install();
+        return headless::screenDump();
+    }());
+}
+
+TEST_F(BookTest, LoadTakesTheFreeSpaceFigure) {
+    headless::setFreeSpace(123456);
+    ASSERT_EQ(initBook(), 0);
+    loadBook();
+    EXPECT_EQ(addressBook.freeBytes, 123456);
+}
+
+TEST_F(BookTest, MemoryRunningOutWhileLoadingKeepsWhatWasReadAndMarksTheBookPartial) {
+    writeBookFile({named("C"), named("A"), named("B")});
+    ASSERT_EQ(initBook(), 0);
+    refuseBuffers(1, 2);  // the third record's block
+    action([] {
+        EXPECT_EQ(boxTitle(), "Errore!");
+        EXPECT_EQ(boxLine2(), "memoria insufficiente...");
+    });
+    key(27);
+    loadBook();
+    expectScriptDone();
+    EXPECT_EQ(surnames(), (std::vector<std::string>{"A", "C"}));
+    EXPECT_TRUE(addressBook.partial);
+}
+
+TEST_F(BookTest, MemoryRunningOutAfterTheLastRecordIsNoPartialLoad) {
+    writeBookFile({named("A"), named("B")});
+    ASSERT_EQ(initBook(), 0);
+    refuseBuffers(1, 2);  // the block that would take a third record
+    key(27);
+    loadBook();
+    EXPECT_EQ(addressBook.count, 2);
+    EXPECT_FALSE(addressBook.partial);
+}
+
+TEST_F(BookTest, ReadErrorEndsTheLoadAndMarksTheBookPartial) {
+    writeBookFile({named("A"), named("B"), named("C")});
+    injectFileFault({FileOp::read, "120asd12.rub", EBADF, 1, 1});
+    ASSERT_EQ(initBook(), 0);
+    loadBook();
+    EXPECT_EQ(addressBook.count, 1);
+    EXPECT_TRUE(addressBook.partial);
+}
+
+TEST_F(BookTest, EveryRetryOfTheLoadNamesTheFileAgain) {
+    writeBookFile({named("A")});
+    injectFileFault({FileOp::open, "120asd12.rub", EIO, 0, 1});     // hardware: retry offered
+    injectFileFault({FileOp::open, "120asd12.rub", EACCES, 0, 1});  // then refused
+    action([] { EXPECT_EQ(questionTitle(), "Errore hardware"); });
+    key(13);  // SI
+    action([] {
+        EXPECT_EQ(boxTitle(), "Errore software");
+        EXPECT_EQ(boxLine2(), "arkiv\\120asd12.rub");
+        EXPECT_EQ(boxLine3(), formatError("errore", 5));
+    });
+    key(27);
+    ASSERT_EQ(initBook(), 0);
+    loadBook();
+    expectScriptDone();
+    EXPECT_EQ(addressBook.count, 0);
+    EXPECT_TRUE(addressBook.partial);
+}
+
+TEST_F(BookTest, RetryAfterAHardwareErrorLoadsTheBook) {
+    writeBookFile({named("A"), named("B")});
+    injectFileFault({FileOp::open, "120asd12.rub", ENXIO, 0, 1});
+    action([] { EXPECT_EQ(boxLine2(), "Drive C:"); });
+    key(13);
+    ASSERT_EQ(initBook(), 0);
+    loadBook();
+    expectScriptDone();
+    EXPECT_EQ(addressBook.count, 2);
+    EXPECT_FALSE(addressBook.partial);
+}
+
+TEST_F(BookTest, InvalidDriveIsReportedAndLeavesTheBookEmpty) {
+    writeBookFile({named("A")});
+    setFreeSpaceHook([] { return int64_t{-1}; });
+    action([] { EXPECT_EQ(boxLine3(), formatError("errore", 15)); });
+    key(27);
+    ASSERT_EQ(initBook(), 0);
+    loadBook();
+    expectScriptDone();
+    EXPECT_EQ(addressBook.count, 0);
+    EXPECT_EQ(addressBook.freeBytes, -1);
+    EXPECT_TRUE(addressBook.partial);
+}
+
+// ---- saving ----
+
+TEST_F(BookTest, SaveWritesLoadedRecordsBackByteForByteWithTheLinkZeroed) {
+    uint8_t raw[kRecordSize];
+    std::memset(raw, 0, sizeof raw);
+    std::memcpy(raw + 63, "Alfa", 4);  // fields as another program wrote them: unpadded
+    raw[343] = 0x12;
+    raw[346] = 0x34;
+    std::string first(reinterpret_cast<char*>(raw), kRecordSize);
+    std::string second = bytesOf(named("Beta"));
+    second[344] = 'z';
+    writeRaw(first + second);
+    ASSERT_EQ(initBook(), 0);
+    loadBook();
+    ASSERT_EQ(addressBook.count, 2);
+    saveBook();
+    first[343] = first[346] = 0;
+    second[344] = 0;
+    // Blanks sort before letters: the padded record comes first.
+    EXPECT_EQ(fileBytes(), second + first);
+    EXPECT_FALSE(std::filesystem::exists(dir / "ARKIV" / "120asd12.new"));
+}
+
+TEST_F(BookTest, SavedFileHoldsTheBookInItsOrder) {
+    ASSERT_EQ(initBook(), 0);
+    addAll({named("B"), named("A")});
+    RecordBlock b = allocateRecord();
+    *b.record = named("C");
+    addRecord(std::move(b));
+    saveBook();
+    EXPECT_EQ(fileBytes().size(), 3 * kRecordSize);
+    EXPECT_EQ(fileSurnames(), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(fileBytes().substr(kRecordSize, kRecordSize), bytesOf(named("B")));
+}
+
+struct SaveFault {
+    const char* what;
+    FileOp op;
+    int hostErrno;
+    int number;  // the error shown
+    bool renameFails = false;
+};
+
+int failRename(const char*, const char*) {
+    errno = EACCES;
+    return -1;
+}
+
+TEST_F(BookTest, AFailedSaveLeavesTheOldFileAsItWas) {
+    const SaveFault faults[] = {
+        {"write", FileOp::write, ENOSPC, kDosWriteError},
+        {"write refused", FileOp::write, EACCES, kDosWriteError},
+        {"flush", FileOp::flush, ENOSPC, kDosWriteError},
+        {"close", FileOp::close, ENOSPC, kDosWriteError},
+        {"open", FileOp::open, EACCES, kDosAccessDenied},
+        {"rename", FileOp::open, 0, kDosAccessDenied, true},
+    };
+    for (const auto& f : faults) {
+        SCOPED_TRACE(f.what);
+        writeBookFile({named("Old1"), named("Old2")});
+        const std::string before = fileBytes();
+        ASSERT_EQ(initBook(), 0);
+        loadBook();
+        addAll({named("New")});
+        if (f.renameFails)
+            setReplaceFileHook(failRename);
+        else
+            injectFileFault({f.op, "120asd12.new", f.hostErrno, 0, 1});
+        int number = f.number;
+        action([number] {
+            EXPECT_EQ(boxTitle(), "Errore software");
+            EXPECT_EQ(boxLine2(), "arkiv\\120asd12.rub");
+            EXPECT_EQ(boxLine3(), formatError("errore", number));
+        });
+        key(27);
+        saveBook();
+        expectScriptDone();
+        EXPECT_EQ(fileBytes(), before);
+        EXPECT_FALSE(std::filesystem::exists(dir / "ARKIV" / "120asd12.new"));
+        setReplaceFileHook(nullptr);
+        clearFileFaults();
+        freeBook();
+    }
+}
+
+TEST_F(BookTest, AHardwareErrorWhileSavingOffersARetryThatSaves) {
+    writeBookFile({named("Old")});
+    ASSERT_EQ(initBook(), 0);
+    loadBook();
+    addAll({named("New")});
+    injectFileFault({FileOp::write, "120asd12.new", EIO, 0, 1});
+    action([this] {
+        EXPECT_EQ(questionTitle(), "Errore hardware");
+        EXPECT_EQ(fileSurnames(), (std::vector<std::string>{"Old"}));
+    });
+    key(13);  // SI
+    saveBook();
+    expectScriptDone();
+    EXPECT_EQ(fileSurnames(), (std::vector<std::string>{"New", "Old"}));
+}
+
+TEST_F(BookTest, DecliningTheRetryKeepsTheOldFile) {
+    writeBookFile({named("Old")});
+    const std::string before = fileBytes();
+    ASSERT_EQ(initBook(), 0);
+    loadBook();
+    removeRecord(1);
+    injectFileFault({FileOp::open, "120ASD12.TMP", EROFS, 0, 1});  // the probe finds it
+    action([] {
+        EXPECT_EQ(questionTitle(), "Errore hardware");
+        EXPECT_EQ(trimmed(textAt(25, 12, 32)), "protetto da scrittura. Riprovo?");
+    });
+    headless::keys({1077, 13});  // NO
+    saveBook();
+    expectScriptDone();
+    EXPECT_EQ(fileBytes(), before);
+}
+
+TEST_F(BookTest, SavingAnEmptyBookLeavesAnEmptyFile) {
+    writeBookFile({named("Old")});
+    ASSERT_EQ(initBook(), 0);
+    loadBook();
+    removeRecord(1);
+    saveBook();
+    EXPECT_TRUE(std::filesystem::exists(bookPath()));
+    EXPECT_EQ(fileBytes().size(), 0u);
+}
+
+}  // namespace
