@@ -1,0 +1,18 @@
+#include "tools/elentex/usage.h"
+
+#include <cstdio>
+
+#include "platform/cp437.h"
+#include "tools/paginex/ask_overwrite.h"
+
+void printUsage() {
+    printText(stdout, "ELENTEX 1.1 - rubrica di velmora in formato testo\n\n");
+    printText(stdout, "Converte il file rubrica 120ASD12.RUB in un file testo ascii.\n\n");
+    printText(stdout, "Sintassi:\n\t\tELENTEX <sorgente> <destinazione>\n");
+    printText(stdout,
+              "esempio:\n\t\tELENTEXI C:\\Velmora\\ARkiv\\120asd12.rub C:\\Rubrica.txt\n\n");
+    printText(stdout,
+              "Il file 120ASD12.RUB verrà convertito in formato ascii e memorizzato in\n"
+              "C:\\RUBRICA.TXT.\n"_cp);
+    std::fflush(stdout);
+}
