@@ -6,6 +6,7 @@
 #include "diary/editor/editor_state.h"
 #include "diary/editor/page_edit.h"
 #include "diary/store/page_store.h"
+#include "errors/error_state.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "screen/dialogs.h"
@@ -39,10 +40,21 @@ const char* failedSaveText(int result) {
     return result > 0 ? "salvataggio abortito..." : "errore durante il salvataggio...";
 }
 
-// Loads the visit's page and notes whether the store holds a record it could not read.
+// Loads the visit's page as loadPage does, and notes whether the store holds a record for
+// the day that could not be read: a failed attempt that the user did not repeat.
 int loadVisitPage() {
-    int result = loadPage(editorVisit.pageKey);
-    editorVisit.storedPageUnread = result != 0 && pageStored;
+    bool failed = false;
+    int result;
+    for (;;) {
+        bool pointer = mouseActive;
+        mouseHide();
+        result = tryLoadPage(editorVisit.pageKey);
+        if (pointer) mouseShow();
+        if (result == 0) break;
+        failed = errorState.hardError != 0 || errorState.errorNumber != 0;
+        if (!failed || askRetry() != 1) break;
+    }
+    editorVisit.storedPageUnread = result != 0 && (failed || pageStored);
     return result;
 }
 

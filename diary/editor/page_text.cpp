@@ -13,11 +13,16 @@
 
 namespace {
 
+// The retry dialog knows the printer by its lower-case name.
+std::string failedName(std::string_view target) {
+    return isPrinterName(target) ? std::string("lpt1") : std::string(target);
+}
+
 // Ends an attempt whose write failed: the target's name and the write error.
 int writeFailed(DosFile& file, std::string_view target) {
     int hostError = lastDosError();
     file.close();
-    errorState.failedFile = std::string(target);
+    errorState.failedFile = failedName(target);
     // A critical error keeps the number the file layer gave it; the hook has the rest.
     errorState.errorNumber =
         static_cast<int16_t>(errorState.hardError && hostError ? hostError : kDosWriteError);
@@ -39,7 +44,7 @@ int tryWritePageAsText(std::string_view target, std::string_view title, bool exc
     if (file.open(cp437::toUtf8(target), mode) != 0 || errorState.hardError) {
         int number = lastDosError();
         file.close();
-        errorState.failedFile = std::string(target);
+        errorState.failedFile = failedName(target);
         errorState.errorNumber = static_cast<int16_t>(number);
         return -1;
     }
@@ -60,7 +65,7 @@ int tryWritePageAsText(std::string_view target, std::string_view title, bool exc
     if (printer && !wrote(file, "\x0C")) return writeFailed(file, target);
     if (file.close() != 0 || errorState.hardError) {
         int hostError = lastDosError();
-        errorState.failedFile = std::string(target);
+        errorState.failedFile = failedName(target);
         errorState.errorNumber =
             static_cast<int16_t>(errorState.hardError && hostError ? hostError : kDosWriteError);
         return -1;
