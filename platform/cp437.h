@@ -49,7 +49,7 @@ inline constexpr std::array<char32_t, 256> kToUnicode = {
 // The CP437 byte of a code point, or -1. Control codes map to themselves.
 constexpr int fromUnicode(char32_t u) {
     if (u < 0x80) return static_cast<int>(u);
-    for (int i = 0x80; i < 256; ++i)
+    for (int i = 0x7F; i < 256; ++i)  // 0x7F is the house glyph, not DEL
         if (kToUnicode[i] == u) return i;
     for (int i = 1; i < 0x20; ++i)
         if (kToUnicode[i] == u) return i;
@@ -88,7 +88,7 @@ struct Literal {
 
 template <Literal L>
 struct Converted {
-    static consteval auto make() {
+    static constexpr auto make() {  // constexpr: clang 14 rejects consteval here
         std::array<char, sizeof(L.utf8)> out{};
         std::string_view in(L.utf8, sizeof(L.utf8) - 1);
         std::size_t i = 0, o = 0;
