@@ -290,7 +290,7 @@ void mainLoop(const ModeEntries& modes) {
             mousePress(s, column, row);
         }
 
-        if (keyPressed() || s.fromMouse) {
+        if (s.fromMouse || keyPressed()) {
             if (!s.fromMouse) s.command = readKey();
             if (s.command == key::enter)
                 s.command = kFocusCommands[static_cast<size_t>(mainScreen.focusIndex)];

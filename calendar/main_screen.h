@@ -19,7 +19,7 @@ void resetMainScreenState();
 
 inline constexpr int kHelpLineCount = 39;
 inline constexpr int kHelpVisibleLines = 11;
-inline constexpr int kLastScrollTop = kHelpLineCount - kHelpVisibleLines - 1;  // 28
+inline constexpr int kLastScrollTop = kHelpLineCount - kHelpVisibleLines;  // 28
 extern const std::array<const char*, kHelpLineCount> helpLines;
 
 enum class MainButton { vista, vaiA, salva, reset, rubrica, blank, diario };
