@@ -159,6 +159,17 @@ TEST_F(PageIoTest, LeavingAsksOnlyForAModifiedPage) {
     expectScriptDone();
 }
 
+// A question that cannot be shown protects the page: it is saved and the editor left.
+TEST_F(PageIoTest, LeaveWithoutDialogSavesThePage) {
+    setRow(4, "testo");
+    editorVisit.modified = true;
+    refuseBuffers(1);
+    EXPECT_EQ(leaveCommand(), 1);
+    EXPECT_EQ(readFile(archive()), screenRecord());
+    EXPECT_FALSE(editorVisit.modified);
+    expectScriptDone();
+}
+
 TEST_F(PageIoTest, LeaveAnsweredSiWhoseSaveFailsStaysOpen) {
     headless::setFreeSpace(100);
     editorVisit.modified = true;
