@@ -78,7 +78,13 @@ bool HeadlessBackend::keyWaiting() {
         idlePolls = 0;
         return true;
     }
-    if (script.empty()) idle();
+    if (script.empty()) {
+        idle();
+    } else if (script.front().kind == Event::mouse && ++idlePolls > idleLimit) {
+        // A loop that polls only the keyboard (or keeps the pointer hidden) never takes
+        // the mouse state next in the script: fail instead of spinning for ever.
+        throw ScriptExhausted("the screen kept polling the keyboard past an unread mouse state");
+    }
     return false;
 }
 
