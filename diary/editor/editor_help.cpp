@@ -20,52 +20,52 @@ constexpr int kMagenta = 5, kBrown = 6, kLightGrey = 7;
 
 // Rows 6-21 of a page: the text between the side borders, and what goes over it in brown.
 struct HelpRow {
-    const char* text;     // 33 characters, or nullptr for a blank row
-    const char* heading;  // written at column 25, or nullptr
+    std::string_view text;     // 33 characters, or empty for a blank row
+    std::string_view heading;  // written at column 25, or empty
 };
 using HelpPage = std::array<HelpRow, kFooterRow - kTop>;
 
 constexpr HelpPage kPage1 = {{
-    {"             -HELP-              ", nullptr},
-    {nullptr, "Movimenti:"},
-    {"  Home       ...inizio linea     ", nullptr},
-    {"  End        ...fine linea       ", nullptr},
-    {"  PgUp       ...inizio pagina    ", nullptr},
-    {"  PgDn       ...fine pagina      ", nullptr},
-    {"  Cursor Sx  ...car. precedente  ", nullptr},
-    {"  Cursor Dx  ...car. successivo  ", nullptr},
-    {"  Cursor Giù ...linea successiva "_cp, nullptr},
-    {"  Cursor Su  ...linea precedente ", nullptr},
-    {nullptr, nullptr},
-    {nullptr, "Modifiche:"},
-    {"  Ctrl + F   ...canc. fine linea ", nullptr},
-    {"  Ctrl + Y   ...cancella linea   ", nullptr},
-    {"  Ctrl + D   ...pulizia video    ", nullptr},
-    {nullptr, "ESC                       PGDN"},
+    {"             -HELP-              ", {}},
+    {{}, "Movimenti:"},
+    {"  Home       ...inizio linea     ", {}},
+    {"  End        ...fine linea       ", {}},
+    {"  PgUp       ...inizio pagina    ", {}},
+    {"  PgDn       ...fine pagina      ", {}},
+    {"  Cursor Sx  ...car. precedente  ", {}},
+    {"  Cursor Dx  ...car. successivo  ", {}},
+    {"  Cursor Giù ...linea successiva "_cp, {}},
+    {"  Cursor Su  ...linea precedente ", {}},
+    {{}, {}},
+    {{}, "Modifiche:"},
+    {"  Ctrl + F   ...canc. fine linea ", {}},
+    {"  Ctrl + Y   ...cancella linea   ", {}},
+    {"  Ctrl + D   ...pulizia video    ", {}},
+    {{}, "ESC                       PGDN"},
 }};
 
 constexpr HelpPage kPage2 = {{
-    {"             -HELP-              ", nullptr},
-    {nullptr, nullptr},
-    {"  Alt + C    ...centra linea     ", nullptr},
-    {nullptr, nullptr},
-    {nullptr, "colore testo     colore fondo"},
-    {"  Alt + 1 bianco   Alt + 8 blu   ", nullptr},
-    {"  Alt + 2 rosso    Alt + 9 rosso ", nullptr},
-    {"  Alt + 3 nero     Alt + 0 nero  ", nullptr},
-    {nullptr, nullptr},
-    {nullptr, "varie"},
-    {"  Ins      ...cambia modalità    "_cp, nullptr},
-    {"  Alt + S  ...esporta come testo ", nullptr},
-    {"  F5       ...visualizza l'orario", nullptr},
-    {nullptr, nullptr},
-    {nullptr, nullptr},
-    {nullptr, "PGUP                      ESC"},
+    {"             -HELP-              ", {}},
+    {{}, {}},
+    {"  Alt + C    ...centra linea     ", {}},
+    {{}, {}},
+    {{}, "colore testo     colore fondo"},
+    {"  Alt + 1 bianco   Alt + 8 blu   ", {}},
+    {"  Alt + 2 rosso    Alt + 9 rosso ", {}},
+    {"  Alt + 3 nero     Alt + 0 nero  ", {}},
+    {{}, {}},
+    {{}, "varie"},
+    {"  Ins      ...cambia modalità    "_cp, {}},
+    {"  Alt + S  ...esporta come testo ", {}},
+    {"  F5       ...visualizza l'orario", {}},
+    {{}, {}},
+    {{}, {}},
+    {{}, "PGUP                      ESC"},
 }};
 
 constexpr bool rowsFit(const HelpPage& page) {
     for (const auto& row : page)
-        if (row.text && std::string_view(row.text).size() != kTextWidth) return false;
+        if (!row.text.empty() && row.text.size() != kTextWidth) return false;
     return true;
 }
 static_assert(rowsFit(kPage1) && rowsFit(kPage2), "help rows are 33 characters wide");
@@ -78,13 +78,13 @@ void drawPage(const HelpPage& page) {
     consolePrint("\xC9%s\xBB", std::string(kTextWidth, '\xCD').c_str());
     for (int i = 0; i < static_cast<int>(page.size()); ++i) {
         gotoXY(kLeft, kTop + 1 + i);
-        std::string_view text = page[i].text ? page[i].text : blank;
+        std::string_view text = page[i].text.empty() ? blank : page[i].text;
         consolePrint("\xBA%.*s\xBA", static_cast<int>(text.size()), text.data());
     }
     gotoXY(kLeft, kBottom);
     consolePrint("\xC8%s\xBC", std::string(kTextWidth, '\xCD').c_str());
     for (int i = 0; i < static_cast<int>(page.size()); ++i)
-        if (page[i].heading)
+        if (!page[i].heading.empty())
             putStringAt(kHeadingColumn, kTop + 1 + i, page[i].heading, kBrown, kLightGrey);
 }
 
