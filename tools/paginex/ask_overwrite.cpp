@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdio>
 
-
 namespace {
 
 // One key from a terminal, without waiting for Enter; input typed ahead is dropped.

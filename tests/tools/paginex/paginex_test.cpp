@@ -1,0 +1,422 @@
+// paginex run as a program on stores built here: arguments, answers on the standard
+// input, what it prints, its exit status and the file it leaves.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::string;
+
+const std::string kSep = "\n--------------------------------------------\n";
+
+Bytes fileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeFile(const fs::path& path, const Bytes& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A page record: the given lines (CP437 bytes) padded with spaces, in one colour.
+Bytes record(const std::vector<std::string>& lines, uint8_t attr = 0x1F) {
+    Bytes out;
+    for (int row = 0; row < 20; ++row) {
+        std::string text = row < static_cast<int>(lines.size()) ? lines[row] : "";
+        text.resize(80, ' ');
+        for (char c : text) {
+            out += c;
+            out += static_cast<char>(attr);
+        }
+    }
+    return out;
+}
+
+// What paginex writes for a page: title, empty line, 20 lines of 80 characters, CR LF.
+Bytes pageOut(const std::string& title, const std::vector<std::string>& lines) {
+    Bytes out = title + "\r\n\r\n";
+    for (int row = 0; row < 20; ++row) {
+        std::string text = row < static_cast<int>(lines.size()) ? lines[row] : "";
+        text.resize(80, ' ');
+        out += text + "\r\n";
+    }
+    return out;
+}
+
+std::string checks(const std::string& dest = "out.txt", const std::string& dir = "ARKIV\\") {
+    return "Indice " + dir + "120ASD12.IND: trovato.\nArchivio " + dir +
+           "120ASD12.DAT: trovato.\ndestfile: " + dest + "\n" + kSep;
+}
+
+struct Result {
+    int status = -1;
+    std::string out, err;
+};
+
+class Paginex : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "paginex-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        root = tmpl;
+        work = root / "w";
+        fs::create_directories(work / "ARKIV");
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    pid_t start(const std::vector<std::string>& args, const std::string& input,
+                const std::string& locale) {
+        writeFile(root / "stdin", input);
+        pid_t pid = fork();
+        if (pid == 0) {
+            if (chdir(work.c_str()) != 0) _exit(126);
+            int in = open((root / "stdin").c_str(), O_RDONLY);
+            int out = open((root / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int err = open((root / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(in, 0);
+            dup2(out, 1);
+            dup2(err, 2);
+            std::vector<std::string> env = {"LC_ALL=" + locale, "LANG=" + locale,
+                                            "PATH=/usr/bin:/bin"};
+            std::vector<char*> argv{const_cast<char*>(PAGINEX_PATH)};
+            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            std::vector<char*> envp;
+            for (auto& e : env) envp.push_back(e.data());
+            envp.push_back(nullptr);
+            execve(PAGINEX_PATH, argv.data(), envp.data());
+            _exit(127);
+        }
+        return pid;
+    }
+    Result finish(pid_t pid) {
+        Result r;
+        int status = 0;
+        waitpid(pid, &status, 0);
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        r.out = fileBytes(root / "stdout");
+        r.err = fileBytes(root / "stderr");
+        return r;
+    }
+    Result run(const std::vector<std::string>& args, const std::string& input = "",
+               const std::string& locale = "C.UTF-8") {
+        return finish(start(args, input, locale));
+    }
+
+    void store(const std::vector<std::pair<std::string, Bytes>>& pages) {
+        Bytes index, archive;
+        for (const auto& [key, rec] : pages) {
+            index += key + "\r\n";
+            archive += rec;
+        }
+        writeFile(work / "ARKIV" / "120ASD12.IND", index);
+        writeFile(work / "ARKIV" / "120ASD12.DAT", archive);
+    }
+    // 10 March, 2 January and 5 February 1997, stored in that order.
+    void threePages() {
+        store({{"10031997.dat", record({"marzo"})},
+               {"02011997.dat", record({"", "gennaio"})},
+               {"05021997.dat", record({"febbraio", "", "riga tre"})}});
+    }
+    Bytes out() const { return fileBytes(work / "out.txt"); }
+    bool outExists() const { return fs::exists(work / "out.txt"); }
+
+    fs::path root, work;
+};
+
+const Bytes kJan = pageOut("02 Gennaio 1997", {"", "gennaio"});
+const Bytes kFeb = pageOut("05 Febbraio 1997", {"febbraio", "", "riga tre"});
+const Bytes kMar = pageOut("10 Marzo 1997", {"marzo"});
+
+TEST_F(Paginex, ConvertsEveryPageInDateOrder) {
+    threePages();
+    Result r = run({"ARKIV", "out.txt"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, kSep + checks() + "O.K.\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(out(), kJan + kFeb + kMar);
+}
+
+TEST_F(Paginex, SelectsByDateWithBothLimitsIncluded) {
+    threePages();
+    struct {
+        std::vector<std::string> options;
+        Bytes expected;
+    } const cases[] = {
+        {{"dopo=10/03/1997"}, kMar},
+        {{"dopo=05/02/1997"}, kFeb + kMar},
+        {{"prima=10/03/1997"}, kJan + kFeb + kMar},
+        {{"prima=05/02/1997"}, kJan + kFeb},
+        {{"dopo=05/02/1997", "prima=05/02/1997"}, kFeb},
+        {{"DOPO=05/02/1997", "PriMa=05/02/1997"}, kFeb},
+        {{"prima=04/02/1997", "dopo=03/01/1997"}, ""},
+        {{"dopo=11/03/1997", "prima=01/01/1997"}, ""},
+        {{"dopo=01/01/1998"}, ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"ARKIV", "out.txt"};
+        // Options may stand anywhere: put them first.
+        args.insert(args.begin(), c.options.begin(), c.options.end());
+        fs::remove(work / "out.txt");
+        Result r = run(args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, kSep + checks() + "O.K.\n") << c.options[0];
+        EXPECT_TRUE(outExists()) << c.options[0];
+        EXPECT_EQ(out(), c.expected) << c.options[0];
+    }
+}
+
+TEST_F(Paginex, CommandLineErrorsTouchNothing) {
+    threePages();
+    writeFile(work / "out.txt", "old");
+    struct {
+        std::vector<std::string> args;
+        std::string message;
+    } const cases[] = {
+        {{"ARKIV", "out.txt", "dopo=1/3/1997"}, "errore: formato data errato.\n"},
+        {{"prima=10-03-1997", "ARKIV", "out.txt"}, "errore: formato data errato.\n"},
+        {{"ARKIV", "out.txt", "third"}, "errore: linea di comando errata.\n"},
+        {{"ARKIV", "out.txt", "third", "dopo=bad", "/?"}, "errore: linea di comando errata.\n"},
+        // A second dopo= is a plain argument: here the third one.
+        {{"dopo=01/01/1997", "ARKIV", "out.txt", "dopo=02/02/1997"},
+         "errore: linea di comando errata.\n"},
+        // ... and here the path.
+        {{"dopo=01/01/1997", "dopo=02/02/1997", "out.txt"},
+         kSep +
+             "out.txt: file gi\xc3\xa0 esistente.\nVuoi sovrascriverlo? (Si/No/Tutti/tErmina)? " +
+             "s\n" + kSep + "abort: pathname non accessibile...\n"},
+    };
+    for (const auto& c : cases) {
+        Result r = run(c.args, "s\n");
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, c.message) << c.args.back();
+        EXPECT_EQ(out(), "old") << c.args.back();
+    }
+}
+
+TEST_F(Paginex, UsageTextCreatesNothing) {
+    threePages();
+    const std::string usage =
+        "paginex 1.1 - pagine del diario in un file di testo\n\n"
+        "Sintassi:\n"
+        "\t\t PAGINEX <path ARkiv> <destfile> [opt]\n"
+        "\n"
+        "Opzioni:\n"
+        "\\?\t\t\tmostra questa pagina d'aiuto;\n"
+        "dopo=gg/mm/aaaa\t\tconverte solo le pagine dopo la data specificata;\n"
+        "prima=gg/mm/aaaa\tconverte solo le pagine prima della data specificata;\n"
+        "\n";
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"/?"}, {"ARKIV", "out.txt", "/?"}, {"dopo=01/01/1997", "/?", "ARKIV"}}) {
+        Result r = run(args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, usage);
+        EXPECT_FALSE(outExists());
+    }
+}
+
+TEST_F(Paginex, AsksForMissingArguments) {
+    threePages();
+    const std::string askPath = "Immetti il pathname della directory ARKIV - ";
+    const std::string askDest = "file destinazione ? ";
+    struct {
+        std::vector<std::string> args;
+        std::string input;
+        std::string output;
+        bool converts;
+    } const cases[] = {
+        {{}, "ARKIV\nout.txt\n", askPath + askDest + kSep + checks() + "O.K.\n", true},
+        {{"ARKIV"}, "out.txt\r\n", askDest + kSep + checks() + "O.K.\n", true},
+        {{"dopo=05/02/1997"},
+         "ARKIV\nout.txt",
+         askPath + askDest + kSep + checks() + "O.K.\n",
+         true},
+        {{}, "\nout.txt\n", askPath + "operazione annullata.\n", false},
+        {{}, "ARKIV\n\n", askPath + askDest + "operazione annullata.\n", false},
+        {{}, "", askPath + "operazione annullata.\n", false},
+        {{"ARKIV"}, "", askDest + "operazione annullata.\n", false},
+    };
+    for (const auto& c : cases) {
+        fs::remove(work / "out.txt");
+        Result r = run(c.args, c.input);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, c.output) << c.input;
+        EXPECT_EQ(outExists(), c.converts) << c.input;
+    }
+}
+
+TEST_F(Paginex, LongAnswersAreTakenWhole) {
+    threePages();
+    std::string longName(200, 'n');
+    Result r = run({"ARKIV"}, longName + "\n");
+    EXPECT_EQ(r.out, "file destinazione ? " + kSep + checks(longName) + "O.K.\n");
+    EXPECT_EQ(fileBytes(work / longName.substr(0, 200)), kJan + kFeb + kMar);
+}
+
+TEST_F(Paginex, OverwriteQuestion) {
+    threePages();
+    const std::string question =
+        "file gi\xc3\xa0 esistente.\nVuoi sovrascriverlo? (Si/No/Tutti/tErmina)? ";
+    struct {
+        std::string input;
+        int questions;
+        std::string echoed;  // the answers as echoed, one per question
+        bool overwrites;
+    } const cases[] = {
+        {"s\n", 1, "s", true},         {"S\n", 1, "S", true},
+        {"t\n", 1, "t", true},         {"T\n", 1, "T", true},
+        {"n\n", 1, "n", false},        {"N\n", 1, "N", false},
+        {"e\n", 1, "e", false},        {"E\n", 1, "E", false},
+        {"x\ns\n", 2, "xs", true},     {"xyz\n\nno\n", 3, "x n", false},
+        {"si grazie\n", 1, "s", true}, {"", 1, "", false},
+        {"x\n", 2, "x", false},
+    };
+    for (const auto& c : cases) {
+        writeFile(work / "out.txt", "old");
+        Result r = run({"ARKIV", "out.txt"}, c.input);
+        EXPECT_EQ(r.status, 0);
+        std::string expected = kSep + "out.txt: ";
+        for (int i = 0; i < c.questions; ++i) {
+            expected += question;
+            if (i < static_cast<int>(c.echoed.size()) && c.echoed[i] != ' ')
+                expected += c.echoed[i];
+            expected += "\n";
+        }
+        expected += c.overwrites ? kSep + checks() + "O.K.\n" : "operazione annullata.\n";
+        EXPECT_EQ(r.out, expected) << c.input;
+        EXPECT_EQ(out(), c.overwrites ? kJan + kFeb + kMar : "old") << c.input;
+    }
+}
+
+TEST_F(Paginex, BlankPagesAreSkippedWhateverTheirColours) {
+    store({{"01011997.dat", record({}, 0x1F)},
+           {"02011997.dat", record({}, 0x4E)},
+           {"03011997.dat", record({std::string(79, ' ') + "."}, 0x07)},
+           {"04011997.dat", record({}, 0x00)}});
+    Result r = run({"ARKIV", "out.txt"});
+    EXPECT_EQ(r.out, kSep + checks() + "O.K.\n");
+    EXPECT_EQ(out(), pageOut("03 Gennaio 1997", {std::string(79, ' ') + "."}));
+}
+
+TEST_F(Paginex, NothingSelectedGivesAnEmptyFile) {
+    store({{"01011997.dat", record({})}});
+    Result r = run({"ARKIV", "out.txt"});
+    EXPECT_EQ(r.out, kSep + checks() + "O.K.\n");
+    EXPECT_TRUE(outExists());
+    EXPECT_EQ(out(), "");
+}
+
+TEST_F(Paginex, CodePage437BytesAreCopiedAsStored) {
+    std::string line = "caff\x82 citt\x85 \xc9\xcd\xbb \xdb";
+    store({{"05091997.dat", record({line, "x\xf4"})}});
+    Result r = run({"ARKIV", "out.txt"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(out(), pageOut("05 Settembre 1997", {line, "x\xf4"}));
+}
+
+TEST_F(Paginex, MissingStoreFiles) {
+    store({{"05091997.dat", record({"x"})}});
+    {
+        Result r = run({"NOWHERE", "out.txt"});
+        EXPECT_EQ(r.out, kSep + "abort: pathname non accessibile...\n");
+    }
+    fs::remove(work / "ARKIV" / "120ASD12.DAT");
+    {
+        Result r = run({"ARKIV", "out.txt"});
+        EXPECT_EQ(r.out, kSep +
+                             "Indice ARKIV\\120ASD12.IND: trovato.\nArchivio "
+                             "ARKIV\\120ASD12.DAT: archivio non accessibile...\n");
+    }
+    fs::remove(work / "ARKIV" / "120ASD12.IND");
+    {
+        Result r = run({"ARKIV", "out.txt"});
+        EXPECT_EQ(r.out, kSep + "Indice ARKIV\\120ASD12.IND: indice non accessibile...\n");
+        EXPECT_EQ(r.status, 0);
+    }
+    EXPECT_FALSE(outExists());
+}
+
+TEST_F(Paginex, PathInAnyCaseAndWithATrailingSeparator) {
+    threePages();
+    Result r = run({"arkiv\\", "out.txt"});
+    EXPECT_EQ(r.out, kSep + checks("out.txt", "arkiv\\") + "O.K.\n");
+    EXPECT_EQ(out(), kJan + kFeb + kMar);
+    r = run({(work / "ARKIV/").string(), (work / "abs.txt").string()}, "s\n");
+    EXPECT_EQ(fileBytes(work / "abs.txt"), kJan + kFeb + kMar);
+}
+
+TEST_F(Paginex, RefusesToWriteOverTheStoreItReads) {
+    threePages();
+    const Bytes index = fileBytes(work / "ARKIV" / "120ASD12.IND");
+    const Bytes archive = fileBytes(work / "ARKIV" / "120ASD12.DAT");
+    fs::create_hard_link(work / "ARKIV" / "120ASD12.DAT", work / "linked.dat");
+    for (const std::string dest : {"ARKIV/120ASD12.IND", "arkiv\\120asd12.dat", "linked.dat"}) {
+        Result r = run({"ARKIV", dest}, "s\n");
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, kSep + dest +
+                             ": \xc3\xa8 l'indice o l'archivio del diario: operazione "
+                             "annullata.\n");
+        EXPECT_EQ(fileBytes(work / "ARKIV" / "120ASD12.IND"), index);
+        EXPECT_EQ(fileBytes(work / "ARKIV" / "120ASD12.DAT"), archive);
+    }
+}
+
+TEST_F(Paginex, DamagedStoreYieldsOnlyWhatTheRecordsHold) {
+    // A line of another length, a record cut short, a line with no record at all.
+    Bytes cut = record({"tagliato"}).substr(0, 12);
+    writeFile(work / "ARKIV" / "120ASD12.IND",
+              "01011997.dat\r\nbad\r\n02011997.dat.old\n03011997.dat\n04011997.dat\n");
+    writeFile(work / "ARKIV" / "120ASD12.DAT",
+              record({"uno"}) + record({"bad"}) + record({"old"}) + cut);
+    Result r = run({"ARKIV", "out.txt"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, kSep + checks() + "O.K.\n");
+    EXPECT_EQ(out(), pageOut("01 Gennaio 1997", {"uno"}) + pageOut("03 Gennaio 1997", {"taglia"}));
+}
+
+TEST_F(Paginex, FailedWritesAreReported) {
+    threePages();
+    Result r = run({"ARKIV", "/dev/full"}, "s\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("/dev/full: scrittura fallita!\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("O.K."), std::string::npos);
+}
+
+TEST_F(Paginex, MessagesFollowTheTerminalsEncoding) {
+    threePages();
+    writeFile(work / "out.txt", "old");
+    Result utf8 = run({"ARKIV", "out.txt"}, "n\n", "C.UTF-8");
+    EXPECT_NE(utf8.out.find("file gi\xc3\xa0 esistente."), std::string::npos);
+    Result plain = run({"ARKIV", "out.txt"}, "n\n", "C");
+    EXPECT_NE(plain.out.find("file gia esistente."), std::string::npos) << plain.out;
+}
+
+TEST_F(Paginex, WaitsWhileVelmoraWritesTheStore) {
+    threePages();
+    int fd = open((work / "ARKIV").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(flock(fd, LOCK_EX), 0);
+    pid_t pid = start({"ARKIV", "out.txt"}, "", "C.UTF-8");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(outExists());  // still waiting for the writer
+    close(fd);
+    Result r = finish(pid);
+    EXPECT_EQ(r.out, kSep + checks() + "O.K.\n");
+    EXPECT_EQ(out(), kJan + kFeb + kMar);
+}
+
+}  // namespace

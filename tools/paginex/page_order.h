@@ -1,0 +1,26 @@
+// The pages paginex converts: their date values, their order and their titles.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct PageEntry {
+    std::string line;  // the index line; its first 12 characters are the page key
+    int32_t offset;    // its record in the archive, line number x 3200
+};
+
+// year x 10000 + month x 100 + day from the digits of "ddmmyyyy...", each digit being its
+// character code minus that of '0' (nothing checks that they are digits).
+int32_t keyDateValue(std::string_view key);
+// "gg/mm/aaaa": the same value, or -1 when the text is not 10 characters with '/' at its
+// third and sixth.
+int32_t optionDateValue(std::string_view text);
+
+// Smallest date first, in exactly the order a selection sort gives (for each position the
+// first of the smallest later entries is swapped in), in O(n log n).
+void sortByDate(std::vector<PageEntry>& entries);
+
+// "05 Settembre 1997" from the key "05091997.dat" (CP437).
+std::string pageTitle(std::string_view key);

@@ -1,0 +1,47 @@
+#include "tools/paginex/paginex_options.h"
+
+#include <strings.h>
+
+#include <string_view>
+
+#include "tools/paginex/page_order.h"
+
+namespace {
+
+bool startsNoCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() &&
+           strncasecmp(text.data(), prefix.data(), prefix.size()) == 0;
+}
+
+// A date option; false when the date is badly written.
+bool takeDate(std::string_view text, std::optional<int32_t>& date) {
+    int32_t value = optionDateValue(text);
+    if (value < 0) return false;
+    date = value;
+    return true;
+}
+
+}  // namespace
+
+ArgumentsResult examineArguments(int argc, const char* const* argv, PaginexOptions& options) {
+    constexpr std::string_view dopo = "dopo=", prima = "prima=";
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        // A second dopo= or prima= is an ordinary argument.
+        if (!options.after && startsNoCase(arg, dopo)) {
+            if (!takeDate(arg.substr(dopo.size()), options.after)) return ArgumentsResult::badDate;
+        } else if (!options.before && startsNoCase(arg, prima)) {
+            if (!takeDate(arg.substr(prima.size()), options.before))
+                return ArgumentsResult::badDate;
+        } else if (arg == "/?") {
+            return ArgumentsResult::usage;
+        } else if (!options.path) {
+            options.path = std::string(arg);
+        } else if (!options.destination) {
+            options.destination = std::string(arg);
+        } else {
+            return ArgumentsResult::badCommandLine;
+        }
+    }
+    return ArgumentsResult::run;
+}

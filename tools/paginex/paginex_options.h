@@ -1,0 +1,18 @@
+// paginex's command line: paginex path destfile [dopo=gg/mm/aaaa] [prima=gg/mm/aaaa] | /?
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct PaginexOptions {
+    std::optional<std::string> path;
+    std::optional<std::string> destination;
+    std::optional<int32_t> after;   // pages on or after this date value
+    std::optional<int32_t> before;  // pages on or before this date value
+};
+
+enum class ArgumentsResult { run, usage, badDate, badCommandLine };
+
+// Examines the arguments from the first to the last; stops at the first that ends the run.
+ArgumentsResult examineArguments(int argc, const char* const* argv, PaginexOptions& options);
