@@ -468,11 +468,19 @@ TEST_F(MonthViewTest, ReadsUnderTheStoreLock) {
     DirLock writer;
     ASSERT_EQ(writer.lock("ARKIV", true), 0);
     Capture seen;
-    std::thread view([&] { seen = viewOf(kSeptember1997); });
+    bool stalled = false;
+    std::thread view([&] {
+        try {
+            seen = viewOf(kSeptember1997);
+        } catch (const headless::ScriptExhausted&) {
+            stalled = true;  // reported below, not as a crash of the whole binary
+        }
+    });
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     writeStore({{"03091997.dat", blankPage()}});
     writer.unlock();
     view.join();
+    ASSERT_FALSE(stalled);
     EXPECT_EQ(seen.at(32, 8, 2), "  ");
 }
 

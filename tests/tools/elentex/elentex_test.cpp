@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "addressbook/address_record.h"
 #include "platform/cp437.h"
 #include "tests/tools/elentex/tool_process.h"
 
@@ -58,36 +57,31 @@ class ElentexTest : public ::testing::Test {
     fs::path dir;
 };
 
-std::string bytesOf(const AddressRecord& r) {
-    std::string s(kRecordSize, '\0');
-    encodeRecord(r, reinterpret_cast<uint8_t*>(s.data()));
-    return s;
-}
+// Field storage in the file, in field order: the text, blanks, the zero byte.
+constexpr std::size_t kFieldSizes[13] = {63, 30, 30, 33, 5, 13, 51, 5, 18, 18, 18, 18, 41};
+constexpr std::size_t kRecordBytes = 347;
 
 std::string pad(std::string s, std::size_t width) {
     s.resize(width, ' ');
     return s;
 }
 
-// An entry as velmora stores it: CP437 text, blank-padded, a zero byte after each field.
-AddressRecord rossi() {
-    AddressRecord r = blankRecord();
-    const char* values[kFieldCount] = {"Società Rossi"_cp,
-                                       "Rossi",
-                                       "Mario",
-                                       "via Roma",
-                                       "12/a",
-                                       "00100",
-                                       "Roma",
-                                       "RM",
-                                       "06 1234567",
-                                       "06 7654321",
-                                       "333 1111111",
-                                       "06 0000000",
-                                       "www.rossi.it"};
-    for (int f = 0; f < kFieldCount; ++f) setField(r, f, values[f]);
-    return r;
+// An entry as velmora stores it: every field blank-padded to its width with a zero byte
+// after it, and a link slot of zeros.
+std::string entry(const std::vector<std::string>& values) {
+    std::string bytes;
+    for (std::size_t f = 0; f < 13; ++f) {
+        bytes += pad(f < values.size() ? values[f] : "", kFieldSizes[f] - 1);
+        bytes += '\0';
+    }
+    bytes += std::string(4, '\0');
+    return bytes;
 }
+
+const std::string kRossi =
+    entry({cp437::fromUtf8("Società Rossi"), "Rossi", "Mario", "via Roma", "12/a", "00100", "Roma",
+           "RM", "06 1234567", "06 7654321", "333 1111111", "06 0000000", "www.rossi.it"});
+const std::string kBlank = entry({});
 
 const std::string kRossiBlock =
     pad("Societ\x85 Rossi", 62) + "\r\n" + pad("Rossi", 29) + pad("Mario", 29) + "\r\n" +
@@ -170,8 +164,7 @@ TEST_F(ElentexTest, UsageInAnAsciiLocaleUsesStandIns) {
 // ---- Conversion ----
 
 TEST_F(ElentexTest, BlocksInFileOrderShortTailIgnored) {
-    write("ARKIV/120asd12.rub",
-          bytesOf(rossi()) + bytesOf(blankRecord()) + bytesOf(rossi()) + std::string(346, 'z'));
+    write("ARKIV/120asd12.rub", kRossi + kBlank + kRossi + std::string(346, 'z'));
     ToolResult r = run({"ARKIV/120asd12.rub", "out.txt"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "O.K.\n");
@@ -201,7 +194,7 @@ TEST_F(ElentexTest, EmptySourceGivesEmptyText) {
 }
 
 TEST_F(ElentexTest, SourceNameFoundWithoutRegardToCase) {
-    write("ARKIV/120asd12.rub", bytesOf(rossi()));
+    write("ARKIV/120asd12.rub", kRossi);
     ToolResult r = run({"arkiv\\120ASD12.RUB", "out.txt"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(read("out.txt"), kRossiBlock);
@@ -210,10 +203,10 @@ TEST_F(ElentexTest, SourceNameFoundWithoutRegardToCase) {
 // A file written by another program: no zero byte anywhere, the link slot full of text.
 TEST_F(ElentexTest, FieldWithoutZeroByteEndsAtItsWidth) {
     std::string bytes;
-    for (int f = 0; f < kFieldCount; ++f)
-        bytes += std::string(kFields[static_cast<std::size_t>(f)].size, static_cast<char>('A' + f));
+    for (std::size_t f = 0; f < 13; ++f)
+        bytes += std::string(kFieldSizes[f], static_cast<char>('A' + f));
     bytes += "####";
-    ASSERT_EQ(bytes.size(), kRecordSize);
+    ASSERT_EQ(bytes.size(), kRecordBytes);
     write("book.rub", bytes);
     ToolResult r = run({"book.rub", "out.txt"});
     EXPECT_EQ(r.status, 0);
@@ -228,10 +221,9 @@ TEST_F(ElentexTest, FieldWithoutZeroByteEndsAtItsWidth) {
 }
 
 TEST_F(ElentexTest, ShortFieldStopsAtItsZeroByte) {
-    AddressRecord r = blankRecord();
-    setField(r, 0, "Ditta");
-    r.company[5] = '\0';  // another program's field, not blank-padded
-    write("book.rub", bytesOf(r));
+    std::string bytes = kBlank;
+    bytes.replace(0, 6, std::string("Ditta\0", 6));  // another program's field, not padded
+    write("book.rub", bytes);
     ASSERT_EQ(run({"book.rub", "out.txt"}).status, 0);
     EXPECT_EQ(crlfLines(read("out.txt"))[0], "Ditta");
 }
@@ -266,7 +258,7 @@ class Answers : public ElentexTest, public ::testing::WithParamInterface<AnswerC
 
 TEST_P(Answers, ExistingDestination) {
     const AnswerCase& c = GetParam();
-    write("book.rub", bytesOf(rossi()));
+    write("book.rub", kRossi);
     write("out.txt", "old text");
     ToolResult r = run({"book.rub", "out.txt"}, c.input);
     EXPECT_EQ(r.out.rfind("out.txt: " + kQuestion, 0), 0u) << r.out;
@@ -328,7 +320,7 @@ class Failures : public ElentexTest, public ::testing::WithParamInterface<FailCa
 
 TEST_P(Failures, ReportedWithTheBellAndStatusOne) {
     const FailCase& c = GetParam();
-    write("book.rub", bytesOf(rossi()));
+    write("book.rub", kRossi);
     ToolResult r = run({c.source, c.destination}, c.input);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, c.err);
@@ -342,7 +334,7 @@ INSTANTIATE_TEST_SUITE_P(Elentex, Failures, ::testing::ValuesIn(kFailures),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ElentexTest, SourceAsDestinationIsRefusedAndTheBookKept) {
-    const std::string book = bytesOf(rossi());
+    const std::string book = kRossi;
     write("ARKIV/120asd12.rub", book);
     fs::create_hard_link(dir / "ARKIV/120asd12.rub", dir / "linked.rub");
     for (const char* destination : {"ARKIV/120asd12.rub", "arkiv\\120ASD12.RUB", "./linked.rub"}) {
