@@ -54,4 +54,42 @@ int altScanCode(int character) {
     return -1;
 }
 
+int scanCodeOfSequence(char introducer, std::string_view parameters, char final) {
+    // Cursor keys and F1-F4 in their letter forms.
+    constexpr std::string_view kLetters = "ABCDHFPQRS";
+    constexpr std::array<int, 10> kLetterScans = {72, 80, 77, 75, 71, 79, 59, 60, 61, 62};
+    if (introducer == 'O' || parameters.empty() || parameters == "1") {
+        if (auto p = kLetters.find(final); p != std::string_view::npos) return kLetterScans[p];
+        if (introducer == '[' && parameters.empty() && final == 'Z') return 15;
+        return -1;
+    }
+    if (introducer != '[' || final != '~') return -1;
+    int n = 0;
+    for (char c : parameters) {
+        if (c < '0' || c > '9' || n > 99) return -1;
+        n = n * 10 + (c - '0');
+    }
+    switch (n) {
+        case 1:
+        case 7:
+            return 71;
+        case 4:
+        case 8:
+            return 79;
+        case 2:
+            return 82;
+        case 3:
+            return 83;
+        case 5:
+            return 73;
+        case 6:
+            return 81;
+        default:
+            break;
+    }
+    if (n >= 11 && n <= 15) return 59 + (n - 11);
+    if (n >= 17 && n <= 21) return 64 + (n - 17);
+    return -1;
+}
+
 }  // namespace terminal

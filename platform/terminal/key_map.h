@@ -1,6 +1,8 @@
 // How terminal keys become the PC's raw key stream: a byte, or 0 and a scan code.
 #pragma once
 
+#include <string_view>
+
 namespace terminal {
 
 // Scan code of an ncurses key code (KEY_F(1), KEY_HOME, ...), or -1 when the system
@@ -10,5 +12,10 @@ int scanCodeOfCursesKey(int cursesKey);
 // Scan code of Alt plus a typed character (letters either case, digits, a few
 // punctuation keys), or -1.
 int altScanCode(int character);
+
+// Scan code of a CSI ("\e[" parameters final) or SS3 ("\eO" final) key sequence that
+// the terminal description did not know (a mismatched TERM), or -1. Sequences with
+// modifiers are not keys of the system.
+int scanCodeOfSequence(char introducer, std::string_view parameters, char final);
 
 }  // namespace terminal

@@ -94,8 +94,19 @@ class TerminalBackend final : public ConsoleBackend {
 
 std::unique_ptr<TerminalBackend> gBackend;
 
+// Private modes ncurses does not know; written straight to the terminal, so they must
+// follow a flush of ncurses' own output (doupdate) to keep their order.
 void writeRaw(const char* sequence) {
-    if (putp(sequence) == ERR) return;
+    std::fflush(stdout);
+    size_t length = std::strlen(sequence);
+    while (length > 0) {
+        ssize_t n = write(fileno(stdout), sequence, length);
+        if (n <= 0 && errno != EINTR) return;
+        if (n > 0) {
+            sequence += n;
+            length -= static_cast<size_t>(n);
+        }
+    }
 }
 
 std::string terminfoString(const char* name, const char* fallback) {
@@ -152,8 +163,6 @@ void TerminalBackend::start() {
     mmask_t wanted = BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON3_PRESSED | BUTTON3_RELEASED |
                      REPORT_MOUSE_POSITION;
     mouseAvailable_ = mousemask(wanted, nullptr) != 0;
-    writeRaw("\033[?1036h");                       // Alt as an Esc prefix
-    if (mouseAvailable_) writeRaw("\033[?1002h");  // drags reported while a button is down
     active_ = true;
     setTaken(true);
     shadowValid_ = false;
@@ -161,6 +170,9 @@ void TerminalBackend::start() {
     mouse_.assign(1, MouseReport{});
     clearok(curscr, TRUE);
     checkSize();
+    doupdate();
+    writeRaw("\033[?1036h");                       // Alt as an Esc prefix
+    if (mouseAvailable_) writeRaw("\033[?1002h");  // drags reported while a button is down
 }
 
 void TerminalBackend::stop() {
@@ -353,11 +365,15 @@ bool TerminalBackend::readSequence(wint_t introducer) {
         }
         parameters += static_cast<char>(b);
     }
-    if (introducer == '[' && (final == 'M' || final == 'm')) {
-        if (!parameters.empty() && parameters[0] == '<')
-            handleSgrMouse(parameters, final);
-        else if (parameters.empty() && final == 'M')
-            handleX10Mouse();
+    if (introducer == '[' && (final == 'M' || final == 'm') && !parameters.empty() &&
+        parameters[0] == '<') {
+        handleSgrMouse(parameters, final);
+    } else if (introducer == '[' && final == 'M' && parameters.empty()) {
+        handleX10Mouse();
+    } else if (final != 0) {
+        int scan =
+            scanCodeOfSequence(static_cast<char>(introducer), parameters, static_cast<char>(final));
+        if (scan >= 0) pushScan(scan);
     }
     nodelay(stdscr, TRUE);
     return any;

@@ -1,6 +1,8 @@
 // Test helper: takes the terminal over through the real backend, draws CP437 glyphs in
 // colours and logs every KeyCode, mouse state and break it receives, one numbered line
 // each, so that a script driving it in tmux can check them. "Q" ends it.
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
@@ -54,10 +56,13 @@ int main() {
     clearScreen();
     drawSample();
     mouseShow();
-    putStringAt(1, 4, mouseActive ? "mouse: si" : "mouse: no", 7, 0);
+    std::string state = std::string(mouseActive ? "mouse: si" : "mouse: no") +
+                        "  pid " + std::to_string(getpid());
+    putStringAt(1, 4, state, 7, 0);
     gotoXY(1, kLogTop);
 
-    int lastColumn = 0, lastRow = 0, lastButtons = 0;
+    int lastColumn, lastRow, lastButtons;
+    mousePoll(lastColumn, lastRow, lastButtons);  // the state at start is no event
     for (;;) {
         int column, row, buttons;
         mousePoll(column, row, buttons);

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# The terminal comes back on every way out of terminal_probe: SIGTERM, SIGHUP, a fatal
+# signal, and an input that reaches its end (which must end the program, not spin).
+# Usage: terminal_exit_test.sh PROBE
+source "$(dirname "${BASH_SOURCE[0]}")/tmux_lib.sh"
+probe="$1"
+
+probe_pid() { pane | sed -nE 's/.*pid ([0-9]+).*/\1/p' | head -1; }
+
+# run_until_signal SIGNAL STATUS: the probe dies of SIGNAL and the terminal is restored.
+run_until_signal() {
+    start_pane "$probe; echo \"status \$?\"; sleep 60"
+    wait_for 'mouse: si  pid [0-9]+'
+    wait_format '#{alternate_on}' 1
+    kill "-$1" "$(probe_pid)"
+    wait_printed "^status $2\$"
+    wait_format '#{alternate_on}' 0
+    next_server
+}
+
+run_until_signal TERM 143
+run_until_signal HUP 129
+run_until_signal SEGV 139
+run_until_signal ABRT 134
+
+# Input at its end: the probe gives the terminal back and ends with status 1.
+start_pane "$probe </dev/null; echo \"status \$?\"; sleep 60"
+wait_printed '^status 1$'
+wait_format '#{alternate_on}' 0
+echo PASS

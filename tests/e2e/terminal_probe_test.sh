@@ -1,0 +1,176 @@
+#!/usr/bin/env bash
+# Drives terminal_probe in tmux: every key the system uses must arrive as its KeyCode,
+# the mouse as cell and buttons, Ctrl+C and SIGINT as a break; a small window shows a
+# notice and the screen comes back when it grows; the terminal leaves the alternate
+# screen at the end. Usage: terminal_probe_test.sh PROBE [full|screen|mono]
+source "$(dirname "${BASH_SOURCE[0]}")/tmux_lib.sh"
+probe="$1"
+variant="${2:-full}"
+case "$variant" in
+    full) start_pane "$probe" ;;
+    screen) start_pane "TERM=screen $probe" ;;
+    mono) start_pane "TERM=xterm-mono $probe" ;;
+esac
+
+wait_for '^terminal probe'
+wait_format '#{alternate_on}' 1
+events=0
+
+# expect TMUX-KEYS... = TEXT: sends the keys, then the next event must be TEXT.
+expect() {
+    local args=()
+    while [ "$1" != "=" ]; do
+        args+=("$1")
+        shift
+    done
+    shift
+    t send-keys "${args[@]}"
+    events=$((events + 1))
+    wait_for "^#$events "
+    pane | grep -qE -- "^#$events $1 *\$" ||
+        fail "after '${args[*]}' expected '#$events $1', got '$(pane | grep -E "^#$events ")'"
+}
+
+# expect_pair TMUX-KEYS... = TEXT1 TEXT2: the next two events, in either order.
+expect_pair() {
+    local args=()
+    while [ "$1" != "=" ]; do
+        args+=("$1")
+        shift
+    done
+    shift
+    t send-keys "${args[@]}"
+    local first=$((events + 1)) second=$((events + 2))
+    events=$second
+    wait_for "^#$second "
+    local got want
+    got="$(pane | grep -E "^#($first|$second) " | sed -E 's/^#[0-9]+ //; s/ *$//' | sort)"
+    want="$(printf '%s\n' "$1" "$2" | sort)"
+    [ "$got" = "$want" ] || fail "after '${args[*]}' expected '$1' and '$2', got '$got'"
+}
+
+# Glyphs: box drawing, shades, blocks, control-range glyphs, accented letters.
+pane | grep -qF '╔═╗░▒▓█☺♥►◄↑↓■ àèéìòù ROSSO VERDE' || fail "CP437 glyphs not shown"
+pane | grep -qF 'mouse: si' || [ "$variant" = mono ] || fail "no mouse reported"
+row1="$(pane_colours | sed -n 1p)"
+row2="$(pane_colours | sed -n 2p)"
+case "$variant" in
+    full | screen)
+        [ "$(sgr_before "$row1" 'terminal probe')" = "fg=15 bg=1" ] ||
+            fail "title colours: $(sgr_before "$row1" 'terminal probe')"
+        [ "$(sgr_before "$row2" 'ROSSO')" = "fg=4 bg=0" ] ||
+            fail "red: $(sgr_before "$row2" 'ROSSO')"
+        [ "$(sgr_before "$row2" 'VERDE')" = "fg=10 bg=2" ] ||
+            fail "light green on green: $(sgr_before "$row2" 'VERDE')"
+        [ "$(sgr_before "$row2" '╔')" = "fg=14 bg=1" ] ||
+            fail "yellow on blue: $(sgr_before "$row2" '╔')"
+        ;;
+    mono)
+        # No colours: a coloured background is reverse video, a bright colour bold.
+        [ "$(sgr_before "$row1" 'terminal probe')" = "fg=15 bg=0 reverse" ] ||
+            fail "monochrome title: $(sgr_before "$row1" 'terminal probe')"
+        ;;
+esac
+
+if [ "$variant" = full ]; then
+    expect F1 = 'KEY 1059'
+    expect F2 = 'KEY 1060'
+    expect F3 = 'KEY 1061'
+    expect F4 = 'KEY 1062'
+    expect F5 = 'KEY 1063'
+    expect F6 = 'KEY 1064'
+    expect F7 = 'KEY 1065'
+    expect F8 = 'KEY 1066'
+    expect F9 = 'KEY 1067'
+    expect F10 = 'KEY 1068'
+    expect Up = 'KEY 1072'
+    expect Down = 'KEY 1080'
+    expect Left = 'KEY 1075'
+    expect Right = 'KEY 1077'
+    expect Home = 'KEY 1071'
+    expect End = 'KEY 1079'
+    expect PPage = 'KEY 1073'
+    expect NPage = 'KEY 1081'
+    expect IC = 'KEY 1082'
+    expect DC = 'KEY 1083'
+    expect Tab = 'KEY 9'
+    expect BTab = 'KEY 1015'
+    expect Enter = 'KEY 13'
+    expect BSpace = 'KEY 8'
+    expect C-h = 'KEY 8'
+    expect Escape = 'KEY 27'
+    for pair in q:17 w:23 x:24 z:26 y:25 v:22 d:4 k:11 f:6 s:19; do
+        expect "C-${pair%%:*}" = "KEY ${pair#*:}"
+    done
+    expect M-m = 'KEY 1050'
+    expect M-q = 'KEY 1016'
+    expect M-1 = 'KEY 1120'
+    expect M-0 = 'KEY 1129'
+    expect -l 'à' = 'KEY 133'
+    expect -l 'a' = 'KEY 97'
+    # Home and End as other terminals send them.
+    expect -l $'\e[H' = 'KEY 1071'
+    expect -l $'\eOF' = 'KEY 1079'
+    expect -l $'\e[7~' = 'KEY 1071'
+    # An unknown sequence is swallowed whole: nothing of it reaches the key stream.
+    expect -l $'\e[99;5~x' = 'KEY 120'
+    expect -l $'\e[1;5P'y = 'KEY 121'
+else
+    expect F1 = 'KEY 1059'
+    expect F5 = 'KEY 1063'
+    expect F10 = 'KEY 1068'
+    expect Up = 'KEY 1072'
+    expect PPage = 'KEY 1073'
+    expect Home = 'KEY 1071'
+    expect End = 'KEY 1079'
+    expect DC = 'KEY 1083'
+    expect BTab = 'KEY 1015'
+    expect BSpace = 'KEY 8'
+    expect M-m = 'KEY 1050'
+    expect -l 'à' = 'KEY 133'
+fi
+
+if [ "$variant" != mono ]; then
+    # SGR reports: press, drag, release of the left button; then the right button.
+    expect -l $'\e[<0;11;6M' = 'MOUSE 11,6 1'
+    expect -l $'\e[<32;15;8M' = 'MOUSE 15,8 1'
+    expect -l $'\e[<0;15;8m' = 'MOUSE 15,8 0'
+    expect -l $'\e[<2;20;10M' = 'MOUSE 20,10 2'
+    expect -l $'\e[<2;20;10m' = 'MOUSE 20,10 0'
+    # X10 reports: press on column 11, row 6, drag, release.
+    expect -H 1b 5b 4d 20 2b 26 = 'MOUSE 11,6 1'
+    expect -H 1b 5b 4d 40 2d 27 = 'MOUSE 13,7 1'
+    expect -H 1b 5b 4d 23 2d 27 = 'MOUSE 13,7 0'
+    # A release the terminal lost: the next key brings the buttons up.
+    expect -l $'\e[<0;30;12M' = 'MOUSE 30,12 1'
+    expect_pair -l 'b' = 'KEY 98' 'MOUSE 30,12 0'
+fi
+
+# Ctrl+C and SIGINT are Ctrl+Break, never a key.
+expect C-c = 'BREAK'
+pid="$(pane | sed -nE 's/.*pid ([0-9]+).*/\1/p' | head -1)"
+[ -n "$pid" ] || fail "no pid shown"
+kill -INT "$pid"
+events=$((events + 1))
+wait_for "^#$events BREAK"
+
+# Too small: a notice instead of the screen; the program carries on and the whole
+# screen comes back when the window is large enough again.
+t resize-window -x 70 -y 20
+wait_for 'Finestra troppo piccola'
+wait_for 'servono 80 x 25 caratteri'
+pane | grep -q 'terminal probe' && fail "screen drawn into a small window"
+t send-keys -l 'c'
+events=$((events + 1))
+t resize-window -x 80 -y 25
+wait_for '^terminal probe'
+wait_for "^#$events KEY 99 *\$"
+wait_gone 'Finestra troppo piccola'
+pane | grep -qF '╔═╗░▒▓█' || fail "glyphs not repainted"
+
+# The end: the terminal leaves the alternate screen and the probe prints on stdout.
+t send-keys Q
+wait_format '#{pane_dead}' 1
+wait_format '#{alternate_on}' 0
+wait_printed '^terminal probe: fine'
+echo "PASS ($variant)"

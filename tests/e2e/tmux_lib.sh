@@ -1,0 +1,127 @@
+# Shared by the tmux-driven tests: a private tmux server, polling reads of the pane,
+# and a clean skip (exit 77) where tmux is missing. Source it, then call start_pane.
+set -euo pipefail
+
+if ! command -v tmux >/dev/null 2>&1; then
+    echo "tmux is not installed: skipped"
+    exit 77
+fi
+
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+unset TMUX TMUX_PANE
+E2E_SOCKET="velmora-e2e-$$-${RANDOM}"
+E2E_DIR="$(mktemp -d)"
+
+t() { tmux -L "$E2E_SOCKET" -f /dev/null "$@"; }
+
+e2e_cleanup() {
+    t kill-server >/dev/null 2>&1 || true
+    rm -rf "$E2E_DIR"
+}
+trap e2e_cleanup EXIT
+
+# next_server: ends this server and uses a fresh one (a socket whose server is still
+# shutting down refuses new sessions).
+E2E_SERVERS=0
+next_server() {
+    t kill-server >/dev/null 2>&1 || true
+    E2E_SERVERS=$((E2E_SERVERS + 1))
+    E2E_SOCKET="velmora-e2e-$$-${RANDOM}-$E2E_SERVERS"
+}
+
+# start_pane COMMAND: an 80 x 25 pane that stays readable after COMMAND ends.
+start_pane() {
+    t new-session -d -x 80 -y 25 -c "$E2E_DIR" "$1" \; set -sg escape-time 10 \
+        \; set -g remain-on-exit on
+}
+
+pane() { t capture-pane -p; }
+# The pane with its history: text printed at the end may scroll off the screen.
+pane_all() { t capture-pane -p -S - -E -; }
+
+# wait_printed REGEX [SECONDS]: polls the pane and its history for a line.
+wait_printed() {
+    local regex="$1" limit="${2:-10}" end
+    end=$((SECONDS + limit))
+    while ((SECONDS <= end)); do
+        if pane_all | grep -qE -- "$regex"; then return 0; fi
+        sleep 0.02
+    done
+    fail "never printed /$regex/"
+}
+pane_colours() { t capture-pane -p -e; }
+pane_format() { t display -p "$1"; }
+
+fail() {
+    echo "FAIL: $*"
+    echo "---- pane ----"
+    pane || true
+    echo "--------------"
+    exit 1
+}
+
+# wait_for REGEX [SECONDS]: polls the pane until a line matches (extended regex).
+wait_for() {
+    local regex="$1" limit="${2:-10}" end
+    end=$((SECONDS + limit))
+    while ((SECONDS <= end)); do
+        if pane | grep -qE -- "$regex"; then return 0; fi
+        sleep 0.02
+    done
+    fail "timed out waiting for /$regex/"
+}
+
+# wait_gone REGEX [SECONDS]: polls until no line matches.
+wait_gone() {
+    local regex="$1" limit="${2:-10}" end
+    end=$((SECONDS + limit))
+    while ((SECONDS <= end)); do
+        if ! pane | grep -qE -- "$regex"; then return 0; fi
+        sleep 0.02
+    done
+    fail "still showing /$regex/"
+}
+
+# wait_format FORMAT VALUE [SECONDS]: polls a tmux format of the pane.
+wait_format() {
+    local format="$1" value="$2" limit="${3:-10}" end
+    end=$((SECONDS + limit))
+    while ((SECONDS <= end)); do
+        if [ "$(pane_format "$format")" = "$value" ]; then return 0; fi
+        sleep 0.02
+    done
+    fail "$format is '$(pane_format "$format")', expected '$value'"
+}
+
+# sgr_before LINE MARKER: the colours in force where MARKER starts in a line of
+# capture-pane -e, as "fg=N bg=M" in PC colour numbers (1 blue, 4 red, bright +8),
+# then "reverse" where reverse video is on.
+sgr_before() {
+    local rest="${1%%"$2"*}" fg=7 bg=0 bold=0 reverse=0 params p
+    local re=$'\e''\[([0-9;]*)m'
+    while [[ $rest =~ $re ]]; do
+        params="${BASH_REMATCH[1]}"
+        rest="${rest#*"${BASH_REMATCH[0]}"}"
+        [ -z "$params" ] && params=0
+        IFS=';' read -ra ps <<<"$params"
+        for p in "${ps[@]}"; do
+            case "$p" in
+                0) fg=7 bg=0 bold=0 reverse=0 ;;
+                1) bold=1 ;;
+                22) bold=0 ;;
+                7) reverse=1 ;;
+                27) reverse=0 ;;
+                3[0-7]) fg=$((p - 30)) ;;
+                39) fg=7 ;;
+                9[0-7]) fg=$((p - 90 + 8)) ;;
+                4[0-7]) bg=$((p - 40)) ;;
+                49) bg=0 ;;
+            esac
+        done
+    done
+    ((bold && fg < 8)) && fg=$((fg + 8))
+    local pc=(0 4 2 6 1 5 3 7)
+    local out="fg=$((pc[fg & 7] + (fg & 8))) bg=${pc[bg]}"
+    ((reverse)) && out="$out reverse"
+    echo "$out"
+}
