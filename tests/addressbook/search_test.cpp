@@ -1,0 +1,287 @@
+#include "addressbook/search.h"
+
+#include <gtest/gtest.h>
+
+#include "addressbook/browse_screen.h"
+#include "platform/buffer.h"
+#include "platform/cp437.h"
+#include "screen/input.h"
+#include "tests/addressbook/book_fixture.h"
+#include "tests/addressbook/screen_helpers.h"
+
+namespace {
+
+using headless::action;
+using headless::click;
+using headless::keys;
+using headless::mouseAt;
+using headless::textAt;
+
+void press(int k) {
+    headless::key(k);
+}
+void type(const char* utf8) {
+    headless::text(utf8);
+}
+
+class SearchTest : public BookTest {
+  protected:
+    void SetUp() override {
+        BookTest::SetUp();
+        browseFocus = 0;
+    }
+    void visit() {
+        EXPECT_EQ(runBrowseScreen(), 0);
+        expectScriptDone();
+    }
+    void threeEntries() {
+        writeBookFile({entry({{surname, "Cesari"}, {town, "Roma"}}),
+                       entry({{surname, "Amati"}, {town, "Roma"}}),
+                       entry({{surname, "Bruni"}, {town, "Roma"}})});
+    }
+    void loadFixture(const std::vector<AddressRecord>& records) {
+        writeBookFile(records);
+        ASSERT_EQ(initBook(), 0);
+        loadBook();
+    }
+};
+
+struct MatchCase {
+    const char* what;
+    AddressRecord pattern;
+    std::vector<int> positions;
+};
+
+TEST_F(SearchTest, WholeFieldMatchWithAToZFolded) {
+    loadFixture({entry({{surname, "Rossini"}, {town, "Roma"}}),
+                 entry({{surname, "Rossi"}, {town, "Roma"}}),
+                 entry({{surname, "ROSSI"}, {town, "Milano"}}), named("B\x85"), named("Ba")});
+    // Book order: Ba, Bà, ROSSI Milano, Rossi Roma, Rossini.
+    ASSERT_EQ(surnames(), (std::vector<std::string>{"Ba", "B\x85", "ROSSI", "Rossi", "Rossini"}));
+    const MatchCase cases[] = {
+        {"every field blank", blankRecord(), {1, 2, 3, 4, 5}},
+        {"lowercase", named("rossi"), {3, 4}},
+        {"two fields", entry({{surname, "ROSSI"}, {town, "roma"}}), {4}},
+        {"only the beginning", named("Ross"), {}},
+        {"plain letter", named("ba"), {1}},
+        {"accented letter", named("b\x85"), {2}},
+        {"accented letter folds no further", named("B\xB7"), {}},
+        {"after leading blanks", entry({{town, " Roma"}}), {}},
+        {"a field nobody has", entry({{firstName, "x"}}), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(findMatches(c.pattern), c.positions);
+    }
+}
+
+TEST(IsBlank, OnlyBlanksOrNothing) {
+    EXPECT_TRUE(isBlank(""));
+    EXPECT_TRUE(isBlank("    "));
+    EXPECT_FALSE(isBlank("  a "));
+    EXPECT_FALSE(isBlank(std::string_view("\0", 1)));
+}
+
+TEST_F(SearchTest, SearchModeScreenAndSteppingThroughTheMatches) {
+    threeEntries();
+    settle();
+    keys({key::f3, key::f1});  // every box blank: all entries
+    action([] {
+        EXPECT_EQ(shownSurname(), "Amati");
+        EXPECT_EQ(textAt(70, 4, 9), "  1      ");
+        EXPECT_EQ(headless::attrAt(72, 4), 0x1F);
+        EXPECT_EQ(textAt(2, 19, 16), "Modalità ricerca");
+        EXPECT_EQ(trimmed(headless::rowText(25)), " corrispondenze trovate: 3");
+        EXPECT_EQ(headless::attrAt(2, 25), 0x17);
+        EXPECT_EQ(trimmed(headless::rowText(21)),
+                  "                  ►Precedente◄▄       Fine    ▄    Successivo ▄");
+        EXPECT_EQ(trimmed(headless::rowText(22)),
+                  "                   ▀▀▀▀▀▀▀▀▀▀▀▀    ▀▀▀▀▀▀▀▀▀▀▀▀    ▀▀▀▀▀▀▀▀▀▀▀▀");
+        EXPECT_EQ(trimmed(headless::rowText(23)), "");
+        EXPECT_TRUE(cursorAt(20, 21));
+    });
+    press(key::right);
+    action([] {
+        EXPECT_EQ(shownSurname(), "Bruni");
+        EXPECT_EQ(shown(70, 4, 9), "  2");
+    });
+    keys({key::right, key::right});
+    action([] {
+        EXPECT_EQ(messageTitle(), "Attenzione");
+        EXPECT_EQ(boxLine2(), "non ci sono altre corrispondenze");  // cut to 32
+    });
+    press(key::esc);
+    action([] {
+        EXPECT_EQ(shownSurname(), "Cesari");
+        EXPECT_EQ(shown(70, 4, 9), "  3");
+    });
+    press(key::esc);
+    settle();
+    action([] {
+        EXPECT_EQ(shownSurname(), "Cesari");
+        EXPECT_EQ(shownCounter(), "3/3");
+        EXPECT_EQ(headless::textAt(1, 25, 8), "F1= Help");
+    });
+    press(key::esc);
+    visit();
+}
+
+TEST_F(SearchTest, PrecedenteAtTheFirstMatchSaysSo) {
+    threeEntries();
+    settle();
+    keys({key::f3, key::f1, key::left});
+    action([] { EXPECT_EQ(boxLine2(), "non ci sono altre corrispondenze"); });
+    press(key::esc);
+    action([] { EXPECT_EQ(shown(70, 4, 9), "  1"); });
+    press(key::esc);
+    settle();
+    press(key::esc);
+    visit();
+}
+
+TEST_F(SearchTest, OneMatchStaysOnDisplayBothWays) {
+    threeEntries();
+    settle();
+    press(key::f3);
+    press(key::tab);
+    settle();
+    type("bruni");
+    keys({key::f1, key::right});
+    action([] { EXPECT_TRUE(boxOpen()); });
+    keys({key::esc, key::left});
+    action([] { EXPECT_TRUE(boxOpen()); });
+    press(key::esc);
+    action([] {
+        EXPECT_EQ(shownSurname(), "Bruni");
+        EXPECT_EQ(trimmed(headless::rowText(25)), " corrispondenze trovate: 1");
+    });
+    press(key::esc);
+    settle();
+    action([] { EXPECT_EQ(shownCounter(), "2/3"); });
+    press(key::esc);
+    visit();
+}
+
+TEST_F(SearchTest, EveryWayOutOfTheSearchModeReturnsOnTheEntryShown) {
+    for (int way : {0, 1, 2}) {  // Esc, a click on Fine, Enter on Fine
+        SCOPED_TRACE(way);
+        threeEntries();
+        settle();
+        keys({key::f3, key::f1, key::right, key::right});
+        if (way == 0) press(key::esc);
+        if (way == 1) click(40, 21);
+        if (way == 2) keys({key::tab, key::enter});
+        settle();
+        action([] {
+            EXPECT_EQ(shownSurname(), "Cesari");
+            EXPECT_EQ(shownCounter(), "3/3");
+        });
+        press(key::esc);
+        visit();
+    }
+}
+
+TEST_F(SearchTest, ButtonsAndRingOfTheSearchMode) {
+    threeEntries();
+    settle();
+    keys({key::f3, key::f1, key::tab});
+    action([] {
+        EXPECT_EQ(textAt(35, 21, 12), "►   Fine   ◄");
+        EXPECT_EQ(textAt(19, 21, 12), " Precedente ");
+        EXPECT_TRUE(cursorAt(39, 21));
+    });
+    keys({key::shiftTab, key::shiftTab});
+    action([] {
+        EXPECT_EQ(textAt(51, 21, 12), "►Successivo◄");
+        EXPECT_TRUE(cursorAt(52, 21));
+    });
+    press(key::enter);  // Successivo
+    action([] { EXPECT_EQ(shownSurname(), "Bruni"); });
+    mouseAt(55, 21, 1);  // Successivo, released outside
+    mouseAt(55, 22, 0);
+    action([] {
+        EXPECT_EQ(shownSurname(), "Bruni");
+        EXPECT_EQ(textAt(51, 21, 13), "►Successivo◄▄");
+    });
+    click(25, 21);  // Precedente
+    action([] { EXPECT_EQ(shownSurname(), "Amati"); });
+    press(key::esc);
+    settle();
+    press(key::esc);
+    visit();
+}
+
+TEST_F(SearchTest, CancellingTheFormLeavesTheBrowseScreenAsItWas) {
+    for (int way : {0, 1}) {  // Esc in a box, a click on CANCEL
+        SCOPED_TRACE(way);
+        threeEntries();
+        settle();
+        press(key::right);
+        std::string before;
+        action([&before] { before = headless::screenDump(); });
+        press(key::f3);
+        if (way == 0)
+            press(key::esc);
+        else
+            click(75, 23);
+        settle();
+        action([&before] { EXPECT_EQ(headless::screenDump(), before); });
+        press(key::esc);
+        visit();
+    }
+}
+
+TEST_F(SearchTest, NoMatchSaysSoAndKeepsTheEntry) {
+    threeEntries();
+    settle();
+    press(key::right);
+    press(key::f3);
+    press(key::tab);
+    settle();
+    type("Bru");
+    press(key::f1);
+    action([] {
+        EXPECT_EQ(messageTitle(), "Ricerca");
+        EXPECT_EQ(boxLine2(), "impossibile trovare una");
+        EXPECT_EQ(boxLine3(), "corrispondenza!");
+    });
+    press(key::esc);
+    settle();
+    action([] {
+        EXPECT_EQ(shownSurname(), "Bruni");
+        EXPECT_EQ(shownCounter(), "2/3");
+    });
+    press(key::esc);
+    visit();
+}
+
+TEST_F(SearchTest, NoMemoryForTheScreenOrThePattern) {
+    threeEntries();
+    settle();
+    action([] { refuseBuffers(1); });
+    press(key::f3);
+    action([] { EXPECT_EQ(boxLine2(), "memoria insufficiente..."); });
+    press(key::esc);
+    action([] { refuseBuffers(1, 1); });  // the form opens, the pattern is refused
+    keys({key::f3, key::f1});
+    settle();
+    action([] {
+        EXPECT_FALSE(boxOpen());
+        EXPECT_EQ(shownSurname(), "Amati");
+    });
+    press(key::esc);
+    visit();
+}
+
+TEST_F(SearchTest, SearchingNeverChangesTheBook) {
+    threeEntries();
+    const std::string before = fileBytes();
+    settle();
+    keys({key::f3, key::f1, key::right, key::esc});
+    settle();
+    press(key::esc);
+    visit();
+    EXPECT_EQ(fileBytes(), before);
+}
+
+}  // namespace
