@@ -82,8 +82,7 @@ TEST_F(EditorScreenTest, EntryOnADayWithoutAPageDrawsTheWholeScreen) {
 TEST_F(EditorScreenTest, TitleKeepsTheBlanksOfTheMonthName) {
     EXPECT_EQ(editorTitle(kSeptember5th1997), "5 SETTEMBRE 1997 Venerdi");
     EXPECT_EQ(editorPageKey(kSeptember5th1997), "05091997.dat");
-    std::string march = editorTitle(kMarch3rd1998);
-    EXPECT_EQ(march, std::string("3 ") + monthNames[2] + " 1998 " + weekdayNames[2]);
+    EXPECT_EQ(editorTitle(kMarch3rd1998), "3   MARZO   1998 Martedi");
     EXPECT_EQ(editorPageKey(kMarch3rd1998), "03031998.dat");
 }
 
