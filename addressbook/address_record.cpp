@@ -60,7 +60,7 @@ void setField(AddressRecord& record, int field, std::string_view text) {
     char* p = fieldBytes(record, field);
     std::size_t width = fieldWidth(field);
     std::size_t n = text.size() < width ? text.size() : width;
-    std::memcpy(p, text.data(), n);
+    if (n > 0) std::memcpy(p, text.data(), n);
     std::memset(p + n, ' ', width - n);
     p[width] = '\0';
 }
