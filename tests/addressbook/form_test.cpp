@@ -242,7 +242,8 @@ TEST_F(FormTest, OnAButtonEscAndF1DoNothingAndEnterPressesIt) {
         press(key::shiftTab);
         if (button == 1) press(key::shiftTab);
         keys({key::esc, key::f1, 'a'});
-        action([button] { EXPECT_TRUE(button == 1 ? cursorAt(75, 20) : cursorAt(73, 23)); });
+        const bool onOk = button == 1;
+        action([onOk] { EXPECT_TRUE(onOk ? cursorAt(75, 20) : cursorAt(73, 23)); });
         press(key::enter);
         EXPECT_EQ(runFormItems(), result);
         expectScriptDone();
