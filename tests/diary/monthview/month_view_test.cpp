@@ -212,6 +212,41 @@ TEST_P(DayPlaces, NumberStandsInItsCell) {
 INSTANTIATE_TEST_SUITE_P(Month, DayPlaces, ::testing::ValuesIn(kPlaces),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct MonthName {
+    int month;  // 0-11
+    const char* name;
+    int column;  // (80 - length) / 2
+};
+void PrintTo(const MonthName& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const std::vector<MonthName> kMonthNames = {
+    {0, "G E N N A I O", 33}, {1, "F E B B R A I O", 32},  {2, "M A R Z O", 35},
+    {3, "A P R I L E", 34},   {4, "M A G G I O", 34},      {5, "G I U G N O", 34},
+    {6, "L U G L I O", 34},   {7, "A G O S T O", 34},      {8, "S E T T E M B R E", 31},
+    {9, "O T T O B R E", 33}, {10, "N O V E M B R E", 32}, {11, "D I C E M B R E", 32},
+};
+
+class MonthNames : public MonthViewTest, public ::testing::WithParamInterface<MonthName> {};
+
+TEST_P(MonthNames, CentredOnTheThirdRowInTheFrameColours) {
+    const MonthName& c = GetParam();
+    Capture seen = viewOf(CalendarDate{1, 2001, 1, static_cast<int16_t>(c.month), 28});
+    const int length = static_cast<int>(std::string(c.name).size());
+    EXPECT_EQ(seen.at(c.column, 3, length), c.name);
+    EXPECT_EQ(seen.at(c.column - 1, 3, 1), " ");
+    EXPECT_EQ(seen.at(c.column + length, 3, 1), " ");
+    for (int col = c.column; col < c.column + length; ++col)
+        EXPECT_EQ(seen.screen.cells[2][col - 1].attr, 0x75) << col;
+    EXPECT_EQ(seen.at(37, 25, 6), " 2001 ");
+}
+
+INSTANTIATE_TEST_SUITE_P(Frame, MonthNames, ::testing::ValuesIn(kMonthNames), [](const auto& info) {
+    return "Month" + std::to_string(info.param.month + 1);
+});
+});
+
 TEST_F(MonthViewTest, SeptemberLeavesTheSixthWeekEmpty) {
     Capture seen = viewOf(kSeptember1997);
     for (int row : {22, 23})
