@@ -245,7 +245,6 @@ TEST_P(MonthNames, CentredOnTheThirdRowInTheFrameColours) {
 INSTANTIATE_TEST_SUITE_P(Frame, MonthNames, ::testing::ValuesIn(kMonthNames), [](const auto& info) {
     return "Month" + std::to_string(info.param.month + 1);
 });
-});
 
 TEST_F(MonthViewTest, SeptemberLeavesTheSixthWeekEmpty) {
     Capture seen = viewOf(kSeptember1997);
