@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# The calendar shell end to end: velmora in tmux on a pinned date (5 September 1997),
+# started in an empty directory. Usage: velmora_calendar_test.sh VELMORA
+source "$(dirname "${BASH_SOURCE[0]}")/tmux_lib.sh"
+velmora="$1"
+command -v faketime >/dev/null 2>&1 || fail "faketime is not installed (setup.sh installs it)"
+pinned="faketime '1997-09-05 12:00:00'"
+
+# text_at COLUMN ROW LENGTH: the characters of the pane at a place (columns from 1).
+text_at() {
+    local line
+    line="$(t capture-pane -p -N | sed -n "${2}p")"
+    printf '%s' "${line:$(($1 - 1)):$3}"
+}
+
+# expect_at COLUMN ROW TEXT: polls until TEXT stands at that place.
+expect_at() {
+    local end=$((SECONDS + 10))
+    while ((SECONDS <= end)); do
+        [ "$(text_at "$1" "$2" "${#3}")" = "$3" ] && return 0
+        sleep 0.02
+    done
+    fail "expected '$3' at column $1, row $2; found '$(text_at "$1" "$2" "${#3}")'"
+}
+
+# expect_date DATE-LINE PREVIOUS DATE DAYS: the date line and the day-count lines.
+expect_date() {
+    expect_at 44 2 "$1"
+    expect_at 6 20 "numero di giorni tra $2"
+    expect_at 6 21 "e $3: $4 "
+}
+
+# The ARKIV messages go to standard error, before the terminal is taken over; the
+# standard output has none of them. (No terminal input here: velmora ends at once.)
+plain="$E2E_DIR/plain"
+mkdir "$plain"
+(cd "$plain" && TERM=xterm timeout 20 bash -c "$pinned '$velmora' </dev/null >out 2>err") || true
+[ "$(sed -n 1p "$plain/err")" = "directory ARKIV non trovata!" ] || fail "stderr: $(cat "$plain/err")"
+[ "$(sed -n 2p "$plain/err")" = "ARKIV ...creata." ] || fail "stderr: $(cat "$plain/err")"
+[ -d "$plain/ARKIV" ] || fail "ARKIV not created"
+grep -q ARKIV "$plain/out" && fail "ARKIV messages on standard output"
+
+# The real run, in a directory of its own.
+run="$E2E_DIR/run"
+mkdir "$run"
+start_pane "cd '$run' && $pinned '$velmora'; echo \"status \$?\"; sleep 60"
+wait_for 'Oggi 5 SETTEMBRE 1997 Venerdi'
+wait_format '#{alternate_on}' 1
+[ -d "$run/ARKIV" ] || fail "ARKIV not created"
+
+# The main screen of the pinned date: date line, day count since the reference date,
+# the grid of September 1997 (1 September a Monday).
+expect_date "Oggi 5 SETTEMBRE 1997 Venerdi" 19/02/1971 05/09/1997 9695
+expect_at 3 2 "╔═══"
+expect_at 5 6 "Lun  Mar  Mer  Gio  Ven  Sab  Dom"
+expect_at 5 8 " 1 │  2 │  3 │  4 │  5 │  6 │  7"
+expect_at 5 10 " 8"
+expect_at 35 10 "14"
+expect_at 10 16 "30"
+expect_at 16 4 "SETTEMBRE"
+expect_at 32 4 "1997"
+expect_at 66 24 "12:00:"
+
+# Day and week moves; the day-count line shows the date left and the date reached.
+t send-keys Right
+expect_date "Oggi 6 SETTEMBRE 1997 Sabato " 05/09/1997 06/09/1997 1
+t send-keys Left
+expect_date "Oggi 5 SETTEMBRE 1997 Venerdi" 06/09/1997 05/09/1997 1
+t send-keys Down
+expect_date "Oggi 12 SETTEMBRE 1997 Venerdi" 05/09/1997 12/09/1997 7
+
+# A mouse click on Saturday 20 (column 30, row 12): press, then release.
+t send-keys -l $'\e[<0;31;12M'
+expect_date "Oggi 20 SETTEMBRE 1997 Sabato" 12/09/1997 20/09/1997 8
+t send-keys -l $'\e[<0;31;12m'
+
+# F7 with a typed date.
+t send-keys F7
+expect_at 47 22 "(es. gg/mm/aaaa)"
+t send-keys -l '25/12/2000'
+t send-keys Enter
+expect_date "Oggi 25 DICEMBRE 2000 Lunedi" 20/09/1997 25/12/2000 1192
+expect_at 16 4 "DICEMBRE"
+expect_at 32 4 "2000"
+
+# F4 toggles between the last two dates.
+t send-keys F4
+expect_date "Oggi 20 SETTEMBRE 1997 Sabato" 25/12/2000 20/09/1997 1192
+t send-keys F4
+expect_date "Oggi 25 DICEMBRE 2000 Lunedi" 20/09/1997 25/12/2000 1192
+
+# Esc asks to exit; Enter answers SI.
+t send-keys Escape
+wait_for 'Vuoi veramente uscire\?'
+t send-keys Enter
+
+# The terminal leaves the alternate screen; the user's screen comes back with the
+# ARKIV messages, and the banner line follows them.
+wait_printed '^status '
+wait_format '#{alternate_on}' 0
+all="$(pane_all)"
+grep -qE '^velmora.*1\.2' <<<"$all" || grep -qE '1\.2.*velmora' <<<"$all" || fail "no banner line"
+order="$(grep -nE '^directory ARKIV non trovata!|^ARKIV \.\.\.creata\.|velmora.*1\.2' <<<"$all" |
+    cut -d: -f1 | tr '\n' ' ')"
+[ "$(wc -w <<<"$order")" -eq 3 ] || fail "start and end lines: $order"
+read -r a b c <<<"$order"
+((a < b && b < c)) || fail "start messages and banner out of order: $order"
+echo PASS
