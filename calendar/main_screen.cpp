@@ -242,10 +242,11 @@ int trackMainButton(MainButton button) {
     mouseHide();
     drawMainButtonPressed(button);
     mouseShow();
+    // A terminal can lose the release: a key or a pointer gone also ends the wait.
     int column = 0, row = 0, buttons = 0;
     do {
         mousePoll(column, row, buttons);
-    } while (buttons != 0);
+    } while (buttons != 0 && mouseActive && !keyPressed());
     mouseHide();
     drawMainButton(button);
     drawFocus();

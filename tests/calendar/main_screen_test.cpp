@@ -314,6 +314,17 @@ TEST_F(MainScreen, TrackedButtonCountsOnlyAReleaseOnItsHotSpot) {
     }
 }
 
+// A lost release: the wait ends when a key arrives, and the key stays for the caller.
+TEST_F(MainScreen, TrackedButtonStopsWaitingWhenAKeyArrives) {
+    mouseShow();
+    headless::mouseAt(57, 18, 1);
+    headless::key('x');
+    trackMainButton(MainButton::salva);
+    EXPECT_EQ(headless::textAt(55, 18, 8), " Salva ▄");
+    ASSERT_EQ(headless::backend().script.size(), 1u);
+    EXPECT_EQ(readKey(), 'x');
+}
+
 TEST_F(MainScreen, ClickOnTheGrid) {
     struct Case {
         int column, row;
