@@ -395,6 +395,26 @@ TEST_F(BookTest, DecliningTheRetryKeepsTheOldFile) {
     EXPECT_EQ(fileBytes(), before);
 }
 
+TEST_F(BookTest, EveryRetryOfTheSaveNamesTheFileAgain) {
+    writeBookFile({named("Old")});
+    const std::string before = fileBytes();
+    ASSERT_EQ(initBook(), 0);
+    loadBook();
+    addAll({named("New")});
+    injectFileFault({FileOp::open, "120asd12.new", ENXIO, 0, 1});   // not ready: retry
+    injectFileFault({FileOp::open, "120asd12.new", EACCES, 0, 1});  // then refused
+    action([] { EXPECT_EQ(questionTitle(), "Errore hardware"); });
+    key(13);  // SI
+    action([] {
+        EXPECT_EQ(boxTitle(), "Errore software");
+        EXPECT_EQ(boxLine2(), "arkiv\\120asd12.rub");
+    });
+    key(27);
+    saveBook();
+    expectScriptDone();
+    EXPECT_EQ(fileBytes(), before);
+}
+
 TEST_F(BookTest, SavingAnEmptyBookLeavesAnEmptyFile) {
     writeBookFile({named("Old")});
     ASSERT_EQ(initBook(), 0);

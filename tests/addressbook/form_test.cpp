@@ -286,6 +286,21 @@ TEST_F(FormTest, HeldButtonOnABoxClicksOnce) {
     expectScriptDone();
 }
 
+TEST_F(FormTest, AClickGoesWhereThePressWasNotWhereThePointerWentNext) {
+    openBlankForm();
+    mouseAt(55, 7, 1);  // firstName pressed...
+    mouseAt(10, 3, 1);  // ...and dragged over company before the release
+    mouseAt(10, 3, 0);
+    press('x');
+    action([] {
+        EXPECT_EQ(textAt(40, 7, 1), "x");
+        EXPECT_EQ(textAt(7, 3, 1), " ");
+    });
+    press(key::esc);
+    EXPECT_EQ(runFormItems(), -1);
+    expectScriptDone();
+}
+
 struct ButtonClickCase {
     const char* what;
     int pressColumn, pressRow, releaseColumn, releaseRow;
