@@ -4,6 +4,7 @@
 #include <locale.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/cp437.h"
@@ -100,14 +101,34 @@ std::string terminalText(std::string_view cp437Text, bool utf8) {
     return utf8 ? cp437::toUtf8(cp437Text) : std::string(cp437Text);
 }
 
+namespace {
+
+bool namesUtf8(const char* name) {
+    if (!name) return false;
+    std::string lower;
+    for (const char* c = name; *c; ++c)
+        lower += static_cast<char>(*c >= 'A' && *c <= 'Z' ? *c - 'A' + 'a' : *c);
+    return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
+}
+
+// The locale the environment asks for, as setlocale(LC_CTYPE, "") would pick it.
+const char* environmentLocale() {
+    for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(var);
+        if (value && *value) return value;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 bool terminalIsUtf8() {
     // Asked of the environment's locale, so a tool that never called setlocale still
     // writes what the terminal shows.
     locale_t loc = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
-    if (!loc) return false;
+    if (!loc) return namesUtf8(environmentLocale());  // named but not installed here
     const char* codeset = nl_langinfo_l(CODESET, loc);
-    bool utf8 =
-        codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+    bool utf8 = codeset && namesUtf8(codeset);
     freelocale(loc);
     return utf8;
 }

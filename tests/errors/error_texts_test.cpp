@@ -160,6 +160,11 @@ TEST(ErrorTexts, ReportErrorWritesTheTerminalsEncoding) {
     EXPECT_EQ(utf8.err, "elenco: file già esistente.\n");
     Reported raw = report("C", "elenco", 35);
     EXPECT_EQ(raw.err, "elenco: file gi\x85 esistente.\n");
+    // A UTF-8 locale that is named but not installed still means a UTF-8 terminal.
+    Reported missing = report("xx_YY.UTF-8", "elenco", 35);
+    EXPECT_EQ(missing.err, "elenco: file già esistente.\n");
+    Reported latin = report("xx_YY.ISO-8859-1", "elenco", 35);
+    EXPECT_EQ(latin.err, "elenco: file gi\x85 esistente.\n");
     // A CP437 file name in the prefix is converted too.
     Reported name = report("C.UTF-8", "citt\x85.txt", 2);
     EXPECT_EQ(name.err, "città.txt: file non trovato.\n");
