@@ -29,7 +29,10 @@ struct SavedScreen {
     bool taken = false;
 } gSaved;
 
-ExitFunction gExit = std::exit;
+[[noreturn]] void exitProcess(int status) {
+    std::exit(status);
+}
+ExitFunction gExit = exitProcess;
 
 struct LoopState {
     KeyCode command = 0;
@@ -240,7 +243,7 @@ void runCommand(LoopState& s, const ModeEntries& modes) {
 }  // namespace
 
 void setExitFunction(ExitFunction exitFunction) {
-    gExit = exitFunction ? exitFunction : std::exit;
+    gExit = exitFunction ? exitFunction : exitProcess;
 }
 
 void startCalendar() {
