@@ -29,6 +29,17 @@ TEST_F(EditorMouseTest, ClickOnThePageMovesTheCursorThere) {
     EXPECT_EQ(open(), 0);
 }
 
+TEST_F(EditorMouseTest, AKeyAndAClickInOnePassRunTheKeyOnly) {
+    headless::key('a');
+    headless::click(2, 1);  // read by the same pass as the key: no close box
+    look([] {
+        EXPECT_EQ(text(1, 4, 1), "a");
+        EXPECT_EQ(cursorColumn(), 2);
+    });
+    headless::keys({key::esc, key::right, key::enter});
+    EXPECT_EQ(open(), 0);
+}
+
 TEST_F(EditorMouseTest, AHeldButtonMovesTheCursorOnce) {
     headless::mouseAt(20, 10, 0);
     headless::mouseAt(20, 10, 1);
