@@ -1,5 +1,4 @@
 // velmora: the perpetual calendar, with the diary, the month view and the address book.
-#include "calendar/banner.h"
 #include "calendar/main_loop.h"
 #include "errors/error_state.h"
 #include "platform/console.h"
@@ -16,7 +15,6 @@
 #endif
 
 int main() {
-    if (!bannerIntact()) return 1;
     installTerminalBackend();
     setCriticalErrorHook(onCriticalError);
     setBreakHandler(onBreak);

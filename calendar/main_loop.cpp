@@ -324,6 +324,7 @@ void shutdownCalendar() {
 }
 
 int runCalendar(const ModeEntries& modes) {
+    if (!bannerIntact()) return 1;
     startCalendar();
     mainLoop(modes);
     shutdownCalendar();

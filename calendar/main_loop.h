@@ -20,7 +20,7 @@ void startCalendar();
 void mainLoop(const ModeEntries& modes);
 // The user's screen back, the banner line printed.
 void shutdownCalendar();
-// All three; returns the exit status.
+// All three, after checking the banner; returns the exit status (1 for a damaged banner).
 int runCalendar(const ModeEntries& modes);
 
 // Installed as the Ctrl+Break handler: the screen back, "***interruzione", the banner,
