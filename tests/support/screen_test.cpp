@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include "platform/console.h"
+#include "screen/input.h"
 
 void ScreenTest::SetUp() {
     headless::install();
+    mouseActive = false;  // the pointer flag outlives a test otherwise
     setBreakHandler([] { throw BreakTaken{}; });
     previous_ = std::filesystem::current_path();
     std::string tmpl = (std::filesystem::temp_directory_path() / "velmora-XXXXXX").string();
