@@ -239,6 +239,22 @@ TEST_F(CalendarRun, ModesFromKeysButtonsAndTheSelectedDay) {
     run();
 }
 
+// A button still down when the month view returns is not a new press on the calendar.
+TEST_F(CalendarRun, ButtonHeldOverAModeIsNotANewClick) {
+    headless::key(key::altM);
+    headless::mouseAt(15, 4, 1);  // over the next-month arrow, held from the mode
+    headless::mouseAt(15, 4, 1);
+    headless::mouseAt(15, 4, 0);
+    check([] {
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(dateOf(currentDate), "05/09/1997");
+    });
+    clickAt(15, 4);  // a real press afterwards acts
+    check([] { EXPECT_EQ(dateOf(currentDate), "05/10/1997"); });
+    quit();
+    run();
+}
+
 TEST_F(CalendarRun, MissingModesOnlyPlayTheirButtons) {
     modes = ModeEntries{};
     press(key::f6);
