@@ -35,6 +35,7 @@ constexpr int kCtrlC = 3;
 constexpr int kEsc = 27;
 constexpr int kLongestSequence = 64;
 constexpr int kLongestMouseQueue = 64;
+static_assert(sizeof(Cell) == 2, "cells are compared as bytes");
 
 class TerminalBackend final : public ConsoleBackend {
   public:
@@ -54,7 +55,7 @@ class TerminalBackend final : public ConsoleBackend {
     void firstStart();
     void pump();
     bool drain();
-    void waitForInput(int milliseconds);
+    bool waitForInput(int milliseconds);  // true when input is ready
     void handleSignals();
     [[noreturn]] void hangUp();
     void handleCharacter(wint_t ch);
@@ -189,6 +190,11 @@ void TerminalBackend::stop() {
 void TerminalBackend::present(const VideoMemory& vm) {
     lastVideo_ = &vm;
     if (!active_ || tooSmall_) return;
+    bool sameCursor = vm.cursorColumn == cursorColumn_ && vm.cursorRow == cursorRow_ &&
+                      (vm.cursorShape == CursorShape::normal ? 1 : 0) == cursorShown_;
+    if (shadowValid_ && sameCursor &&
+        std::memcmp(shadow_.data(), vm.cells.data(), sizeof shadow_) == 0)
+        return;  // the common case of a polling loop: nothing changed
     bool changed = false;
     for (int r = 0; r < kScreenRows; ++r)
         for (int c = 0; c < kScreenColumns; ++c) {
@@ -444,17 +450,19 @@ bool TerminalBackend::drain() {
     return got;
 }
 
-void TerminalBackend::waitForInput(int milliseconds) {
+bool TerminalBackend::waitForInput(int milliseconds) {
     if (!active_) {
         poll(nullptr, 0, milliseconds);
-        return;
+        return false;
     }
     pollfd p{fileno(stdin), POLLIN, 0};
     int n = poll(&p, 1, milliseconds);
-    if (n <= 0) return;  // timeout or a signal
+    if (n < 0) return errno == EINTR;  // a signal: SIGWINCH shows up as KEY_RESIZE
+    if (n == 0) return false;
     if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) hangUp();
     int waiting = 0;
     if ((p.revents & POLLIN) && (ioctl(p.fd, FIONREAD, &waiting) < 0 || waiting == 0)) hangUp();
+    return true;
 }
 
 [[noreturn]] void TerminalBackend::hangUp() {
@@ -473,17 +481,19 @@ void TerminalBackend::handleSignals() {
 
 void TerminalBackend::pump() {
     handleSignals();
-    bool got = drain();
-    if (!got && nothingPending()) {
-        // Called again with nothing to do: nap on the terminal, 1 ms growing to 10 ms.
-        if (idleStreak_ > 0) {
-            waitForInput(std::min(10, 1 << std::min(idleStreak_ - 1, 4)));
-            handleSignals();
-            got = drain();
-        }
-        if (!got) ++idleStreak_;
+    bool got = false;
+    if (idleStreak_ == 0 || !nothingPending()) {
+        got = drain();
+    } else if (waitForInput(std::min(10, 1 << std::min(idleStreak_ - 1, 4)))) {
+        // Called again with nothing to do: a nap on the terminal, 1 ms growing to 10 ms,
+        // that ends as soon as input arrives.
+        handleSignals();
+        got = drain();
     }
-    if (got) idleStreak_ = 0;
+    if (got || !nothingPending())
+        idleStreak_ = 0;
+    else
+        ++idleStreak_;
 }
 
 bool TerminalBackend::keyWaiting() {
