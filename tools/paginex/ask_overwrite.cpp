@@ -8,23 +8,33 @@
 
 namespace {
 
-// One key from a terminal, without waiting for Enter; input typed ahead is dropped.
-int terminalKey() {
+// The terminal in raw mode for one key, given back as it was on every way out.
+struct RawTerminal {
     termios saved{};
-    if (tcgetattr(STDIN_FILENO, &saved) != 0) return -1;
-    tcflush(STDIN_FILENO, TCIFLUSH);
-    termios raw = saved;
-    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    bool active = false;
+    RawTerminal() {
+        if (tcgetattr(STDIN_FILENO, &saved) != 0) return;
+        termios raw = saved;
+        // Ctrl+C and Ctrl+D arrive as keys, so the terminal is never left raw.
+        raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG));
+        raw.c_cc[VMIN] = 1;
+        raw.c_cc[VTIME] = 0;
+        active = tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
+    }
+    ~RawTerminal() {
+        if (active) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    }
+};
+
+// One key from a terminal, without waiting for Enter; -1 when the terminal is gone.
+int terminalKey() {
     unsigned char c = 0;
     ssize_t n;
     do {
         n = read(STDIN_FILENO, &c, 1);
     } while (n < 0 && errno == EINTR);
-    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-    return n == 1 ? c : -1;
+    if (n != 1 || c == 3 || c == 4) return -1;  // gone, Ctrl+C or Ctrl+D: no
+    return c;
 }
 
 // The first character of the next line of a pipe or file; -1 at the end of the input.
@@ -37,15 +47,28 @@ int lineKey() {
     return first;
 }
 
+void ask(const char* message) {
+    printText(stdout, message);
+    std::fputs(" (Si/No/Tutti/tErmina)? ", stdout);
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int askOverwrite(const char* message) {
     const bool terminal = isatty(STDIN_FILENO);
     for (;;) {
-        printText(stdout, message);
-        std::fputs(" (Si/No/Tutti/tErmina)? ", stdout);
-        std::fflush(stdout);
-        int c = terminal ? terminalKey() : lineKey();
+        int c;
+        if (terminal) {
+            // Keys typed before the question was shown are not its answer.
+            RawTerminal raw;
+            tcflush(STDIN_FILENO, TCIFLUSH);
+            ask(message);
+            c = terminalKey();
+        } else {
+            ask(message);
+            c = lineKey();
+        }
         // The key is echoed as the console would show it.
         if (c > ' ' && c < 0x7F) std::fputc(c, stdout);
         std::fputc('\n', stdout);

@@ -2,6 +2,8 @@
 // input, what it prints, its exit status and the file it leaves.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -78,13 +80,16 @@ class Paginex : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(root); }
 
+    // Runs paginex with the input file as its standard input, or the terminal ttyName.
     pid_t start(const std::vector<std::string>& args, const std::string& input,
-                const std::string& locale) {
+                const std::string& locale, const char* ttyName = nullptr) {
         writeFile(root / "stdin", input);
+        fs::remove(root / "stdout");  // nothing of an earlier run is read as this one's
         pid_t pid = fork();
         if (pid == 0) {
             if (chdir(work.c_str()) != 0) _exit(126);
-            int in = open((root / "stdin").c_str(), O_RDONLY);
+            if (ttyName) setsid();
+            int in = ttyName ? open(ttyName, O_RDWR) : open((root / "stdin").c_str(), O_RDONLY);
             int out = open((root / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             int err = open((root / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(in, 0);
@@ -417,6 +422,59 @@ TEST_F(Paginex, WaitsWhileVelmoraWritesTheStore) {
     Result r = finish(pid);
     EXPECT_EQ(r.out, kSep + checks() + "O.K.\n");
     EXPECT_EQ(out(), kJan + kFeb + kMar);
+}
+
+// Output so far contains text count times, waiting for it up to ten seconds.
+bool waitFor(const fs::path& file, const std::string& text, int count) {
+    for (int i = 0; i < 1000; ++i) {
+        Bytes bytes = fileBytes(file);
+        int found = 0;
+        for (size_t at = bytes.find(text); at != Bytes::npos; at = bytes.find(text, at + 1))
+            ++found;
+        if (found >= count) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+TEST_F(Paginex, OnATerminalOneKeyAnswersWithoutEnter) {
+    threePages();
+    const std::string question = "(Si/No/Tutti/tErmina)? ";
+    struct {
+        std::string keys;  // one key per question
+        bool overwrites;
+    } const cases[] = {{"t", true}, {"xs", true}, {"e", false}, {"\x03", false}};
+    for (const auto& c : cases) {
+        writeFile(work / "out.txt", "old");
+        int master = posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(master, 0);
+        ASSERT_EQ(grantpt(master), 0);
+        ASSERT_EQ(unlockpt(master), 0);
+        std::string slave = ptsname(master);
+        // Typed ahead, before the question: discarded.
+        int held = open(slave.c_str(), O_RDWR | O_NOCTTY);
+        ASSERT_GE(held, 0);
+        ASSERT_EQ(write(master, "s", 1), 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        pid_t pid = start({"ARKIV", "out.txt"}, "", "C.UTF-8", slave.c_str());
+        for (size_t i = 0; i < c.keys.size(); ++i) {
+            bool asked = waitFor(root / "stdout", question, static_cast<int>(i) + 1);
+            EXPECT_TRUE(asked) << c.keys;
+            if (!asked) break;
+            ASSERT_EQ(write(master, &c.keys[i], 1), 1);  // no Enter
+        }
+        if (!waitFor(root / "stdout", c.overwrites ? "O.K." : "annullata", 1)) kill(pid, SIGKILL);
+        Result r = finish(pid);
+        close(held);
+        close(master);
+        EXPECT_EQ(r.status, 0) << c.keys;
+        EXPECT_EQ(out(), c.overwrites ? kJan + kFeb + kMar : "old") << c.keys;
+        const int asked = static_cast<int>(c.keys.size());
+        size_t questions = 0;
+        for (size_t at = r.out.find(question); at != Bytes::npos; at = r.out.find(question, at + 1))
+            ++questions;
+        EXPECT_EQ(questions, static_cast<size_t>(asked)) << r.out;
+    }
 }
 
 }  // namespace
