@@ -5,6 +5,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/tmux_lib.sh"
 velmora="$1"
 command -v faketime >/dev/null 2>&1 || fail "faketime is not installed (setup.sh installs it)"
 pinned="faketime '1997-09-05 12:00:00'"
+# faketime preloads its library: a sanitizer build must accept not coming first.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 
 # text_at COLUMN ROW LENGTH: the characters of the pane at a place (columns from 1).
 text_at() {
@@ -99,6 +101,8 @@ t send-keys Enter
 wait_printed '^status '
 wait_format '#{alternate_on}' 0
 all="$(pane_all)"
+status="$(sed -nE 's/^status ([0-9]+)$/\1/p' <<<"$all" | tail -1)"
+((status < 128)) || fail "velmora died of a signal (status $status)"
 grep -qE '^velmora.*1\.2' <<<"$all" || grep -qE '1\.2.*velmora' <<<"$all" || fail "no banner line"
 order="$(grep -nE '^directory ARKIV non trovata!|^ARKIV \.\.\.creata\.|velmora.*1\.2' <<<"$all" |
     cut -d: -f1 | tr '\n' ' ')"
