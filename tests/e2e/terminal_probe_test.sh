@@ -2,7 +2,7 @@
 # Drives terminal_probe in tmux: every key the system uses must arrive as its KeyCode,
 # the mouse as cell and buttons, Ctrl+C and SIGINT as a break; a small window shows a
 # notice and the screen comes back when it grows; the terminal leaves the alternate
-# screen at the end. Usage: terminal_probe_test.sh PROBE [full|screen|mono]
+# screen at the end. Usage: terminal_probe_test.sh PROBE [full|screen|mono|ascii]
 source "$(dirname "${BASH_SOURCE[0]}")/tmux_lib.sh"
 probe="$1"
 variant="${2:-full}"
@@ -10,6 +10,7 @@ case "$variant" in
     full) start_pane "$probe" ;;
     screen) start_pane "TERM=screen $probe" ;;
     mono) start_pane "TERM=xterm-mono $probe" ;;
+    ascii) start_pane "LANG=C LC_ALL=C $probe" ;;
 esac
 
 wait_for '^terminal probe'
@@ -50,20 +51,27 @@ expect_pair() {
 }
 
 # Glyphs: box drawing, shades, blocks, control-range glyphs, accented letters.
-pane | grep -qF '╔═╗░▒▓█☺♥►◄↑↓■ àèéìòù ROSSO VERDE' || fail "CP437 glyphs not shown"
+if [ "$variant" = ascii ]; then
+    # A locale that is not UTF-8: ASCII stand-ins instead of the glyphs.
+    pane | grep -qF '+=+####ov><^v# aeeiou ROSSO VERDE' || fail "no ASCII stand-ins"
+else
+    pane | grep -qF '╔═╗░▒▓█☺♥►◄↑↓■ àèéìòù ROSSO VERDE' || fail "CP437 glyphs not shown"
+fi
 pane | grep -qF 'mouse: si' || [ "$variant" = mono ] || fail "no mouse reported"
 row1="$(pane_colours | sed -n 1p)"
 row2="$(pane_colours | sed -n 2p)"
 case "$variant" in
-    full | screen)
+    full | screen | ascii)
         [ "$(sgr_before "$row1" 'terminal probe')" = "fg=15 bg=1" ] ||
             fail "title colours: $(sgr_before "$row1" 'terminal probe')"
         [ "$(sgr_before "$row2" 'ROSSO')" = "fg=4 bg=0" ] ||
             fail "red: $(sgr_before "$row2" 'ROSSO')"
         [ "$(sgr_before "$row2" 'VERDE')" = "fg=10 bg=2" ] ||
             fail "light green on green: $(sgr_before "$row2" 'VERDE')"
-        [ "$(sgr_before "$row2" '╔')" = "fg=14 bg=1" ] ||
-            fail "yellow on blue: $(sgr_before "$row2" '╔')"
+        first='╔'
+        [ "$variant" = ascii ] && first='+=+'
+        [ "$(sgr_before "$row2" "$first")" = "fg=14 bg=1" ] ||
+            fail "yellow on blue: $(sgr_before "$row2" "$first")"
         ;;
     mono)
         # No colours: a coloured background is reverse video, a bright colour bold.
@@ -127,7 +135,7 @@ else
     expect BTab = 'KEY 1015'
     expect BSpace = 'KEY 8'
     expect M-m = 'KEY 1050'
-    expect -l 'à' = 'KEY 133'
+    [ "$variant" = ascii ] || expect -l 'à' = 'KEY 133'
 fi
 
 if [ "$variant" != mono ]; then
@@ -166,7 +174,7 @@ t resize-window -x 80 -y 25
 wait_for '^terminal probe'
 wait_for "^#$events KEY 99 *\$"
 wait_gone 'Finestra troppo piccola'
-pane | grep -qF '╔═╗░▒▓█' || fail "glyphs not repainted"
+pane | grep -qE '╔═╗░▒▓█|\+=\+####' || fail "glyphs not repainted"
 
 # The end: the terminal leaves the alternate screen and the probe prints on stdout.
 t send-keys Q

@@ -109,4 +109,20 @@ order="$(grep -nE '^directory ARKIV non trovata!|^ARKIV \.\.\.creata\.|velmora.*
 [ "$(wc -w <<<"$order")" -eq 3 ] || fail "start and end lines: $order"
 read -r a b c <<<"$order"
 ((a < b && b < c)) || fail "start messages and banner out of order: $order"
+
+# Ctrl+C is Ctrl+Break: the screen comes back, "***interruzione" and the banner are
+# printed, and velmora ends with status 1.
+next_server
+brk="$E2E_DIR/break"
+mkdir "$brk"
+start_pane "cd '$brk' && $pinned '$velmora'; echo \"status \$?\"; sleep 60"
+wait_for 'Oggi 5 SETTEMBRE 1997 Venerdi'
+t send-keys C-c
+wait_printed '^status '
+wait_format '#{alternate_on}' 0
+all="$(pane_all)"
+grep -qx 'status 1' <<<"$all" || fail "status after Ctrl+C: $(grep '^status' <<<"$all")"
+order="$(grep -nE '^\*\*\*interruzione$|velmora.*1\.2' <<<"$all" | cut -d: -f1 | tr '\n' ' ')"
+read -r a b <<<"$order"
+[ -n "${b:-}" ] && ((a < b)) || fail "after Ctrl+C: $order"
 echo PASS
