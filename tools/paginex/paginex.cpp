@@ -2,8 +2,10 @@
 // dates, into one text file in date order. Reads the store, never writes it; every run
 // ends with status 0.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <optional>
@@ -21,6 +23,7 @@
 
 namespace {
 
+constexpr size_t kWriteChunk = 1 << 16;
 constexpr std::string_view kSeparator = "\n--------------------------------------------\n";
 
 void say(std::string_view cp437Text) {
@@ -104,17 +107,35 @@ int readEntries(DosFile& index, const Selection& selection, std::vector<PageEntr
 
 // The title, an empty line and the 20 lines of 80 characters of a page with text, with
 // DOS line ends; the characters as the page holds them.
-std::string pageText(const PageEntry& entry, const uint8_t* record) {
-    std::string out = pageTitle(entry.line);
+void pageText(const PageEntry& entry, const uint8_t* record, std::string& out) {
+    out = pageTitle(entry.line);
     out += "\r\n\r\n";
+    size_t at = out.size();
+    out.resize(at + kPageRows * (kPageColumns + 2));
     for (int row = 0; row < kPageRows; ++row) {
+        const uint8_t* cells = record + 2 * row * kPageColumns;
         for (int column = 0; column < kPageColumns; ++column) {
-            auto c = static_cast<char>(record[2 * (row * kPageColumns + column)]);
-            out += c == '\0' ? ' ' : c;  // a NUL would end the line for most readers
+            auto c = static_cast<char>(cells[2 * column]);
+            out[at++] = c == '\0' ? ' ' : c;  // a NUL would end the line for most readers
         }
-        out += "\r\n";
+        out[at++] = '\r';
+        out[at++] = '\n';
     }
-    return out;
+}
+
+// A record straight from the file, without moving through the stream: one system call
+// per page. The count read (short at the end of the file), or -1.
+long readRecordAt(DosFile& archive, int32_t offset, uint8_t* record) {
+    int fd = fileno(archive.handle());
+    long count = 0;
+    while (count < kPageRecordBytes) {
+        ssize_t n = pread(fd, record + count, kPageRecordBytes - count, offset + count);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        count += n;
+    }
+    return count;
 }
 
 int run(int argc, const char* const* argv) {
@@ -193,18 +214,23 @@ int run(int argc, const char* const* argv) {
     DosFile archive;
     if (archive.open(archiveName, FileMode::readBinary) != 0)
         return finishNamed(archiveName, "lettura fallita!");
+    Buffer outputBuffer = obtainBuffer(kWriteChunk);  // outlives the file that uses it
     DosFile output;
     if (output.open(destination, FileMode::writeBinary) != 0)
         return finishNamed(destination, "creazione fallita!");
+    if (outputBuffer)
+        std::setvbuf(output.handle(), reinterpret_cast<char*>(outputBuffer.get()), _IOFBF,
+                     kWriteChunk);
 
+    std::string text, pending;
     for (const PageEntry& entry : entries) {
-        long count = readRecord(archive, entry.offset, record.get());
+        long count = readRecordAt(archive, entry.offset, record.get());
         if (count < 0) return finishNamed(archiveName, "lettura fallita!");
         // A record cut short by the end of the archive holds blanks beyond it.
         blankRecord(record.get(), static_cast<int>(count));
         if (!recordHasText(record.get())) continue;
-        if (output.writeText(pageText(entry, record.get())) != 0)
-            return finishNamed(destination, "scrittura fallita!");
+        pageText(entry, record.get(), text);
+        if (output.writeText(text) != 0) return finishNamed(destination, "scrittura fallita!");
     }
     if (output.close() != 0) return finishNamed(destination, "scrittura fallita!");
     return finish("O.K.");
