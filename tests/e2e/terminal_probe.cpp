@@ -1,6 +1,7 @@
 // Test helper: takes the terminal over through the real backend, draws CP437 glyphs in
 // colours and logs every KeyCode, mouse state and break it receives, one numbered line
-// each, so that a script driving it in tmux can check them. "Q" ends it.
+// each, so that a script driving it in tmux can check them. "H" hides or shows the
+// cursor; "Q" ends it.
 #include <unistd.h>
 
 #include <cstdio>
@@ -56,8 +57,8 @@ int main() {
     clearScreen();
     drawSample();
     mouseShow();
-    std::string state = std::string(mouseActive ? "mouse: si" : "mouse: no") +
-                        "  pid " + std::to_string(getpid());
+    std::string state =
+        std::string(mouseActive ? "mouse: si" : "mouse: no") + "  pid " + std::to_string(getpid());
     putStringAt(1, 4, state, 7, 0);
     gotoXY(1, kLogTop);
 
@@ -76,6 +77,10 @@ int main() {
         if (keyPressed()) {
             KeyCode k = readKey();
             if (k == 'Q') break;
+            if (k == 'H')  // toggles the cursor
+                setCursorShape(videoMemory().cursorShape == CursorShape::normal
+                                   ? CursorShape::hidden
+                                   : CursorShape::normal);
             logLine("KEY " + std::to_string(k));
         }
     }

@@ -154,6 +154,16 @@ if [ "$variant" != mono ]; then
     expect_pair -l 'b' = 'KEY 98' 'MOUSE 30,12 0'
 fi
 
+# The cursor stands under the last log line; H hides it and shows it again.
+row=$((6 + (events < 17 ? events : 16)))
+wait_format '#{cursor_x},#{cursor_y} #{cursor_flag}' "0,$((row - 1)) 1"
+if [ "$variant" != mono ]; then  # xterm-mono cannot hide the cursor
+    expect -l H = 'KEY 72'
+    wait_format '#{cursor_flag}' 0
+    expect -l H = 'KEY 72'
+    wait_format '#{cursor_flag}' 1
+fi
+
 # Ctrl+C and SIGINT are Ctrl+Break, never a key.
 expect C-c = 'BREAK'
 pid="$(pane | sed -nE 's/.*pid ([0-9]+).*/\1/p' | head -1)"

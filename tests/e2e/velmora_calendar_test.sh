@@ -62,6 +62,12 @@ expect_at 10 16 "30"
 expect_at 16 4 "SETTEMBRE"
 expect_at 32 4 "1997"
 expect_at 66 24 "12:00:"
+# The text cursor stands on the focused element: Vista, then "+" of the month.
+wait_format '#{cursor_x},#{cursor_y} #{cursor_flag}' '5,3 1'
+t send-keys Tab
+wait_format '#{cursor_x},#{cursor_y} #{cursor_flag}' '14,3 1'
+t send-keys BTab
+wait_format '#{cursor_x},#{cursor_y} #{cursor_flag}' '5,3 1'
 
 # Day and week moves; the day-count line shows the date left and the date reached.
 t send-keys Right
