@@ -35,6 +35,7 @@ constexpr int kCtrlC = 3;
 constexpr int kEsc = 27;
 constexpr int kLongestSequence = 64;
 constexpr int kLongestMouseQueue = 64;
+constexpr int kDrainBatch = 4096;
 static_assert(sizeof(Cell) == 2, "cells are compared as bytes");
 
 class TerminalBackend final : public ConsoleBackend {
@@ -437,7 +438,8 @@ void TerminalBackend::handleX10Mouse() {
 bool TerminalBackend::drain() {
     if (!active_) return false;
     bool got = false;
-    for (;;) {
+    // A bounded batch, so that a flood of input still lets the program draw.
+    for (int i = 0; i < kDrainBatch; ++i) {
         wint_t ch;
         int r = get_wch(&ch);
         if (r == ERR) break;
