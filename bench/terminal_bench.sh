@@ -6,6 +6,7 @@
 #   start to the first complete frame
 # Usage: bench/terminal_bench.sh [path/to/velmora]   (default: build/velmora)
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+set -euo pipefail
 source "$here/../tests/e2e/tmux_lib.sh"
 velmora="$(realpath "${1:-$here/../build/velmora}")"
 [ -x "$velmora" ] || fail "no velmora at $velmora"

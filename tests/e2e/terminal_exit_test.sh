@@ -2,6 +2,7 @@
 # The terminal comes back on every way out of terminal_probe: SIGTERM, SIGHUP, a fatal
 # signal, and an input that reaches its end (which must end the program, not spin).
 # Usage: terminal_exit_test.sh PROBE
+set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/tmux_lib.sh"
 probe="$1"
 

@@ -3,6 +3,7 @@
 # the mouse as cell and buttons, Ctrl+C and SIGINT as a break; a small window shows a
 # notice and the screen comes back when it grows; the terminal leaves the alternate
 # screen at the end. Usage: terminal_probe_test.sh PROBE [full|screen|mono|ascii]
+set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/tmux_lib.sh"
 probe="$1"
 variant="${2:-full}"

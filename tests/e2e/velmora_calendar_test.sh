@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The calendar shell end to end: velmora in tmux on a pinned date (5 September 1997),
 # started in an empty directory. Usage: velmora_calendar_test.sh VELMORA
+set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/tmux_lib.sh"
 velmora="$1"
 command -v faketime >/dev/null 2>&1 || fail "faketime is not installed (setup.sh installs it)"
