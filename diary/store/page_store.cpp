@@ -15,6 +15,7 @@ namespace {
 
 constexpr std::size_t kArchiveBufferBytes = 800;  // a quarter of a record
 constexpr std::size_t kIndexBufferBytes = 135;
+constexpr int kInvalidValue = 13;  // "valore non valido"
 
 // Records a failed file call: a critical error stays for askRetry, anything else
 // becomes the call's DOS error number.
@@ -186,6 +187,12 @@ int trySavePage(std::string_view key) {
         return -1;
     }
     if (probeDataDir() != 0) return -1;
+    // A key of another length (a year past 9999) could never be found again: every save
+    // would add one more line and record.
+    if (key.size() != kPageKeyLength) {
+        errorState.errorNumber = kInvalidValue;
+        return -1;
+    }
 
     DirLock lock;
     lock.lock(kDataDirName, true);

@@ -249,6 +249,10 @@ struct FaultCase {
     std::vector<std::string> dialog;
 };
 
+void PrintTo(const FaultCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class SaveFault : public PageStore, public ::testing::WithParamInterface<FaultCase> {};
 
 // Every failure is reported with its file's name, and leaves both files as they were
@@ -399,6 +403,18 @@ TEST_F(PageStore, SaveWaitsForAReaderOfTheStore) {
     saver.join();
     EXPECT_EQ(result, 0);
     EXPECT_EQ(fileBytes(archive()), pageImage('a') + pageImage('N'));
+}
+
+TEST_F(PageStore, KeyThatCouldNotBeFoundAgainIsNotStored) {
+    store({"01011997.dat"}, pageImage('a'));
+    std::string key = pageKey(1, 1, 10000);  // 13 characters
+    EXPECT_EQ(loadPage(key), -1);
+    showPage(pageImage('b'));
+    expectDialog({"Errore software", "errore: valore non valido."});
+    EXPECT_EQ(savePage(key), -1);
+    expectScriptDone();
+    EXPECT_EQ(fileBytes(index()), indexOf({"01011997.dat"}));
+    EXPECT_EQ(fileBytes(archive()), pageImage('a'));
 }
 
 TEST_F(PageStore, InvalidDriveIsReported) {
