@@ -235,6 +235,22 @@ TEST_F(PageStore, WriteProtectedDiskAndNoWritesNothing) {
     EXPECT_EQ(errorState.hardError, 0);
 }
 
+TEST_F(PageStore, DriveNotReadyWhileLoadingAsksAgain) {
+    store({"01011997.dat"}, pageImage('a'));
+    injectFileFault({FileOp::open, "120asd12.ind", ENXIO, 0, 1});
+    expectDialog({"Errore hardware", "Drive C:", "dispositivo non pronto. Riprovo?"});
+    EXPECT_EQ(loadPage("01011997.dat"), 0);  // SI, and the drive answers
+    expectScriptDone();
+    EXPECT_EQ(screenPage(), pageImage('a'));
+
+    injectFileFault({FileOp::open, "120asd12.dat", ENXIO, 0, 1});
+    headless::keys({key::right, key::enter});  // NO
+    showPage(pageImage('z'));
+    EXPECT_EQ(loadPage("01011997.dat"), -1);
+    expectScriptDone();
+    EXPECT_EQ(screenPage(), pageImage('z'));
+}
+
 TEST_F(PageStore, MissingArchiveIsOneSoftwareError) {
     writeFile(index(), indexOf({"05091997.dat"}));
     expectDialog({"Errore software", "ARKIV\\120ASD12.DAT", "errore: file non trovato."});
