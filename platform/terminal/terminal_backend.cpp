@@ -169,7 +169,8 @@ void TerminalBackend::start() {
     setTaken(true);
     shadowValid_ = false;
     cursorShown_ = -1;
-    mouse_.assign(1, MouseReport{});
+    MouseReport last = mouse_.back();
+    mouse_.assign(1, MouseReport{last.column, last.row, 0});  // the pointer stays where it was
     clearok(curscr, TRUE);
     checkSize();
     doupdate();

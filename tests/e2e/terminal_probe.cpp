@@ -1,7 +1,7 @@
 // Test helper: takes the terminal over through the real backend, draws CP437 glyphs in
 // colours and logs every KeyCode, mouse state and break it receives, one numbered line
 // each, so that a script driving it in tmux can check them. "H" hides or shows the
-// cursor; "Q" ends it.
+// cursor; "S" gives the terminal back and takes it over again; "Q" ends it.
 #include <unistd.h>
 
 #include <cstdio>
@@ -77,6 +77,12 @@ int main() {
         if (keyPressed()) {
             KeyCode k = readKey();
             if (k == 'Q') break;
+            if (k == 'S') {  // gives the terminal back and takes it over again
+                consoleStop();
+                std::printf("terminal probe: pausa\n");
+                std::fflush(stdout);
+                consoleStart();
+            }
             if (k == 'H')  // toggles the cursor
                 setCursorShape(videoMemory().cursorShape == CursorShape::normal
                                    ? CursorShape::hidden

@@ -165,6 +165,14 @@ if [ "$variant" != mono ]; then  # xterm-mono cannot hide the cursor
     wait_format '#{cursor_flag}' 1
 fi
 
+# Given back and taken over again: the screen, the keys and the mouse come back.
+expect -l S = 'KEY 83'
+wait_format '#{alternate_on}' 1
+wait_for '^terminal probe'
+expect F1 = 'KEY 1059'
+[ "$variant" = mono ] || expect -l $'\e[<0;12;7M' = 'MOUSE 12,7 1'
+[ "$variant" = mono ] || expect -l $'\e[<0;12;7m' = 'MOUSE 12,7 0'
+
 # Ctrl+C and SIGINT are Ctrl+Break, never a key.
 expect C-c = 'BREAK'
 pid="$(pane | sed -nE 's/.*pid ([0-9]+).*/\1/p' | head -1)"
@@ -192,4 +200,6 @@ t send-keys Q
 wait_format '#{pane_dead}' 1
 wait_format '#{alternate_on}' 0
 wait_printed '^terminal probe: fine'
+# What was printed while the terminal was given back is on the user's screen.
+wait_printed '^terminal probe: pausa'
 echo "PASS ($variant)"
