@@ -151,12 +151,13 @@ int run(int argc, const char* const* argv) {
         case ArgumentsResult::run:
             break;
     }
-    if (!options.path) {
+    // An empty argument is no path: it would name the root directory's files.
+    if (!options.path || options.path->empty()) {
         say("Immetti il pathname della directory ARKIV - ");
         options.path = readAnswer();
         if (options.path->empty()) return finish("operazione annullata.");
     }
-    if (!options.destination) {
+    if (!options.destination || options.destination->empty()) {
         say("file destinazione ? ");
         options.destination = readAnswer();
         if (options.destination->empty()) return finish("operazione annullata.");

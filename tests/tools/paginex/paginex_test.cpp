@@ -254,6 +254,7 @@ TEST_F(Paginex, AsksForMissingArguments) {
         {{}, "ARKIV\n\n", askPath + askDest + "operazione annullata.\n", false},
         {{}, "", askPath + "operazione annullata.\n", false},
         {{"ARKIV"}, "", askDest + "operazione annullata.\n", false},
+        {{"", ""}, "ARKIV\nout.txt\n", askPath + askDest + kSep + checks() + "O.K.\n", true},
     };
     for (const auto& c : cases) {
         fs::remove(work / "out.txt");
