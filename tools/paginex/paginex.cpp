@@ -223,7 +223,7 @@ int run(int argc, const char* const* argv) {
         std::setvbuf(output.handle(), reinterpret_cast<char*>(outputBuffer.get()), _IOFBF,
                      kWriteChunk);
 
-    std::string text, pending;
+    std::string text;
     for (const PageEntry& entry : entries) {
         long count = readRecordAt(archive, entry.offset, record.get());
         if (count < 0) return finishNamed(archiveName, "lettura fallita!");
