@@ -92,7 +92,7 @@ void drawMonthDays(const CalendarDate& date) {
                    ? date.monthLength
                    : static_cast<int>(dayMarks.size());
     for (int day = 1; day <= days; ++day) {
-        char number[8];
+        char number[12];
         std::snprintf(number, sizeof number, "%2d", day);
         putStringAt(7 * k + 11, row, number, k == 7 ? kMagenta : kBlack, kLightGrey);
         const DayMark& mark = dayMarks[static_cast<std::size_t>(day - 1)];
