@@ -59,25 +59,22 @@ else
     pane | grep -qF '╔═╗░▒▓█☺♥►◄↑↓■ àèéìòù ROSSO VERDE' || fail "CP437 glyphs not shown"
 fi
 pane | grep -qF 'mouse: si' || [ "$variant" = mono ] || fail "no mouse reported"
-row1="$(pane_colours | sed -n 1p)"
-row2="$(pane_colours | sed -n 2p)"
 case "$variant" in
     full | screen | ascii)
-        [ "$(sgr_before "$row1" 'terminal probe')" = "fg=15 bg=1" ] ||
-            fail "title colours: $(sgr_before "$row1" 'terminal probe')"
-        [ "$(sgr_before "$row2" 'ROSSO')" = "fg=4 bg=0" ] ||
-            fail "red: $(sgr_before "$row2" 'ROSSO')"
-        [ "$(sgr_before "$row2" 'VERDE')" = "fg=10 bg=2" ] ||
-            fail "light green on green: $(sgr_before "$row2" 'VERDE')"
-        first='╔'
-        [ "$variant" = ascii ] && first='+=+'
-        [ "$(sgr_before "$row2" "$first")" = "fg=14 bg=1" ] ||
-            fail "yellow on blue: $(sgr_before "$row2" "$first")"
+        check_colours 1 'terminal probe' "fg=15 bg=1"
+        check_colours 2 'ROSSO' "fg=4 bg=0"
+        check_colours 2 'VERDE' "fg=10 bg=2"
+        if [ "$variant" = ascii ]; then
+            check_colours 2 '+=+' "fg=14 bg=1"
+        else
+            check_colours 2 '╔' "fg=14 bg=1"
+        fi
+        check_colours 3 'X' "fg=0 bg=7"
         ;;
     mono)
         # No colours: a coloured background is reverse video, a bright colour bold.
-        [ "$(sgr_before "$row1" 'terminal probe')" = "fg=15 bg=0 reverse" ] ||
-            fail "monochrome title: $(sgr_before "$row1" 'terminal probe')"
+        check_colours 1 'terminal probe' "fg=15 bg=0 reverse"
+        check_colours 2 'ROSSO' "fg=7 bg=0"
         ;;
 esac
 

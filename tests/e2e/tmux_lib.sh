@@ -93,35 +93,70 @@ wait_format() {
     fail "$format is '$(pane_format "$format")', expected '$value'"
 }
 
-# sgr_before LINE MARKER: the colours in force where MARKER starts in a line of
-# capture-pane -e, as "fg=N bg=M" in PC colour numbers (1 blue, 4 red, bright +8),
-# then "reverse" where reverse video is on.
-sgr_before() {
-    local rest="${1%%"$2"*}" fg=7 bg=0 bold=0 reverse=0 params p
-    local re=$'\e''\[([0-9;]*)m'
-    while [[ $rest =~ $re ]]; do
-        params="${BASH_REMATCH[1]}"
-        rest="${rest#*"${BASH_REMATCH[0]}"}"
-        [ -z "$params" ] && params=0
-        IFS=';' read -ra ps <<<"$params"
-        for p in "${ps[@]}"; do
-            case "$p" in
-                0) fg=7 bg=0 bold=0 reverse=0 ;;
-                1) bold=1 ;;
-                22) bold=0 ;;
-                7) reverse=1 ;;
-                27) reverse=0 ;;
-                3[0-7]) fg=$((p - 30)) ;;
-                39) fg=7 ;;
-                9[0-7]) fg=$((p - 90 + 8)) ;;
-                4[0-7]) bg=$((p - 40)) ;;
-                49) bg=0 ;;
-            esac
-        done
+# Colours of the pane as capture-pane -e gives them. Attributes carry over from one line
+# to the next there, so the state runs from the top of the pane.
+_sgr_apply() {
+    local params="${1:-0}" p ps
+    IFS=';' read -ra ps <<<"$params"
+    for p in "${ps[@]}"; do
+        case "$p" in
+            0) _fg=7 _bg=0 _bold=0 _reverse=0 ;;
+            1) _bold=1 ;;
+            22) _bold=0 ;;
+            7) _reverse=1 ;;
+            27) _reverse=0 ;;
+            3[0-7]) _fg=$((p - 30)) ;;
+            39) _fg=7 ;;
+            9[0-7]) _fg=$((p - 90 + 8)) ;;
+            4[0-7]) _bg=$((p - 40)) ;;
+            49) _bg=0 ;;
+        esac
     done
-    ((bold && fg < 8)) && fg=$((fg + 8))
-    local pc=(0 4 2 6 1 5 3 7)
-    local out="fg=$((pc[fg & 7] + (fg & 8))) bg=${pc[bg]}"
-    ((reverse)) && out="$out reverse"
+}
+
+# "fg=N bg=M" in PC colour numbers (1 blue, 4 red, bright +8), then "reverse".
+_sgr_describe() {
+    local fg=$_fg pc=(0 4 2 6 1 5 3 7)
+    ((_bold && fg < 8)) && fg=$((fg + 8))
+    local out="fg=$((pc[fg & 7] + (fg & 8))) bg=${pc[_bg]}"
+    ((_reverse)) && out="$out reverse"
     echo "$out"
+}
+
+# colours_at ROW TEXT: the colours where the first TEXT shown on ROW starts.
+colours_at() {
+    local row="$1" marker="$2" all rest line visible="" ch
+    local re=$'\e''\[([0-9;]*)m' anchored=$'^\e''\[([0-9;]*)m'
+    local -a states=()
+    _fg=7 _bg=0 _bold=0 _reverse=0
+    all="$(pane_colours)"
+    rest="$(sed -n "1,$((row - 1))p" <<<"$all")"
+    while [[ $rest =~ $re ]]; do
+        _sgr_apply "${BASH_REMATCH[1]}"
+        rest="${rest#*"${BASH_REMATCH[0]}"}"
+    done
+    line="$(sed -n "${row}p" <<<"$all")"
+    while [ -n "$line" ]; do
+        if [[ $line =~ $anchored ]]; then
+            _sgr_apply "${BASH_REMATCH[1]}"
+            line="${line#"${BASH_REMATCH[0]}"}"
+            continue
+        fi
+        ch="${line:0:1}"
+        line="${line:1}"
+        states+=("$(_sgr_describe)")
+        visible+="$ch"
+        if [[ $visible == *"$marker" ]]; then
+            echo "${states[${#visible} - ${#marker}]}"
+            return
+        fi
+    done
+    echo "'$marker' not on row $row"
+}
+
+# check_colours ROW TEXT EXPECTED: fails unless TEXT on ROW shows in those colours.
+check_colours() {
+    local got
+    got="$(colours_at "$1" "$2")"
+    [ "$got" = "$3" ] || fail "colours of '$2' on row $1: $got, expected $3"
 }

@@ -63,6 +63,13 @@ expect_at 10 16 "30"
 expect_at 16 4 "SETTEMBRE"
 expect_at 32 4 "1997"
 expect_at 66 24 "12:00:"
+# Colours of the grid: the selected day white on black, a Sunday magenta on light
+# grey, other days black on light grey.
+check_colours 8 5 "fg=15 bg=0"
+check_colours 8 7 "fg=5 bg=7"
+check_colours 8 1 "fg=0 bg=7"
+check_colours 8 ║ "fg=5 bg=7"
+check_colours 2 Oggi "fg=0 bg=2"
 # The text cursor stands on the focused element: Vista, then "+" of the month.
 wait_format '#{cursor_x},#{cursor_y} #{cursor_flag}' '5,3 1'
 t send-keys Tab
