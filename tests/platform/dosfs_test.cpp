@@ -289,6 +289,47 @@ TEST_F(DosFsTest, InjectedHardwareFaultsReachTheHook) {
     EXPECT_TRUE(fs::exists(dir / "f.dat"));
 }
 
+TEST_F(DosFsTest, FullDiskIsAWriteErrorToTheEnd) {
+    // /dev/full refuses every write with ENOSPC, as a full file system does.
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    const std::string big(10000, 'x');
+    struct Case {
+        const char* name;
+        bool bigWrite, flushFirst;
+    };
+    for (Case c : {Case{"unbuffered write", true, false},
+                   {"buffered write, flush", false, true},
+                   {"buffered write, close", false, false}}) {
+        SCOPED_TRACE(c.name);
+        gCalls.clear();
+        {
+            DosFile f;
+            ASSERT_EQ(f.open("/dev/full", FileMode::writeBinary), 0);
+            if (c.bigWrite) {
+                EXPECT_EQ(f.write(big.data(), big.size()), -1);
+                EXPECT_EQ(lastDosError(), 24);
+            } else {
+                ASSERT_EQ(f.write("abc", 3), 0);
+                if (c.flushFirst) {
+                    EXPECT_EQ(f.flush(), -1);
+                    EXPECT_EQ(lastDosError(), 24);
+                }
+            }
+            EXPECT_EQ(f.close(), -1);
+            EXPECT_EQ(lastDosError(), 24);
+        }
+        EXPECT_TRUE(gCalls.empty());  // no hardware failure on the way
+    }
+    {
+        // Left to the destructor after the failed write: still no hardware failure.
+        gCalls.clear();
+        DosFile f;
+        ASSERT_EQ(f.open("/dev/full", FileMode::writeBinary), 0);
+        EXPECT_EQ(f.write(big.data(), big.size()), -1);
+    }
+    EXPECT_TRUE(gCalls.empty());
+}
+
 TEST_F(DosFsTest, PrinterTakesThePageOrIsNotReady) {
     DosFile p;
     ASSERT_EQ(p.open("LPT1", FileMode::writeText), 0);
