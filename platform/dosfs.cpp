@@ -54,7 +54,7 @@ bool parentExists(const std::string& path) {
     auto slash = path.rfind('/');
     if (slash == std::string::npos) return true;
     std::string parent = slash == 0 ? "/" : path.substr(0, slash);
-    struct stat st {};
+    struct stat st{};
     return stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -88,58 +88,35 @@ int spoolerClose(FILE* f) {
 
 const char* modeString(FileMode mode) {
     switch (mode) {
-        case FileMode::readText:
-            return "r";
-        case FileMode::readBinary:
-            return "rb";
-        case FileMode::writeText:
-            return "w";
-        case FileMode::writeBinary:
-            return "wb";
-        case FileMode::appendText:
-            return "a";
-        case FileMode::appendBinary:
-            return "ab";
-        case FileMode::updateBinary:
-            return "r+b";
-        case FileMode::createExclusive:
-            return "wx";
+        case FileMode::readText: return "r";
+        case FileMode::readBinary: return "rb";
+        case FileMode::writeText: return "w";
+        case FileMode::writeBinary: return "wb";
+        case FileMode::appendText: return "a";
+        case FileMode::appendBinary: return "ab";
+        case FileMode::updateBinary: return "r+b";
+        case FileMode::createExclusive: return "wx";
     }
     return "r";
 }
 
-bool writes(FileMode mode) {
-    return mode != FileMode::readText && mode != FileMode::readBinary;
-}
+bool writes(FileMode mode) { return mode != FileMode::readText && mode != FileMode::readBinary; }
 
 }  // namespace
 
-void setCriticalErrorHook(CriticalErrorHook hook) {
-    gHook = hook;
-}
-int lastDosError() {
-    return gLastError;
-}
-void setLastDosError(int number) {
-    gLastError = number;
-}
+void setCriticalErrorHook(CriticalErrorHook hook) { gHook = hook; }
+int lastDosError() { return gLastError; }
+void setLastDosError(int number) { gLastError = number; }
 
 int dosErrorFromHost(int hostErrno, bool writing, bool device) {
     int code = -1;
     switch (hostErrno) {
-        case EROFS:
-            code = kCriticalWriteProtected;
-            break;
+        case EROFS: code = kCriticalWriteProtected; break;
         case ENXIO:
         case ENODEV:
-        case ENOMEDIUM:
-            code = kCriticalNotReady;
-            break;
-        case EIO:
-            code = writing ? kCriticalWriteFault : kCriticalReadFault;
-            break;
-        default:
-            break;
+        case ENOMEDIUM: code = kCriticalNotReady; break;
+        case EIO: code = writing ? kCriticalWriteFault : kCriticalReadFault; break;
+        default: break;
     }
     if (code >= 0) {
         if (gHook) {
@@ -149,30 +126,21 @@ int dosErrorFromHost(int hostErrno, bool writing, bool device) {
         return kDosAccessDenied;
     }
     switch (hostErrno) {
-        case ENOENT:
-            return kDosFileNotFound;
+        case ENOENT: return kDosFileNotFound;
         case ENOTDIR:
-        case ENAMETOOLONG:
-            return kDosPathNotFound;
+        case ENAMETOOLONG: return kDosPathNotFound;
         case EMFILE:
-        case ENFILE:
-            return kDosTooManyFiles;
+        case ENFILE: return kDosTooManyFiles;
         case EACCES:
         case EPERM:
-        case EISDIR:
-            return kDosAccessDenied;
-        case EBADF:
-            return kDosBadHandle;
-        case ENOMEM:
-            return kDosNoMemory;
+        case EISDIR: return kDosAccessDenied;
+        case EBADF: return kDosBadHandle;
+        case ENOMEM: return kDosNoMemory;
         case ENOSPC:
         case EDQUOT:
-        case EFBIG:
-            return kDosWriteError;
-        case EEXIST:
-            return kDosFileExists;
-        default:
-            return writing ? kDosWriteError : kDosReadError;
+        case EFBIG: return kDosWriteError;
+        case EEXIST: return kDosFileExists;
+        default: return writing ? kDosWriteError : kDosReadError;
     }
 }
 
@@ -195,7 +163,7 @@ std::string hostPath(std::string_view name) {
         std::string dir = out.empty() ? "." : out;
         std::string found = comp;
         if (comp != "." && comp != "..") {
-            struct stat st {};
+            struct stat st{};
             std::string exact = (out.empty() ? "" : (out == "/" ? "/" : out + "/")) + comp;
             if (lstat(exact.c_str(), &st) != 0) {
                 if (DIR* d = opendir(dir.c_str())) {
@@ -218,9 +186,7 @@ bool isPrinterName(std::string_view name) {
     return name.size() == 4 && strncasecmp(name.data(), "lpt1", 4) == 0;
 }
 
-bool fileExists(std::string_view name) {
-    return access(hostPath(name).c_str(), F_OK) == 0;
-}
+bool fileExists(std::string_view name) { return access(hostPath(name).c_str(), F_OK) == 0; }
 
 int makeDirectory(std::string_view name) {
     if (int e = injected(FileOp::mkdir, name)) return fail(e, true);
@@ -238,7 +204,7 @@ int deleteFile(std::string_view name) {
 
 int64_t hostFreeBytes(std::string_view directory) {
     if (gFreeSpace) return gFreeSpace();
-    struct statvfs st {};
+    struct statvfs st{};
     std::string path = hostPath(directory);
     if (statvfs(path.c_str(), &st) != 0 && statvfs(".", &st) != 0) {
         fail(errno, false);
@@ -336,7 +302,7 @@ int DosFile::seek(long offset) {
 long DosFile::size() {
     if (!file_) return fail(EBADF, false);
     std::fflush(file_);
-    struct stat st {};
+    struct stat st{};
     if (fstat(fileno(file_), &st) != 0) return fail(errno, false);
     return static_cast<long>(st.st_size);
 }
@@ -398,15 +364,7 @@ void DirLock::unlock() {
     }
 }
 
-void injectFileFault(const FileFault& fault) {
-    gFaults.push_back(fault);
-}
-void clearFileFaults() {
-    gFaults.clear();
-}
-void setPrinterHooks(const PrinterHooks& hooks) {
-    gPrinter = hooks;
-}
-void setFreeSpaceHook(FreeSpaceHook hook) {
-    gFreeSpace = hook;
-}
+void injectFileFault(const FileFault& fault) { gFaults.push_back(fault); }
+void clearFileFaults() { gFaults.clear(); }
+void setPrinterHooks(const PrinterHooks& hooks) { gPrinter = hooks; }
+void setFreeSpaceHook(FreeSpaceHook hook) { gFreeSpace = hook; }
