@@ -190,14 +190,20 @@ bool fileExists(std::string_view name) { return access(hostPath(name).c_str(), F
 
 int makeDirectory(std::string_view name) {
     if (int e = injected(FileOp::mkdir, name)) return fail(e, true);
-    if (mkdir(hostPath(name).c_str(), 0777) != 0) return fail(errno, true);
+    if (mkdir(hostPath(name).c_str(), 0777) != 0)
+        return fail(errno == ENOENT ? ENOTDIR : errno, true);  // only the path can be missing
     gLastError = 0;
     return 0;
 }
 
 int deleteFile(std::string_view name) {
     if (int e = injected(FileOp::remove, name)) return fail(e, true);
-    if (unlink(hostPath(name).c_str()) != 0) return fail(errno, true);
+    std::string path = hostPath(name);
+    if (unlink(path.c_str()) != 0) {
+        int e = errno;
+        if (e == ENOENT && !parentExists(path)) e = ENOTDIR;
+        return fail(e, true);
+    }
     gLastError = 0;
     return 0;
 }

@@ -90,6 +90,12 @@ TEST_F(DosFsTest, WritingCreatesTheFileWithTheNameAsGiven) {
     EXPECT_FALSE(fs::exists(dir / "ARKIV" / "120asd12.rub"));
     EXPECT_EQ(deleteFile("ARKIV\\120ASD12.RUB"), -1);
     EXPECT_EQ(lastDosError(), 2);
+    // A missing directory on the way is a missing path, as for opening.
+    EXPECT_EQ(deleteFile("NESSUNA\\120ASD12.TMP"), -1);
+    EXPECT_EQ(lastDosError(), 3);
+    EXPECT_EQ(makeDirectory("NESSUNA\\SOTTO"), -1);
+    EXPECT_EQ(lastDosError(), 3);
+    EXPECT_FALSE(fs::exists(dir / "NESSUNA"));
 }
 
 TEST_F(DosFsTest, HostErrorsBecomeDosNumbers) {
