@@ -215,8 +215,7 @@ int trySavePage(std::string_view key) {
         if (!replace) takeBackAdd(target, archiveLength);
         return -1;
     }
-    pageStored = true;
-    pageOffset = offset;
+    // pageStored and pageOffset stay the editor's: it marks the page stored itself.
     return 0;
 }
 

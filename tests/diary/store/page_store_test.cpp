@@ -143,6 +143,9 @@ TEST_F(PageStore, NewPageSavedTwiceAppendsOnceThenReplaces) {
     EXPECT_EQ(pageOffset, 3200);
     showPage(pageImage('B'));
     ASSERT_EQ(savePage("05091997.dat"), 0);
+    // The save leaves both to the editor: the new record is where the load said.
+    EXPECT_FALSE(pageStored);
+    EXPECT_EQ(pageOffset, 3200);
     pageStored = true;  // as the editor does after a save
     showPage(pageImage('C'));
     ASSERT_EQ(savePage("05091997.dat"), 0);
@@ -373,8 +376,8 @@ TEST_F(PageStore, SaveAfterAFailedLoadNeverHitsAnotherDay) {
     EXPECT_EQ(savePage("05091997.dat"), 0);
     EXPECT_EQ(fileBytes(index()), indexOf({"01011997.dat", "02011997.dat", "05091997.dat"}));
     EXPECT_EQ(fileBytes(archive()), pageImage('a') + pageImage('b') + pageImage('N'));
-    EXPECT_TRUE(pageStored);
-    EXPECT_EQ(pageOffset, 6400);
+    EXPECT_TRUE(pageStored);  // untouched by the save
+    EXPECT_EQ(pageOffset, 0);
 
     // And the other way round: a stored day saved while the state says "new".
     pageStored = false;
