@@ -57,7 +57,9 @@ void drawFocusMarks(const FaceButton* buttons, int count, int focused) {
 bool ClickDetector::poll(int& column, int& row) {
     int buttons = 0;
     mousePoll(column, row, buttons);
-    bool click = buttons == 1 && previous != 1;
+    // Left alone after no button at all: a left press while the right one is held, or the
+    // right one let go while the left stays down, is no click.
+    bool click = buttons == 1 && previous == 0;
     previous = buttons;
     return click;
 }

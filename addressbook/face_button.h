@@ -25,7 +25,7 @@ void pressWithKey(const FaceButton& button);
 // one (7 on 4), and the cursor on its cursor cell.
 void drawFocusMarks(const FaceButton* buttons, int count, int focused);
 
-// Mouse click detection: the left button alone after a poll without it.
+// Mouse click detection: the left button alone after a poll that gave no button.
 struct ClickDetector {
     int previous = 0;
     bool poll(int& column, int& row);

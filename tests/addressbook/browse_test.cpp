@@ -283,6 +283,23 @@ TEST_F(BrowseTest, PressedLookWhileTheButtonIsHeld) {
     visit();
 }
 
+TEST_F(BrowseTest, LeftButtonIsAClickOnlyAfterAPollWithNoButton) {
+    threeEntries();
+    settle();
+    mouseAt(8, 21, 3);  // both buttons on Succes, then the right one let go
+    mouseAt(8, 21, 1);
+    mouseAt(8, 21, 0);
+    action([] {
+        EXPECT_EQ(shownSurname(), "Amati");
+        EXPECT_EQ(textAt(7, 21, 11), "► Succes ◄▄");
+    });
+    mouseAt(8, 21, 1);  // a press from no button counts
+    mouseAt(8, 21, 0);
+    action([] { EXPECT_EQ(shownSurname(), "Bruni"); });
+    press(key::esc);
+    visit();
+}
+
 TEST_F(BrowseTest, ClickOnEsciLeaves) {
     settle();
     click(64, 23);
