@@ -60,8 +60,9 @@ void typeCharacter(uint8_t ch) {
     int col = cursorColumn(), row = cursorRow();
     if (col == kPageColumns && row == kPageBottom) return;
     editorVisit.modified = true;
+    // In insert mode text in column 80 means a full row, also under the cursor.
+    if (editorVisit.insertMode && !isBlankCell(kPageColumns, row)) return;
     if (editorVisit.insertMode && col < kPageColumns) {
-        if (!isBlankCell(kPageColumns, row)) return;  // the row is full
         Row r = readRow(row);
         shiftCells(r, col, kPageColumns - 1, 1);
         r.ch(col) = ch;
