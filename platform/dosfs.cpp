@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <new>
 #include <vector>
 
 namespace {
@@ -244,7 +245,16 @@ int DosFile::open(std::string_view name, FileMode mode) {
 int DosFile::setBuffer(std::size_t size) {
     if (!file_) return fail(EBADF, false);
     if (int e = injected(FileOp::buffer, name_)) return fail(e, false);
-    if (std::setvbuf(file_, nullptr, _IOFBF, size) != 0) return fail(ENOMEM, false);
+    // A buffer of our own: given none, the C library ignores the size.
+    std::unique_ptr<char[]> buffer;
+    try {
+        buffer = std::make_unique<char[]>(size ? size : 1);
+    } catch (const std::bad_alloc&) {
+        return fail(ENOMEM, false);
+    }
+    if (std::setvbuf(file_, buffer.get(), _IOFBF, size ? size : 1) != 0)
+        return fail(ENOMEM, false);
+    buffer_ = std::move(buffer);
     return 0;
 }
 
@@ -331,6 +341,7 @@ int DosFile::close() {
     if (!file_) return 0;
     FILE* f = file_;
     file_ = nullptr;
+    auto buffer = std::move(buffer_);  // outlives the fclose below
     int e = injected(FileOp::close, name_);
     if (printer_) {
         int r = gPrinter.close ? gPrinter.close(f) : spoolerClose(f);

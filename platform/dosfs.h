@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -93,6 +94,7 @@ public:
 
 private:
     FILE* file_ = nullptr;
+    std::unique_ptr<char[]> buffer_;  // the stream's own buffer, released after fclose
     std::string name_;
     bool printer_ = false;
     bool writing_ = false;

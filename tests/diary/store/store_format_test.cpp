@@ -123,6 +123,19 @@ TEST_F(IndexFile, RecordReadStopsAtTheEndOfTheArchive) {
     EXPECT_EQ(readRecord(index_, 6400, record.data()), 0);
 }
 
+// The archive is written through an 800-byte buffer: the file grows 800 bytes at a time.
+TEST_F(IndexFile, FileBufferHasTheSizeAsked) {
+    DosFile archive;
+    ASSERT_EQ(archive.open(path_.string(), FileMode::writeBinary), 0);
+    ASSERT_EQ(archive.setBuffer(800), 0);
+    for (int i = 0; i < 801; ++i) ASSERT_EQ(archive.putByte('r'), 0);
+    EXPECT_EQ(std::filesystem::file_size(path_), 800u);
+    for (int i = 801; i < 1601; ++i) ASSERT_EQ(archive.putByte('r'), 0);
+    EXPECT_EQ(std::filesystem::file_size(path_), 1600u);
+    EXPECT_EQ(archive.close(), 0);
+    EXPECT_EQ(std::filesystem::file_size(path_), 1601u);
+}
+
 TEST(Record, OffsetsAreRecordNumberTimes3200) {
     EXPECT_EQ(recordOffset(0), 0);
     EXPECT_EQ(recordOffset(1), 3200);
