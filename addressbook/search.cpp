@@ -1,8 +1,11 @@
 #include "addressbook/search.h"
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <utility>
 
 #include "addressbook/book.h"
 #include "addressbook/browse_screen.h"
@@ -17,14 +20,43 @@
 
 namespace {
 
+// The match list: a block for its head and tail nodes, then one node per match, each a
+// 16-bit position and a link in a block of its own.
+constexpr std::size_t kMatchNodeSize = 6;
+struct MatchList {
+    Buffer ends;
+    std::vector<Buffer> nodes;  // in book order
+};
+
+int matchCount(const MatchList& list) {
+    return static_cast<int>(list.nodes.size());
+}
+
+int matchPosition(const MatchList& list, int m) {
+    int16_t position = 0;
+    std::memcpy(&position, list.nodes[static_cast<std::size_t>(m - 1)].get(), sizeof position);
+    return position;
+}
+
+// A match whose node cannot be had is left out of the list and of the count.
+void collectMatches(const AddressRecord& pattern, MatchList& list) {
+    for (int p : findMatches(pattern)) {
+        Buffer node = obtainBuffer(kMatchNodeSize);
+        if (!node) continue;
+        const auto position = static_cast<int16_t>(p);
+        std::memcpy(node.get(), &position, sizeof position);
+        list.nodes.push_back(std::move(node));
+    }
+}
+
 constexpr std::array<FaceButton, 3> kSearchButtons = {{
     {" Precedente ", 19, 21, key::left, 20},
     {"    Fine    ", 35, 21, key::esc, 39},
     {" Successivo ", 51, 21, key::right, 52},
 }};
 
-void showMatch(const std::vector<int>& matches, int m) {
-    showRecord(matches[static_cast<std::size_t>(m - 1)]);
+void showMatch(const MatchList& matches, int m) {
+    showRecord(matchPosition(matches, m));
     char counter[16];
     int n = std::snprintf(counter, sizeof counter, "  %-3d ", m);
     mouseHide();
@@ -36,8 +68,8 @@ void drawRing(int focus) {
     drawFocusMarks(kSearchButtons.data(), 3, focus - 1);
 }
 
-int runSearchMode(const std::vector<int>& matches) {
-    const int total = static_cast<int>(matches.size());
+int runSearchMode(const MatchList& matches) {
+    const int total = matchCount(matches);
     mouseHide();
     setTextColor(7);
     setTextBackground(1);
@@ -99,7 +131,7 @@ int runSearchMode(const std::vector<int>& matches) {
                 drawRing(focus);
                 break;
             case key::esc:
-                return matches[static_cast<std::size_t>(m - 1)];
+                return matchPosition(matches, m);
             default:
                 break;
         }
@@ -125,6 +157,9 @@ std::vector<int> findMatches(const AddressRecord& pattern) {
 }
 
 int searchBook() {
+    MatchList matches;
+    matches.ends = obtainBuffer(2 * kMatchNodeSize);
+    if (!matches.ends) return -1;
     SavedScreen saved;
     if (reserveScreenSave(saved) != 0) {
         showMessage("Errore", "memoria insufficiente...", "");
@@ -139,8 +174,8 @@ int searchBook() {
         RecordBlock pattern = allocateRecord();
         if (pattern.record) {
             readForm(*pattern.record);
-            std::vector<int> matches = findMatches(*pattern.record);
-            if (matches.empty()) {
+            collectMatches(*pattern.record, matches);
+            if (matchCount(matches) == 0) {
                 showMessage("Ricerca", "impossibile trovare una", "corrispondenza!");
                 result = 0;
             } else {

@@ -255,20 +255,52 @@ TEST_F(SearchTest, NoMatchSaysSoAndKeepsTheEntry) {
     visit();
 }
 
-TEST_F(SearchTest, NoMemoryForTheScreenOrThePattern) {
+// Reserved in this order: the match list, the screen-save area, the pattern, a node
+// per match.
+TEST_F(SearchTest, NoMemoryForTheListTheScreenOrThePattern) {
     threeEntries();
     settle();
-    action([] { refuseBuffers(1); });
+    action([] { refuseBuffers(1); });  // the match list: the search does not start, silently
     press(key::f3);
-    action([] { EXPECT_EQ(boxLine2(), "memoria insufficiente..."); });
+    action([] {
+        EXPECT_FALSE(boxOpen());
+        EXPECT_EQ(textAt(24, 2, 9), "R U B R I");  // still the browse screen
+        EXPECT_EQ(shownSurname(), "Amati");
+    });
+    action([] { refuseBuffers(1, 1); });  // the screen-save area
+    press(key::f3);
+    action([] {
+        EXPECT_EQ(messageTitle(), "Errore");
+        EXPECT_EQ(boxLine2(), "memoria insufficiente...");
+    });
     press(key::esc);
-    action([] { refuseBuffers(1, 1); });  // the form opens, the pattern is refused
+    action([] { refuseBuffers(1, 2); });  // the form opens, the pattern is refused
     keys({key::f3, key::f1});
     settle();
     action([] {
         EXPECT_FALSE(boxOpen());
         EXPECT_EQ(shownSurname(), "Amati");
+        EXPECT_EQ(shownCounter(), "1/3");
     });
+    press(key::esc);
+    visit();
+}
+
+TEST_F(SearchTest, AMatchWithoutMemoryForItsNodeIsLeftOut) {
+    threeEntries();
+    settle();
+    // The list, the screen and the pattern are granted, the first match's node is not.
+    action([] { refuseBuffers(1, 3); });
+    keys({key::f3, key::f1});
+    action([] {
+        EXPECT_EQ(shownSurname(), "Bruni");
+        EXPECT_EQ(trimmed(headless::rowText(25)), " corrispondenze trovate: 2");
+    });
+    press(key::right);
+    action([] { EXPECT_EQ(shownSurname(), "Cesari"); });
+    press(key::esc);
+    settle();
+    action([] { EXPECT_EQ(shownCounter(), "3/3"); });
     press(key::esc);
     visit();
 }
