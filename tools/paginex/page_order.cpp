@@ -23,8 +23,8 @@ int32_t keyDateValue(std::string_view key) {
     return year * 10000 + month * 100 + day;
 }
 
-int32_t optionDateValue(std::string_view text) {
-    if (text.size() != 10 || text[2] != '/' || text[5] != '/') return -1;
+std::optional<int32_t> optionDateValue(std::string_view text) {
+    if (text.size() != 10 || text[2] != '/' || text[5] != '/') return std::nullopt;
     int32_t day = digit(text[0]) * 10 + digit(text[1]);
     int32_t month = digit(text[3]) * 10 + digit(text[4]);
     int32_t year =

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,9 +15,9 @@ struct PageEntry {
 // year x 10000 + month x 100 + day from the digits of "ddmmyyyy...", each digit being its
 // character code minus that of '0' (nothing checks that they are digits).
 int32_t keyDateValue(std::string_view key);
-// "gg/mm/aaaa": the same value, or -1 when the text is not 10 characters with '/' at its
-// third and sixth.
-int32_t optionDateValue(std::string_view text);
+// "gg/mm/aaaa": the same value (any value, digits or not), or nothing when the text is not
+// 10 characters with '/' at its third and sixth.
+std::optional<int32_t> optionDateValue(std::string_view text);
 
 // Smallest date first, in exactly the order a selection sort gives (for each position the
 // first of the smallest later entries is swapped in), in O(n log n).

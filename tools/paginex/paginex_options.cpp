@@ -15,10 +15,8 @@ bool startsNoCase(std::string_view text, std::string_view prefix) {
 
 // A date option; false when the date is badly written.
 bool takeDate(std::string_view text, std::optional<int32_t>& date) {
-    int32_t value = optionDateValue(text);
-    if (value < 0) return false;
-    date = value;
-    return true;
+    date = optionDateValue(text);
+    return date.has_value();
 }
 
 }  // namespace

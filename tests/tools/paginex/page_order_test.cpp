@@ -11,9 +11,10 @@ TEST(PageOrder, DateValues) {
     EXPECT_EQ(keyDateValue("05091997.dat"), 19970905);
     EXPECT_EQ(keyDateValue("31122001.dat"), 20011231);
     EXPECT_EQ(optionDateValue("10/03/1997"), 19970310);
-    EXPECT_EQ(optionDateValue("32/13/1997"), 19971332);  // compared, never checked
+    EXPECT_EQ(optionDateValue("32/13/1997"), 19971332);              // compared, never checked
+    EXPECT_EQ(optionDateValue("10/03/ 997"), -15003 * 10000 + 310);  // nor its digits
     for (const char* bad : {"1/3/1997", "10-03-1997", "10/03/19970", "10/031/997", ""})
-        EXPECT_EQ(optionDateValue(bad), -1) << bad;
+        EXPECT_EQ(optionDateValue(bad), std::nullopt) << bad;
 }
 
 TEST(PageOrder, Titles) {
