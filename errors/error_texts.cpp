@@ -1,10 +1,6 @@
 #include "errors/error_texts.h"
 
-#include <langinfo.h>
-#include <locale.h>
-
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/cp437.h"
@@ -98,46 +94,24 @@ std::string formatError(const char* prefix, int number) {
 }
 
 std::string terminalText(std::string_view cp437Text, bool utf8) {
-    return utf8 ? cp437::toUtf8(cp437Text) : std::string(cp437Text);
+    return utf8 ? cp437::toUtf8(cp437Text) : cp437::toAscii(cp437Text);
 }
 
-namespace {
-
-bool namesUtf8(const char* name) {
-    if (!name) return false;
-    std::string lower;
-    for (const char* c = name; *c; ++c)
-        lower += static_cast<char>(*c >= 'A' && *c <= 'Z' ? *c - 'A' + 'a' : *c);
-    return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
-}
-
-// The locale the environment asks for, as setlocale(LC_CTYPE, "") would pick it.
-const char* environmentLocale() {
-    for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        const char* value = std::getenv(var);
-        if (value && *value) return value;
-    }
-    return nullptr;
-}
-
-}  // namespace
-
+// Asked of the environment's locale, so a tool that never called setlocale still writes
+// what the terminal shows.
 bool terminalIsUtf8() {
-    // Asked of the environment's locale, so a tool that never called setlocale still
-    // writes what the terminal shows.
-    locale_t loc = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
-    if (!loc) return namesUtf8(environmentLocale());  // named but not installed here
-    const char* codeset = nl_langinfo_l(CODESET, loc);
-    bool utf8 = codeset && namesUtf8(codeset);
-    freelocale(loc);
-    return utf8;
+    return cp437::environmentIsUtf8();
 }
 
 void reportError(const char* prefix, int number) {
     std::fputc('\a', stdout);
     std::fflush(stdout);
-    std::string line = prefixPart(prefix) + errorNumberText(number) + ".\n";
-    std::string out = terminalText(line, terminalIsUtf8());
+    std::string text = std::string(errorNumberText(number)) + ".\n";
+    // On a terminal that is not UTF-8 the prefix (a name the user typed) is already in the
+    // terminal's encoding; only the system's own text needs its stand-ins.
+    bool utf8 = terminalIsUtf8();
+    std::string out = utf8 ? terminalText(prefixPart(prefix) + text, true)
+                           : prefixPart(prefix) + terminalText(text, false);
     std::fputs(out.c_str(), stderr);
     std::fflush(stderr);
 }

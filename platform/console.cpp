@@ -55,7 +55,7 @@ int vprint(bool keepAttributes, const char* format, va_list args) {
 }  // namespace
 
 void ConsoleBackend::writeStdout(const char* text, int length) {
-    std::string out = cp437::toUtf8(std::string_view(text, static_cast<size_t>(length)));
+    std::string out = cp437::forTerminal(std::string_view(text, static_cast<size_t>(length)));
     std::fwrite(out.data(), 1, out.size(), stdout);
     std::fflush(stdout);
 }

@@ -77,6 +77,15 @@ std::string toUtf8(std::string_view cp437Bytes);
 std::string fromUtf8(std::string_view utf8, char unknown = '?');
 void appendUtf8(std::string& out, char32_t u);
 
+// Text for a terminal that is not UTF-8: printable ASCII and line controls as they are,
+// accented letters without their accents, any other sign '?'.
+std::string toAscii(std::string_view cp437Bytes);
+// Whether the locale the environment names (LC_ALL, LC_CTYPE, LANG) is UTF-8, whatever
+// the program itself set.
+bool environmentIsUtf8();
+// Text for a person at the terminal, in the environment's encoding.
+std::string forTerminal(std::string_view cp437Bytes);
+
 // Compile-time conversion of a UTF-8 literal to CP437 bytes, zero-terminated.
 template <std::size_t N>
 struct Literal {

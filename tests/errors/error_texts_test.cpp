@@ -158,16 +158,21 @@ TEST(ErrorTexts, ReportErrorRingsAndWritesTheLine) {
 TEST(ErrorTexts, ReportErrorWritesTheTerminalsEncoding) {
     Reported utf8 = report("C.UTF-8", "elenco", 35);
     EXPECT_EQ(utf8.err, "elenco: file già esistente.\n");
-    Reported raw = report("C", "elenco", 35);
-    EXPECT_EQ(raw.err, "elenco: file gi\x85 esistente.\n");
+    // Not UTF-8: the text with ASCII stand-ins, never a CP437 byte the terminal would take
+    // for another sign or a control code.
+    Reported ascii = report("C", "elenco", 35);
+    EXPECT_EQ(ascii.err, "elenco: file gia esistente.\n");
     // A UTF-8 locale that is named but not installed still means a UTF-8 terminal.
     Reported missing = report("xx_YY.UTF-8", "elenco", 35);
     EXPECT_EQ(missing.err, "elenco: file già esistente.\n");
-    Reported latin = report("xx_YY.ISO-8859-1", "elenco", 35);
-    EXPECT_EQ(latin.err, "elenco: file gi\x85 esistente.\n");
+    Reported latin = report("xx_YY.ISO-8859-1", "elenco", 8);
+    EXPECT_EQ(latin.err, "elenco: non c'e abbastanza memoria.\n");
     // A CP437 file name in the prefix is converted too.
     Reported name = report("C.UTF-8", "citt\x85.txt", 2);
     EXPECT_EQ(name.err, "città.txt: file non trovato.\n");
+    // Elsewhere the name is what the user typed, in the terminal's own encoding.
+    Reported typed = report("C", "citt\xE0.txt", 18);
+    EXPECT_EQ(typed.err, "citt\xE0.txt: non ci sono piu files.\n");
 }
 
 }  // namespace

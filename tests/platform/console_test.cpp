@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "platform/headless/headless.h"
 #include "tests/support/screen_test.h"
@@ -94,6 +96,25 @@ TEST_F(ConsoleTest, PlainPrintBeforeTakeOverGoesToStandardOutput) {
     EXPECT_EQ(headless::backend().out, "velmora 1.2\n");
     EXPECT_EQ(headless::rowText(1), std::string(80, ' '));
     videoMemory().takenOver = true;
+}
+
+TEST_F(ConsoleTest, StandardOutputIsWrittenInTheTerminalsEncoding) {
+    // The real backends write the text themselves: UTF-8, or ASCII stand-ins elsewhere.
+    const char* old = std::getenv("LC_ALL");
+    std::string saved = old ? old : "";
+    for (auto [locale, expected] :
+         {std::pair{"C.UTF-8", "***interruzione città ►\n"}, {"C", "***interruzione citta ?\n"}}) {
+        SCOPED_TRACE(locale);
+        setenv("LC_ALL", locale, 1);
+        testing::internal::CaptureStdout();
+        const std::string text = "***interruzione citt\x85 \x10\n";
+        headless::backend().ConsoleBackend::writeStdout(text.data(), static_cast<int>(text.size()));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), expected);
+    }
+    if (old)
+        setenv("LC_ALL", saved.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
 }
 
 struct RegionCase {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 #include <string>
 
@@ -50,6 +51,45 @@ TEST(Cp437, TerminalTextKeepsLineControls) {
     EXPECT_EQ(cp437::toUtf8("a\r\n\t\x07z"), "a\r\n\t\x07z");
     EXPECT_EQ(cp437::toUtf8("citt\x85"), "città");
     EXPECT_EQ(cp437::toUtf8(std::string_view("\x10\x00", 2)), "► ");
+}
+
+TEST(Cp437, AsciiStandInsForATerminalThatIsNotUtf8) {
+    EXPECT_EQ(cp437::toAscii("citt\x85 gi\x85 pi\x97 c'\x8A \x80\x81\x82\xA4\xE1"),
+              "citta gia piu c'e Cuens");
+    EXPECT_EQ(cp437::toAscii("a\r\n\t\x07z"), "a\r\n\t\x07z");
+    EXPECT_EQ(cp437::toAscii("\xC9\xCD\xBB\xB0\xDB\xE0\xFE\x9B"), "????????");
+    EXPECT_EQ(cp437::toAscii("\x10\x1B[2J\x7F"), "??[2J?");  // glyphs, not controls
+    for (int b = 0; b < 256; ++b) {
+        std::string one = cp437::toAscii(std::string(1, static_cast<char>(b)));
+        ASSERT_EQ(one.size(), 1u) << b;
+        auto c = static_cast<unsigned char>(one[0]);
+        bool lineControl = c == '\n' || c == '\r' || c == '\t' || c == 0x07;
+        EXPECT_TRUE(lineControl || (c >= 0x20 && c < 0x7F)) << b;
+    }
+}
+
+TEST(Cp437, TerminalTextFollowsTheEnvironmentsLocale) {
+    const char* old = std::getenv("LC_ALL");
+    std::string saved = old ? old : "";
+    struct Case {
+        const char* locale;
+        bool utf8;
+        std::string text;
+    };
+    for (const Case& c : {Case{"C.UTF-8", true, "città"},
+                          {"xx_YY.utf8", true, "città"},  // named, not installed
+                          {"C", false, "citta"},
+                          {"POSIX", false, "citta"},
+                          {"xx_YY.ISO-8859-1", false, "citta"}}) {
+        SCOPED_TRACE(c.locale);
+        setenv("LC_ALL", c.locale, 1);
+        EXPECT_EQ(cp437::environmentIsUtf8(), c.utf8);
+        EXPECT_EQ(cp437::forTerminal("citt\x85"), c.text);
+    }
+    if (old)
+        setenv("LC_ALL", saved.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
 }
 
 TEST(Cp437, UnknownAndMalformedInputBecomesTheStandIn) {
