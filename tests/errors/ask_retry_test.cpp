@@ -34,6 +34,11 @@ ShownDialog readDialog() {
     d.title = lineAt(confirm ? 8 : 9, "═");
     d.first = lineAt(11, " ");
     d.second = lineAt(12, " ");
+    // 32 characters from column 25: column 57 stays blank, 58 is the border.
+    d.linesInside = true;
+    for (int row : {11, 12})
+        d.linesInside =
+            d.linesInside && charAt(57, row) == ' ' && charAt(58, row) == static_cast<int8_t>(0xBA);
     return d;
 }
 
@@ -84,6 +89,7 @@ TEST_P(AskRetryExamples, ShowsTheFailureAndAnswers) {
         EXPECT_EQ(seen.title, shown(c.title));
         EXPECT_EQ(seen.first, shown(c.first));
         EXPECT_EQ(seen.second, shown(c.second));
+        EXPECT_TRUE(seen.linesInside);
         EXPECT_EQ(result, c.hard && yes ? 1 : 0);
         expectStateClear();
         expectScriptDone();

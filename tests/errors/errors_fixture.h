@@ -33,6 +33,7 @@ struct ShownDialog {
     bool shown = false;
     bool question = false;  // yes/no (askConfirm) rather than a message
     std::string title, first, second;
+    bool linesInside = false;  // both lines end before the box's right border
 };
 
 // Reads the box open on the screen; call it from a headless action.
