@@ -45,7 +45,8 @@ class TerminalBackend final : public ConsoleBackend {
     void present(const VideoMemory& vm) override;
     bool keyWaiting() override;
     int readRawKey() override;
-    bool mouseShow() override { return active_ && mouseAvailable_; }
+    bool mouseShow() override;
+    void mouseHide() override { pointerShown_ = false; }
     MouseReport mouseRead() override;
     void delay(int milliseconds) override;
     HostDateTime now() override;
@@ -78,6 +79,7 @@ class TerminalBackend final : public ConsoleBackend {
     SCREEN* screen_ = nullptr;
     ColorMode colors_ = ColorMode::none;
     bool mouseAvailable_ = false;
+    bool pointerShown_ = false;  // between mouseShow and mouseHide: polls may read the queue
     std::array<wchar_t, 256> glyphs_{};
 
     const VideoMemory* lastVideo_ = nullptr;
@@ -274,7 +276,9 @@ void TerminalBackend::mouseEvent(int column, int row, int buttons) {
     column = std::clamp(column, 1, kScreenColumns);
     row = std::clamp(row, 1, kScreenRows);
     MouseReport& last = mouse_.back();
-    if (last.buttons == buttons || mouse_.size() >= kLongestMouseQueue) {
+    // While the pointer is hidden nobody reads the mouse: only its latest state counts, as a
+    // driver that reports state would give, so an old click is never replayed later.
+    if (!pointerShown_ || last.buttons == buttons || mouse_.size() >= kLongestMouseQueue) {
         // Moves with the same buttons count as one; only button changes queue up.
         last = MouseReport{column, row, buttons};
         return;
@@ -516,6 +520,15 @@ int TerminalBackend::readRawKey() {
         if (!drain()) waitForInput(250);
         handleSignals();
     }
+}
+
+bool TerminalBackend::mouseShow() {
+    if (!active_ || !mouseAvailable_) return false;
+    drain();  // without a nap: drawing sequences show the pointer often
+    // Changes queued while the pointer was hidden are stale: keep only the state now.
+    while (mouse_.size() > 1) mouse_.pop_front();
+    pointerShown_ = true;
+    return true;
 }
 
 MouseReport TerminalBackend::mouseRead() {

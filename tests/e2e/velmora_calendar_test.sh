@@ -105,6 +105,17 @@ expect_date "Oggi 20 SETTEMBRE 1997 Sabato" 25/12/2000 20/09/1997 1192
 t send-keys F4
 expect_date "Oggi 25 DICEMBRE 2000 Lunedi" 20/09/1997 25/12/2000 1192
 
+# A click made while the date prompt holds the pointer hidden is not replayed after it:
+# Esc leaves the date alone, and Right then moves from it.
+t send-keys F7
+expect_at 47 22 "(es. gg/mm/aaaa)"
+t send-keys -l $'\e[<0;11;10M'
+t send-keys -l $'\e[<0;11;10m'
+t send-keys Escape
+expect_at 47 22 "                "
+t send-keys Right
+expect_date "Oggi 26 DICEMBRE 2000 Martedi" 25/12/2000 26/12/2000 1
+
 # Esc asks to exit; Enter answers SI.
 t send-keys Escape
 wait_for 'Vuoi veramente uscire\?'
