@@ -1,6 +1,7 @@
 #include "errors/disk_space.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/statvfs.h>
 
 #include <cstdint>
@@ -67,6 +68,23 @@ int64_t statFree(const char* path) {
     struct statvfs st {};
     if (statvfs(path, &st) != 0) return -1;
     return static_cast<int64_t>(st.f_bavail) * static_cast<int64_t>(st.f_frsize);
+}
+
+TEST_F(DiskSpaceTest, AsksTheSmallFileSystemThatHoldsArkiv) {
+    // ARKIV as the mount point of a file system of 1 MiB, under a current directory with far
+    // more room; where mounting is not allowed there is nothing to compare.
+    std::filesystem::create_directory(dir / "arkiv");
+    if (mount("velmora-test", (dir / "arkiv").c_str(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "cannot mount a file system here";
+    headless::setFreeSpace(-1);  // the host's own figure
+    int32_t asked = diskFreeBytes();
+    int64_t small = statFree((dir / "arkiv").c_str());
+    int64_t here = statFree(".");
+    umount((dir / "arkiv").c_str());
+    ASSERT_GT(here, int64_t{4} << 20) << "the current directory's file system is nearly full";
+    EXPECT_EQ(asked, small);
+    EXPECT_LE(asked, 1 << 20);
+    EXPECT_EQ(errorState.errorNumber, 0);
 }
 
 TEST_F(DiskSpaceTest, AsksTheFileSystemThatHoldsArkiv) {
