@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -55,6 +56,19 @@ TEST_F(ProbeTest, ReadOnlyFileSystemIsAWriteProtectedDisk) {
     EXPECT_EQ(seen.first, "Drive C:");
     EXPECT_EQ(seen.second, "protetto da scrittura. Riprovo?");
     expectStateClear();
+}
+
+TEST_F(ProbeTest, ReallyReadOnlyDataDirectory) {
+    // The host's own EROFS, where a read-only file system can be mounted as ARKIV.
+    std::filesystem::create_directory(dir / "ARKIV");
+    if (mount("velmora-test", (dir / "ARKIV").c_str(), "tmpfs", MS_RDONLY, "size=64k") != 0)
+        GTEST_SKIP() << "cannot mount a file system here";
+    int result = probeDataDir();
+    umount((dir / "ARKIV").c_str());
+    EXPECT_NE(result, 0);
+    EXPECT_EQ(errorState.hardErrorDrive, 2);
+    EXPECT_EQ(errorState.hardErrorCode, 0);  // write-protected
+    EXPECT_EQ(errorState.errorNumber, 0);
 }
 
 TEST_F(ProbeTest, FailingDeleteIsCaughtToo) {
