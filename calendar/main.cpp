@@ -1,18 +1,12 @@
 // velmora: the perpetual calendar, with the diary, the month view and the address book.
+#include "addressbook/address_book.h"
 #include "calendar/main_loop.h"
+#include "diary/editor/editor.h"
+#include "diary/monthview/month_view.h"
 #include "errors/error_state.h"
 #include "platform/console.h"
 #include "platform/dosfs.h"
 #include "platform/terminal/terminal.h"
-#ifdef VELMORA_HAS_DIARY_EDITOR
-#include "diary/editor/editor.h"
-#endif
-#ifdef VELMORA_HAS_MONTH_VIEW
-#include "diary/monthview/month_view.h"
-#endif
-#ifdef VELMORA_HAS_ADDRESSBOOK_SCREEN
-#include "addressbook/address_book.h"
-#endif
 
 int main() {
     installTerminalBackend();
@@ -20,14 +14,8 @@ int main() {
     setBreakHandler(onBreak);
 
     ModeEntries modes;
-#ifdef VELMORA_HAS_DIARY_EDITOR
     modes.diary = runDiaryEditor;
-#endif
-#ifdef VELMORA_HAS_MONTH_VIEW
     modes.monthView = showMonthView;
-#endif
-#ifdef VELMORA_HAS_ADDRESSBOOK_SCREEN
     modes.addressBook = runAddressBook;
-#endif
     return runCalendar(modes);
 }
