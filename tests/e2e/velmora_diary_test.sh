@@ -1,0 +1,281 @@
+#!/usr/bin/env bash
+# The diary page end to end: velmora in tmux on a pinned date (5 September 1997), started
+# in an empty directory. Today's page is written in two colours with an accented letter
+# and a box drawn from the symbol bar, saved, reopened, exported, seen marked in the month
+# view, and finally converted by paginex. Usage: velmora_diary_test.sh VELMORA PAGINEX
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/tmux_lib.sh"
+velmora="$(realpath "$1")"
+paginex="$(realpath "$2")"
+command -v faketime >/dev/null 2>&1 || fail "faketime is not installed (setup.sh installs it)"
+pinned="faketime '1997-09-05 12:00:00'"
+# faketime preloads its library: a sanitizer build must accept not coming first.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
+# A loaded machine (ctest -j, a sanitizer build) may be slow to answer: generous limits.
+limit=30
+
+# text_at COLUMN ROW LENGTH: the characters of the pane at a place (columns from 1).
+text_at() {
+    local line
+    line="$(t capture-pane -p -N | sed -n "${2}p")"
+    printf '%s' "${line:$(($1 - 1)):$3}"
+}
+
+# expect_at COLUMN ROW TEXT: polls until TEXT stands at that place.
+expect_at() {
+    local end=$((SECONDS + limit))
+    while ((SECONDS <= end)); do
+        [ "$(text_at "$1" "$2" "${#3}")" = "$3" ] && return 0
+        sleep 0.02
+    done
+    fail "expected '$3' at column $1, row $2; found '$(text_at "$1" "$2" "${#3}")'"
+}
+
+# expect_row ROW TEXT: polls until the row reads TEXT, trailing blanks aside.
+expect_row() {
+    local end=$((SECONDS + limit)) got
+    while ((SECONDS <= end)); do
+        got="$(pane | sed -n "${1}p")"
+        got="${got%"${got##*[! ]}"}"
+        [ "$got" = "$2" ] && return 0
+        sleep 0.02
+    done
+    fail "row $1 reads '$got', expected '$2'"
+}
+
+# expect_cursor COLUMN ROW: polls until the text cursor stands there (columns from 1).
+expect_cursor() {
+    wait_format '#{cursor_x},#{cursor_y}' "$(($1 - 1)),$(($2 - 1))" "$limit"
+}
+
+# click COLUMN ROW: a left click, as an SGR mouse report (columns and rows from 1). The
+# release follows once the program has seen the press, which the caller shows by waiting
+# for its effect before the next click (a press and release that reach the program
+# while it draws count as one state, the latest).
+click() { t send-keys -l $'\e[<0;'"$1;$2M"; }
+release() { t send-keys -l $'\e[<0;'"$1;$2m"; }
+
+# page_cells FIRST LAST: every cell of rows FIRST..LAST as "character fg bg", one row per
+# line (colours in PC numbers, as check_colours gives them).
+page_cells() {
+    local first="$1" last="$2" all row=0 line re=$'^\e''\[([0-9;]*)m' out ch look
+    all="$(t capture-pane -p -e -N)"
+    _fg=7 _bg=0 _bold=0 _reverse=0
+    look="$(_sgr_describe)"
+    while IFS= read -r line; do
+        row=$((row + 1))
+        out=""
+        while [ -n "$line" ]; do
+            if [[ $line =~ $re ]]; then
+                _sgr_apply "${BASH_REMATCH[1]}"
+                look="$(_sgr_describe)"
+                line="${line#"${BASH_REMATCH[0]}"}"
+                continue
+            fi
+            ch="${line:0:1}"
+            line="${line:1}"
+            if ((row >= first && row <= last)); then out+="$ch:$look|"; fi
+        done
+        if ((row >= first && row <= last)); then printf '%s\n' "$out"; fi
+    done <<<"$all"
+}
+
+# bytes FILE: the file as hex, 16 bytes a line, for a readable difference.
+bytes() { od -An -tx1 -v "$1"; }
+
+# expect_file FILE EXPECTED: the two files hold the same bytes.
+expect_file() {
+    cmp -s "$1" "$2" && return 0
+    diff <(bytes "$2") <(bytes "$1") | head -20 || true
+    fail "$1 differs from the expected bytes (diff above: < expected, > found)"
+}
+
+run="$E2E_DIR/run"
+mkdir "$run"
+start_pane "cd '$run' && $pinned '$velmora'; echo \"status \$?\"; sleep 60"
+wait_for 'Oggi 5 SETTEMBRE 1997 Venerdi' "$limit"
+
+# F6: today's page, empty, in insert mode, the cursor at column 1 of row 4.
+t send-keys F6
+expect_at 45 1 "5 SETTEMBRE 1997 Venerdi"
+expect_at 32 2 "nessuna nota..."
+expect_at 76 1 "INS"
+expect_cursor 1 4
+blank_row="$(for _ in $(seq 80); do printf ' :fg=15 bg=1|'; done)"
+[ "$(page_cells 4 23 | sort -u)" = "$blank_row" ] || fail "the new page is not blank white on blue"
+
+# White on blue text with an accented letter, then red on blue (Alt+2) for the rest.
+t send-keys -l 'Caff'
+t send-keys -l 'è'
+t send-keys -l ' al bar'
+expect_row 4 "Caffè al bar"
+expect_at 32 2 "               "
+t send-keys M-2
+expect_at 68 25 "F"
+expect_at 64 25 " "
+t send-keys -l ' con Anna'
+expect_row 4 "Caffè al bar con Anna"
+check_colours 4 "Caffè" "fg=15 bg=1"
+check_colours 4 "è" "fg=15 bg=1"
+check_colours 4 "al bar" "fg=15 bg=1"
+check_colours 4 "con" "fg=4 bg=1"
+check_colours 4 " con" "fg=4 bg=1"
+check_colours 4 "Anna" "fg=4 bg=1"
+
+# Back to white text with a click on the colour bar (columns 63-65 of row 25).
+click 64 25
+expect_at 64 25 "F"
+expect_at 68 25 " "
+release 64 25
+
+# A box drawn with clicks: a click on a page cell moves the cursor there, a click on a
+# symbol of row 25 types it (set 1: 0xDA at column 26, 0xC4 at 20, 0xBF at 10, 0xB3 at 6,
+# 0xC0 at 12, 0xD9 at 24).
+# symbol COLUMN EXPECTED-ROW-TEXT: clicks a symbol and waits until the row shows it.
+box_row=6
+symbol() {
+    click "$1" 25
+    expect_row "$box_row" "$2"
+    release "$1" 25
+}
+to_cell() {
+    click "$1" "$2"
+    expect_cursor "$1" "$2"
+    release "$1" "$2"
+}
+to_cell 10 6
+symbol 26 "         ┌"
+symbol 20 "         ┌─"
+symbol 20 "         ┌──"
+symbol 10 "         ┌──┐"
+box_row=7
+to_cell 10 7
+symbol 6 "         │"
+to_cell 13 7
+symbol 6 "         │  │"
+box_row=8
+to_cell 10 8
+symbol 12 "         └"
+symbol 20 "         └─"
+symbol 20 "         └──"
+symbol 24 "         └──┘"
+# The switch at column 30 offers the second set (0xCD at column 22), then the first again.
+click 30 25
+expect_at 30 25 "↑"
+expect_at 22 25 "═"
+release 30 25
+box_row=9
+to_cell 10 9
+symbol 22 "         ═"
+click 30 25
+expect_at 30 25 "↓"
+expect_at 22 25 "┼"
+release 30 25
+check_colours 6 "┌──┐" "fg=15 bg=1"
+check_colours 8 "└" "fg=15 bg=1"
+check_colours 9 "═" "fg=15 bg=1"
+before="$(page_cells 4 23)"
+
+# F3 saves: one index line and one 3200-byte record holding the cells and their colours.
+t send-keys F3
+wait_for 'salvataggio effettuato\.' "$limit"
+ind="$run/ARKIV/120ASD12.IND"
+dat="$run/ARKIV/120ASD12.DAT"
+[ -f "$ind" ] && [ -f "$dat" ] || fail "no store in ARKIV: $(ls -la "$run/ARKIV")"
+expected="$E2E_DIR/expected"
+printf '05091997.dat\r\n' >"$expected.ind"
+expect_file "$ind" "$expected.ind"
+[ "$(stat -c %s "$dat")" -eq 3200 ] || fail "archive of $(stat -c %s "$dat") bytes"
+# record_cell COLUMN ROW: the character and attribute bytes of a page cell, in hex.
+record_cell() { od -An -tx1 -j $((160 * ($2 - 4) + 2 * ($1 - 1))) -N 2 "$dat" | tr -d ' \n'; }
+[ "$(record_cell 1 4)" = 431f ] || fail "record: 'C' white on blue is $(record_cell 1 4)"
+[ "$(record_cell 5 4)" = 8a1f ] || fail "record: 'è' white on blue is $(record_cell 5 4)"
+[ "$(record_cell 13 4)" = 2014 ] || fail "record: red space is $(record_cell 13 4)"
+[ "$(record_cell 14 4)" = 6314 ] || fail "record: red 'c' is $(record_cell 14 4)"
+[ "$(record_cell 10 6)" = da1f ] || fail "record: box corner is $(record_cell 10 6)"
+[ "$(record_cell 13 8)" = d91f ] || fail "record: box corner is $(record_cell 13 8)"
+[ "$(record_cell 10 9)" = cd1f ] || fail "record: double line is $(record_cell 10 9)"
+[ "$(record_cell 80 23)" = 201f ] || fail "record: last cell is $(record_cell 80 23)"
+
+# Esc leaves at once (the page is saved) and the calendar comes back.
+t send-keys Escape
+wait_for 'Oggi 5 SETTEMBRE 1997 Venerdi' "$limit"
+expect_at 5 6 "Lun  Mar  Mer  Gio  Ven  Sab  Dom"
+
+# F6 again: the page comes back cell for cell, with no "nessuna nota...".
+t send-keys F6
+expect_at 45 1 "5 SETTEMBRE 1997 Venerdi"
+expect_row 4 "Caffè al bar con Anna"
+expect_row 9 "         ═"
+expect_cursor 1 4
+expect_row 2 ""
+after="$(page_cells 4 23)"
+if [ "$before" != "$after" ]; then
+    diff <(tr '|' '\n' <<<"$before") <(tr '|' '\n' <<<"$after") | head -20 || true
+    fail "the reopened page differs from the saved one"
+fi
+
+# Alt+S exports the page under a typed name: title, empty line, 20 lines cut after their
+# last non-space character, CR LF, code page 437, no form feed.
+t send-keys M-s
+expect_at 1 2 "salva come (ESC abort):"
+t send-keys -l 'pagina.txt'
+expect_at 25 2 "pagina.txt"
+t send-keys Enter
+wait_for 'salvataggio effettuato\.' "$limit"
+{
+    printf '5 SETTEMBRE 1997 Venerdi\r\n\r\n'
+    printf 'Caff\x8a al bar con Anna\r\n'
+    printf '\r\n'
+    printf '         \xda\xc4\xc4\xbf\r\n'
+    printf '         \xb3  \xb3\r\n'
+    printf '         \xc0\xc4\xc4\xd9\r\n'
+    printf '         \xcd\r\n'
+    for _ in $(seq 14); do printf '\r\n'; done
+} >"$expected.txt"
+expect_file "$run/pagina.txt" "$expected.txt"
+
+# Esc leaves (nothing changed since the save); Alt+M shows September with the 5th marked:
+# 0xF4 in brown on light grey under the second digit of the Friday of the first week.
+t send-keys Escape
+wait_for 'Oggi 5 SETTEMBRE 1997 Venerdi' "$limit"
+t send-keys M-m
+expect_at 31 3 "S E T T E M B R E"
+expect_at 46 7 " 5"
+expect_at 47 8 "⌠"
+check_colours 8 "⌠" "fg=6 bg=7"
+[ "$(pane | grep -o '⌠' | wc -l)" -eq 1 ] || fail "more than one day marked"
+t send-keys Escape
+wait_for 'Oggi 5 SETTEMBRE 1997 Venerdi' "$limit"
+
+# Esc and Enter end velmora normally.
+t send-keys Escape
+wait_for 'Vuoi veramente uscire\?' "$limit"
+t send-keys Enter
+wait_printed '^status ' "$limit"
+status="$(pane_all | sed -nE 's/^status ([0-9]+)$/\1/p' | tail -1)"
+[ "$status" = 0 ] || fail "velmora ended with status $status"
+
+# paginex converts the store: the title with the date, an empty line and the page's 20
+# lines of 80 characters, CR LF.
+(cd "$run" && "$paginex" ARKIV pagine.txt </dev/null >paginex.out 2>&1) ||
+    fail "paginex failed: $(cat "$run/paginex.out")"
+grep -q '^O\.K\.' "$run/paginex.out" || fail "paginex said: $(cat "$run/paginex.out")"
+# pad TEXT: TEXT padded with spaces to 80 bytes, then CR LF.
+pad() {
+    local n
+    n=$(printf '%s' "$1" | wc -c)
+    printf '%s%*s\r\n' "$1" $((80 - n)) ''
+}
+{
+    printf '05 Settembre 1997\r\n\r\n'
+    pad $'Caff\x8a al bar con Anna'
+    pad ''
+    pad $'         \xda\xc4\xc4\xbf'
+    pad $'         \xb3  \xb3'
+    pad $'         \xc0\xc4\xc4\xd9'
+    pad $'         \xcd'
+    for _ in $(seq 14); do pad ''; done
+} >"$expected.pag"
+expect_file "$run/pagine.txt" "$expected.pag"
+echo PASS
