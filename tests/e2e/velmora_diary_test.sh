@@ -55,8 +55,8 @@ expect_cursor() {
 click() { t send-keys -l $'\e[<0;'"$1;$2M"; }
 release() { t send-keys -l $'\e[<0;'"$1;$2m"; }
 
-# page_cells FIRST LAST: every cell of rows FIRST..LAST as "character fg bg", one row per
-# line (colours in PC numbers, as check_colours gives them).
+# page_cells FIRST LAST: the cells of rows FIRST..LAST, one row per line: the row number,
+# then "character:colours|" for each cell (colours as check_colours gives them).
 page_cells() {
     local first="$1" last="$2" all row=0 line re=$'^\e''\[([0-9;]*)m' out ch look
     all="$(t capture-pane -p -e -N)"
@@ -64,7 +64,7 @@ page_cells() {
     look="$(_sgr_describe)"
     while IFS= read -r line; do
         row=$((row + 1))
-        out=""
+        out="$row "
         while [ -n "$line" ]; do
             if [[ $line =~ $re ]]; then
                 _sgr_apply "${BASH_REMATCH[1]}"
@@ -78,6 +78,16 @@ page_cells() {
         done
         if ((row >= first && row <= last)); then printf '%s\n' "$out"; fi
     done <<<"$all"
+}
+
+# same_cells WHAT EXPECTED FOUND: fails, listing the cells that differ, unless the two
+# page_cells results are the same.
+same_cells() {
+    [ "$2" = "$3" ] && return 0
+    cell_list() { awk -F'|' '{ split($1, r, " "); sub(/^[0-9]+ /, "", $0)
+        n = split($0, c, "|"); for (i = 1; i < n; i++) print "row " r[1] " column " i ": " c[i] }'; }
+    diff <(cell_list <<<"$2") <(cell_list <<<"$3") | head -20 || true
+    fail "$1 (cells above: < expected, > found)"
 }
 
 # bytes FILE: the file as hex, 16 bytes a line, for a readable difference.
@@ -94,6 +104,9 @@ run="$E2E_DIR/run"
 mkdir "$run"
 start_pane "cd '$run' && $pinned '$velmora'; echo \"status \$?\"; sleep 60"
 wait_for 'Oggi 5 SETTEMBRE 1997 Venerdi' "$limit"
+expect_at 66 24 "12:00:"
+# The calendar as the editor finds it, but for its clock (row 24), which goes on ticking.
+calendar="$(page_cells 1 23; page_cells 25 25)"
 
 # F6: today's page, empty, in insert mode, the cursor at column 1 of row 4.
 t send-keys F6
@@ -102,7 +115,7 @@ expect_at 32 2 "nessuna nota..."
 expect_at 76 1 "INS"
 expect_cursor 1 4
 blank_row="$(for _ in $(seq 80); do printf ' :fg=15 bg=1|'; done)"
-[ "$(page_cells 4 23 | sort -u)" = "$blank_row" ] || fail "the new page is not blank white on blue"
+[ "$(page_cells 4 23 | cut -d' ' -f2- | sort -u)" = "$blank_row" ] || fail "the new page is not blank white on blue"
 
 # White on blue text with an accented letter, then red on blue (Alt+2) for the rest.
 t send-keys -l 'Caff'
@@ -174,14 +187,15 @@ release 30 25
 check_colours 6 "┌──┐" "fg=15 bg=1"
 check_colours 8 "└" "fg=15 bg=1"
 check_colours 9 "═" "fg=15 bg=1"
-before="$(page_cells 4 23)"
+# The whole editor screen: menu bar, empty status row, rules, page, bars with their marks.
+before="$(page_cells 1 25)"
 
 # F3 saves: one index line and one 3200-byte record holding the cells and their colours.
 t send-keys F3
 wait_for 'salvataggio effettuato\.' "$limit"
 ind="$run/ARKIV/120ASD12.IND"
 dat="$run/ARKIV/120ASD12.DAT"
-[ -f "$ind" ] && [ -f "$dat" ] || fail "no store in ARKIV: $(ls -la "$run/ARKIV")"
+{ [ -f "$ind" ] && [ -f "$dat" ]; } || fail "no store in ARKIV: $(ls -la "$run/ARKIV")"
 expected="$E2E_DIR/expected"
 printf '05091997.dat\r\n' >"$expected.ind"
 expect_file "$ind" "$expected.ind"
@@ -197,23 +211,22 @@ record_cell() { od -An -tx1 -j $((160 * ($2 - 4) + 2 * ($1 - 1))) -N 2 "$dat" | 
 [ "$(record_cell 10 9)" = cd1f ] || fail "record: double line is $(record_cell 10 9)"
 [ "$(record_cell 80 23)" = 201f ] || fail "record: last cell is $(record_cell 80 23)"
 
-# Esc leaves at once (the page is saved) and the calendar comes back.
+# Esc leaves at once (the page is saved) and the calendar comes back as it was.
 t send-keys Escape
 wait_for 'Oggi 5 SETTEMBRE 1997 Venerdi' "$limit"
 expect_at 5 6 "Lun  Mar  Mer  Gio  Ven  Sab  Dom"
+now="$(page_cells 1 23; page_cells 25 25)"
+same_cells "the calendar screen did not come back as it was" "$calendar" "$now"
 
-# F6 again: the page comes back cell for cell, with no "nessuna nota...".
+# F6 again: the editor screen comes back cell for cell, with no "nessuna nota...".
 t send-keys F6
 expect_at 45 1 "5 SETTEMBRE 1997 Venerdi"
 expect_row 4 "Caffè al bar con Anna"
 expect_row 9 "         ═"
 expect_cursor 1 4
 expect_row 2 ""
-after="$(page_cells 4 23)"
-if [ "$before" != "$after" ]; then
-    diff <(tr '|' '\n' <<<"$before") <(tr '|' '\n' <<<"$after") | head -20 || true
-    fail "the reopened page differs from the saved one"
-fi
+after="$(page_cells 1 25)"
+same_cells "the reopened page differs from the saved one" "$before" "$after"
 
 # Alt+S exports the page under a typed name: title, empty line, 20 lines cut after their
 # last non-space character, CR LF, code page 437, no form feed.
