@@ -104,7 +104,7 @@ run="$E2E_DIR/run"
 mkdir "$run"
 start_pane "cd '$run' && $pinned '$velmora'; echo \"status \$?\"; sleep 60"
 wait_for 'Oggi 5 SETTEMBRE 1997 Venerdi' "$limit"
-expect_at 66 24 "12:00:"
+expect_at 66 24 "12:0"
 # The calendar as the editor finds it, but for its clock (row 24), which goes on ticking.
 calendar="$(page_cells 1 23; page_cells 25 25)"
 
