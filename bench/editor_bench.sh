@@ -14,6 +14,8 @@ velmora="$(realpath "${1:-$here/../build/velmora}")"
 [ -x "$velmora" ] || fail "no velmora at $velmora"
 command -v faketime >/dev/null 2>&1 || fail "faketime is not installed"
 command -v script >/dev/null 2>&1 || fail "script (util-linux) is not installed"
+# faketime preloads its library: a sanitizer build must accept not coming first.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 
 now_ns() { date +%s%N; }
 ms_since() { echo $((($(now_ns) - $1) / 1000000)); }
