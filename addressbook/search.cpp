@@ -61,6 +61,8 @@ void showMatch(const MatchList& matches, int m) {
     int n = std::snprintf(counter, sizeof counter, "  %-3d ", m);
     mouseHide();
     putStringAt(70, 4, std::string_view(counter, static_cast<std::size_t>(n)), 15, 1);
+    // Up to the frame, so no digit of a longer position counter ("110/120") stays.
+    if (n < 9) putStringAt(70 + n, 4, std::string(static_cast<std::size_t>(9 - n), ' '), 7, 1);
     mouseShow();
 }
 

@@ -126,6 +126,31 @@ TEST_F(SearchTest, SearchModeScreenAndSteppingThroughTheMatches) {
     visit();
 }
 
+// A position counter of seven characters ("110/120") is covered entirely by the match
+// counter, with no digit of it left over.
+TEST_F(SearchTest, TheMatchCounterCoversALongPositionCounter) {
+    std::vector<AddressRecord> records;
+    for (int i = 0; i < 120; ++i) records.push_back(named("Nome" + std::to_string(100 + i)));
+    writeBookFile(records);
+    settle();
+    keys({key::down, key::up});  // 120/120, then 1/120: the longest counter was drawn
+    action([] { EXPECT_EQ(shownCounter(), "1/120"); });
+    press(key::f3);
+    press(key::tab);
+    settle();
+    type("Nome209");  // position 110
+    press(key::f1);
+    action([] {
+        EXPECT_EQ(shownSurname(), "Nome209");
+        EXPECT_EQ(textAt(70, 4, 9), "  1      ");
+    });
+    press(key::esc);
+    settle();
+    action([] { EXPECT_EQ(textAt(70, 4, 9), "110/120  "); });
+    press(key::esc);
+    visit();
+}
+
 TEST_F(SearchTest, PrecedenteAtTheFirstMatchSaysSo) {
     threeEntries();
     settle();
