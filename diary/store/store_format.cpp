@@ -32,15 +32,36 @@ int lineDay(std::string_view line) {
 }
 
 int forEachIndexLine(DosFile& index, const std::function<bool(std::string_view, int32_t)>& visit) {
+    // Only the bytes the file holds are read: a device standing in for the index (one whose
+    // reads never end) is an empty index instead of a reader that never returns.
+    long remaining = index.size();
+    if (remaining < 0) return -1;
     std::string line;
     int32_t number = 0;
-    for (;;) {
-        int r = index.readLine(line);
-        if (r < 0) return -1;
-        if (r == 0) return 0;
-        if (!visit(line, number)) return 0;
+    bool open = false;  // bytes of a line not yet handed over
+    auto hand = [&]() {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        open = false;
+        bool more = visit(line, number);
+        line.clear();
         ++number;
+        return more;
+    };
+    for (; remaining > 0; --remaining) {
+        int c = index.getByte();
+        if (c < 0) {
+            if (lastDosError() != 0) return -1;
+            break;  // the file shrank meanwhile
+        }
+        if (c == '\n') {
+            if (!hand()) return 0;
+            continue;
+        }
+        line += static_cast<char>(c);
+        open = true;
     }
+    if (open) hand();
+    return 0;
 }
 
 int findKey(DosFile& index, std::string_view key, IndexLookup& result) {

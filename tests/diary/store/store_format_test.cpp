@@ -1,7 +1,9 @@
 #include "diary/store/store_format.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -111,6 +113,22 @@ TEST_F(IndexFile, MissingKeyReportsTheLineCount) {
     ASSERT_EQ(findKey(index_, "1021997.dat", found), 0);
     EXPECT_FALSE(found.found);
     EXPECT_EQ(found.lines, 3);
+}
+
+// A device in the index's place reads on for ever; the reader must still come back, with
+// no lines. Run in a child with an alarm so that a reader that never ends fails the test.
+TEST(IndexDevice, EndlessDeviceIsAnEmptyIndex) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            alarm(3);
+            DosFile index;
+            if (index.open("/dev/zero", FileMode::readText) != 0) std::_Exit(2);
+            IndexLookup found;
+            int r = findKey(index, "05091997.dat", found);
+            std::_Exit(r == 0 && !found.found && found.lines == 0 ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(IndexFile, RecordReadStopsAtTheEndOfTheArchive) {
