@@ -28,6 +28,10 @@ struct AddressBook {
 
 extern AddressBook addressBook;
 
+// The most records a load takes in, as the memory of the machine the book was made for
+// would: a file of more, or a device that never ends, is a book read only in part.
+inline constexpr int kMaxLoadedRecords = 4096;
+
 int initBook();  // 0, or -1 when the sentinels cannot be obtained
 void loadBook();
 void saveBook();

@@ -118,6 +118,16 @@ void loadBook() {
     long loaded = 0;
     bool outOfMemory = false;
     for (;;) {
+        if (loaded >= kMaxLoadedRecords) {
+            // Full: more to come is what memory running out would have left unread.
+            AddressRecord more;
+            int got = readRecord(file, more);
+            if (got != 0) {
+                outOfMemory = true;
+                addressBook.partial = true;
+            }
+            break;
+        }
         RecordBlock block = allocateRecord();
         if (!block.record) {
             outOfMemory = true;

@@ -224,6 +224,35 @@ TEST_F(BookTest, MemoryRunningOutAfterTheLastRecordIsNoPartialLoad) {
     EXPECT_FALSE(addressBook.partial);
 }
 
+TEST_F(BookTest, AFileOfMoreRecordsThanMemoryHoldsIsReadInPart) {
+    std::vector<AddressRecord> records(kMaxLoadedRecords + 1, named("A"));
+    for (int extra : {0, 1}) {
+        SCOPED_TRACE(extra);
+        writeBookFile(std::vector<AddressRecord>(records.begin(), records.end() - 1 + extra));
+        if (extra) {
+            action([] { EXPECT_EQ(boxLine2(), "memoria insufficiente..."); });
+            key(27);
+        }
+        ASSERT_EQ(initBook(), 0);
+        loadBook();
+        expectScriptDone();
+        EXPECT_EQ(addressBook.count, kMaxLoadedRecords);
+        EXPECT_EQ(addressBook.partial, extra == 1);
+    }
+}
+
+// A book file that never ends (a link to a device): the load stops, the book is partial.
+TEST_F(BookTest, ABookFileThatNeverEndsStopsTheLoad) {
+    std::filesystem::create_symlink("/dev/zero", bookPath());
+    action([] { EXPECT_EQ(boxLine2(), "memoria insufficiente..."); });
+    key(27);
+    ASSERT_EQ(initBook(), 0);
+    loadBook();
+    expectScriptDone();
+    EXPECT_EQ(addressBook.count, kMaxLoadedRecords);
+    EXPECT_TRUE(addressBook.partial);
+}
+
 TEST_F(BookTest, ReadErrorEndsTheLoadAndMarksTheBookPartial) {
     writeBookFile({named("A"), named("B"), named("C")});
     injectFileFault({FileOp::read, "120asd12.rub", EBADF, 1, 1});
