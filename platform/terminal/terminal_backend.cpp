@@ -36,6 +36,9 @@ constexpr int kEsc = 27;
 constexpr int kLongestSequence = 64;
 constexpr int kLongestMouseQueue = 64;
 constexpr int kDrainBatch = 4096;
+// A pointer hidden longer than this was hidden for a mode or a prompt, not for a drawing
+// sequence: what the mouse did meanwhile is stale.
+constexpr auto kStaleHide = std::chrono::milliseconds(60);
 static_assert(sizeof(Cell) == 2, "cells are compared as bytes");
 
 class TerminalBackend final : public ConsoleBackend {
@@ -46,7 +49,7 @@ class TerminalBackend final : public ConsoleBackend {
     bool keyWaiting() override;
     int readRawKey() override;
     bool mouseShow() override;
-    void mouseHide() override { pointerShown_ = false; }
+    void mouseHide() override;
     MouseReport mouseRead() override;
     void delay(int milliseconds) override;
     HostDateTime now() override;
@@ -80,6 +83,7 @@ class TerminalBackend final : public ConsoleBackend {
     ColorMode colors_ = ColorMode::none;
     bool mouseAvailable_ = false;
     bool pointerShown_ = false;  // between mouseShow and mouseHide: polls may read the queue
+    std::chrono::steady_clock::time_point hiddenAt_{};
     std::array<wchar_t, 256> glyphs_{};
 
     const VideoMemory* lastVideo_ = nullptr;
@@ -276,9 +280,7 @@ void TerminalBackend::mouseEvent(int column, int row, int buttons) {
     column = std::clamp(column, 1, kScreenColumns);
     row = std::clamp(row, 1, kScreenRows);
     MouseReport& last = mouse_.back();
-    // While the pointer is hidden nobody reads the mouse: only its latest state counts, as a
-    // driver that reports state would give, so an old click is never replayed later.
-    if (!pointerShown_ || last.buttons == buttons || mouse_.size() >= kLongestMouseQueue) {
+    if (last.buttons == buttons || mouse_.size() >= kLongestMouseQueue) {
         // Moves with the same buttons count as one; only button changes queue up.
         last = MouseReport{column, row, buttons};
         return;
@@ -522,11 +524,23 @@ int TerminalBackend::readRawKey() {
     }
 }
 
+void TerminalBackend::mouseHide() {
+    if (!pointerShown_) return;
+    pointerShown_ = false;
+    hiddenAt_ = std::chrono::steady_clock::now();
+}
+
 bool TerminalBackend::mouseShow() {
     if (!active_ || !mouseAvailable_) return false;
-    drain();  // without a nap: drawing sequences show the pointer often
-    // Changes queued while the pointer was hidden are stale: keep only the state now.
-    while (mouse_.size() > 1) mouse_.pop_front();
+    if (!pointerShown_) {
+        drain();  // without a nap: drawing sequences show the pointer often
+        // Hidden for a mode or a prompt, the clicks queued meanwhile are stale: only the
+        // state now counts, as a driver that reports state would give. A short drawing
+        // sequence (the clock, a dialog opening) keeps them: a quick click made just then,
+        // press and release read in one go, is still a click.
+        if (std::chrono::steady_clock::now() - hiddenAt_ >= kStaleHide)
+            while (mouse_.size() > 1) mouse_.pop_front();
+    }
     pointerShown_ = true;
     return true;
 }

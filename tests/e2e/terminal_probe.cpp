@@ -1,12 +1,17 @@
 // Test helper: takes the terminal over through the real backend, draws CP437 glyphs in
 // colours and logs every KeyCode, mouse state and break it receives, one numbered line
 // each, so that a script driving it in tmux can check them. "H" hides or shows the
-// cursor; "S" gives the terminal back and takes it over again; "Q" ends it.
+// cursor; "S" gives the terminal back and takes it over again; "D" and "L" stop reading
+// the terminal for a while, "D" then hides and shows the pointer at once (a drawing
+// sequence), "L" keeps it hidden meanwhile (a mode); "Q" ends it.
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 
+#include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/terminal/terminal.h"
@@ -77,6 +82,17 @@ int main() {
         if (keyPressed()) {
             KeyCode k = readKey();
             if (k == 'Q') break;
+            if (k == 'D' || k == 'L') {
+                // The log line first, so the script knows when to act; then input piles up
+                // unread, as it does while the program is busy.
+                logLine("KEY " + std::to_string(k));
+                consoleBackend().present(videoMemory());
+                if (k == 'L') mouseHide();
+                std::this_thread::sleep_for(std::chrono::milliseconds(600));
+                if (k == 'D') mouseHide();
+                mouseShow();
+                continue;
+            }
             if (k == 'S') {  // gives the terminal back and takes it over again
                 consoleStop();
                 std::printf("terminal probe: pausa\n");

@@ -150,6 +150,18 @@ if [ "$variant" != mono ]; then
     # A release the terminal lost: the next key brings the buttons up.
     expect -l $'\e[<0;30;12M' = 'MOUSE 30,12 1'
     expect_pair -l 'b' = 'KEY 98' 'MOUSE 30,12 0'
+    # A quick click, press and release read in one go just before a drawing sequence
+    # hides and shows the pointer, is still a click.
+    expect -l D = 'KEY 68'
+    t send-keys -l $'\e[<0;11;6M\e[<0;11;6m'
+    events=$((events + 2))
+    wait_for "^#$events "
+    pane | grep -qE "^#$((events - 1)) MOUSE 11,6 1 *\$" || fail "quick click before a drawing lost"
+    pane | grep -qE "^#$events MOUSE 11,6 0 *\$" || fail "quick click: no release"
+    # A click made while the pointer stays hidden for a mode is not replayed afterwards.
+    expect -l L = 'KEY 76'
+    t send-keys -l $'\e[<0;14;9M\e[<0;14;9m'
+    expect_pair -l 'n' = 'MOUSE 14,9 0' 'KEY 110'
 fi
 
 # The cursor stands under the last log line; H hides it and shows it again.
