@@ -73,6 +73,11 @@ bool sameFile(const std::string& a, const std::string& b) {
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+bool isDirectory(DosFile& file) {
+    struct stat st {};
+    return fstat(fileno(file.handle()), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 void takeArguments(int argc, char** argv) {
     bool haveSource = false, haveDestination = false;
     for (int i = 1; i < argc; ++i) {
@@ -120,6 +125,9 @@ int main(int argc, char** argv) {
 
     if (gRun.source.open(gRun.sourceName, FileMode::readBinary) != 0)
         failWith(gRun.sourceName, lastDosError());
+    // The host opens a directory for reading; the read would fail only after the
+    // destination was made.
+    if (isDirectory(gRun.source)) failWith(gRun.sourceName, kDosAccessDenied);
     if (gRun.destination.open(gRun.destinationName, FileMode::writeBinary) != 0)
         failWith(gRun.destinationName, lastDosError());
 

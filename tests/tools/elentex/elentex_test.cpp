@@ -333,6 +333,14 @@ TEST_P(Failures, ReportedWithTheBellAndStatusOne) {
 INSTANTIATE_TEST_SUITE_P(Elentex, Failures, ::testing::ValuesIn(kFailures),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A directory is no file to read: refused as it opens, before the destination is made.
+TEST_F(ElentexTest, SourceDirectoryLeavesNoDestinationBehind) {
+    ToolResult r = run({"ARKIV", "out.txt"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "ARKIV: accesso negato.\n");
+    EXPECT_FALSE(exists("out.txt"));
+}
+
 TEST_F(ElentexTest, SourceAsDestinationIsRefusedAndTheBookKept) {
     const std::string book = kRossi;
     write("ARKIV/120asd12.rub", book);
