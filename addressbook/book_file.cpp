@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <utility>
 
@@ -50,20 +51,44 @@ int writeFailed() {
     return -1;
 }
 
+// Where a save writes: the new file beside the book, which then replaces it. A book file
+// that is a link stays one: the new file goes beside what it leads to, and a device
+// behind it is written in place.
+struct SaveTarget {
+    std::string book;   // the file that the new one replaces
+    std::string fresh;  // the new file; empty when the book is written in place
+};
+
+SaveTarget saveTarget() {
+    namespace fs = std::filesystem;
+    SaveTarget plain{std::string(kAddressFileName), std::string(kNewFileName)};
+    std::error_code ec;
+    const fs::path link = hostPath(kAddressFileName);
+    if (!fs::is_symlink(fs::symlink_status(link, ec))) return plain;
+    const fs::path target = fs::weakly_canonical(link, ec);
+    if (ec) return plain;
+    const fs::file_status status = fs::status(target, ec);
+    if (fs::exists(status) && !fs::is_regular_file(status))
+        return {std::string(kAddressFileName), {}};
+    return {target.string(), (target.parent_path() / "120asd12.new").string()};
+}
+
 int trySaveBook() {
     startAttempt();
     if (probeDataDir() != 0) return -1;
     DirLock lock;
     lock.lock(kDataDir, true);  // advisory; a save goes on without it
+    const SaveTarget target = saveTarget();
+    const bool inPlace = target.fresh.empty();
     DosFile out;
-    if (out.open(kNewFileName, FileMode::writeBinary) != 0) {
+    if (out.open(inPlace ? target.book : target.fresh, FileMode::writeBinary) != 0) {
         errorState.errorNumber = static_cast<int16_t>(lastDosError());
         return -1;
     }
-    auto abandon = [&out] {
+    auto abandon = [&out, &target, inPlace] {
         out.close();
         int16_t number = errorState.errorNumber;
-        deleteFile(kNewFileName);
+        if (!inPlace) deleteFile(target.fresh);
         errorState.errorNumber = number;
         return -1;
     };
@@ -75,7 +100,7 @@ int trySaveBook() {
             return abandon();
         }
     }
-    if (out.flush() != 0 || fsync(fileno(out.handle())) != 0) {
+    if (out.flush() != 0 || (!inPlace && fsync(fileno(out.handle())) != 0)) {
         writeFailed();
         return abandon();
     }
@@ -83,7 +108,8 @@ int trySaveBook() {
         writeFailed();
         return abandon();
     }
-    const std::string from = hostPath(kNewFileName), to = hostPath(kAddressFileName);
+    if (inPlace) return 0;
+    const std::string from = hostPath(target.fresh), to = hostPath(target.book);
     errno = 0;
     if (replaceFile(from, to) != 0) {
         errorState.errorNumber =

@@ -444,6 +444,38 @@ TEST_F(BookTest, EveryRetryOfTheSaveNamesTheFileAgain) {
     EXPECT_EQ(fileBytes(), before);
 }
 
+// A book file that is a link keeps being one: the book is saved where it leads.
+TEST_F(BookTest, SavingThroughALinkKeepsTheLink) {
+    std::filesystem::create_directory(dir / "elsewhere");
+    const auto real = dir / "elsewhere" / "book.rub";
+    std::filesystem::create_symlink(real, bookPath());
+    writeBookFile({named("Old")});
+    ASSERT_EQ(initBook(), 0);
+    loadBook();
+    addAll({named("New")});
+    saveBook();
+    EXPECT_TRUE(std::filesystem::is_symlink(bookPath()));
+    EXPECT_EQ(fileSurnames(), (std::vector<std::string>{"New", "Old"}));
+    EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere" / "120asd12.new"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "ARKIV" / "120asd12.new"));
+}
+
+// A link to a device is written in place: a device that is full says so.
+TEST_F(BookTest, SavingToAFullDeviceIsAWriteError) {
+    std::filesystem::create_symlink("/dev/full", bookPath());
+    ASSERT_EQ(initBook(), 0);
+    addAll({named("New")});
+    action([] {
+        EXPECT_EQ(boxTitle(), "Errore software");
+        EXPECT_EQ(boxLine2(), "arkiv\\120asd12.rub");
+        EXPECT_EQ(boxLine3(), formatError("errore", kDosWriteError));
+    });
+    key(27);
+    saveBook();
+    expectScriptDone();
+    EXPECT_EQ(std::filesystem::read_symlink(bookPath()), "/dev/full");
+}
+
 TEST_F(BookTest, SavingAnEmptyBookLeavesAnEmptyFile) {
     writeBookFile({named("Old")});
     ASSERT_EQ(initBook(), 0);
