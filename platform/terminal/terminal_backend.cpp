@@ -134,7 +134,15 @@ void TerminalBackend::firstStart() {
     }
 
     screen_ = newterm(nullptr, stdout, stdin);
-    if (screen_ == nullptr) {
+    // A terminal that cannot place the cursor (TERM=dumb, an unknown type) would only
+    // scroll the screen by: refuse it as plainly as one ncurses cannot start on.
+    const char* cup = screen_ ? tigetstr("cup") : nullptr;
+    if (cup == nullptr || cup == reinterpret_cast<const char*>(-1)) {
+        if (screen_ != nullptr) {
+            endwin();
+            delscreen(screen_);
+            screen_ = nullptr;
+        }
         std::fputs("velmora: terminale non utilizzabile (TERM?)\n", stderr);
         std::exit(1);
     }

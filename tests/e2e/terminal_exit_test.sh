@@ -24,6 +24,13 @@ run_until_signal HUP 129
 run_until_signal SEGV 139
 run_until_signal ABRT 134
 
+# A terminal that cannot place the cursor is refused with a message, not drawn on.
+start_pane "TERM=dumb $probe; echo \"status \$?\"; sleep 60"
+wait_printed '^status 1$'
+pane_all | grep -q 'terminale non utilizzabile' || fail "no message for TERM=dumb"
+pane_all | grep -q 'terminal probe' && fail "the screen was drawn on a dumb terminal"
+next_server
+
 # Input at its end: the probe gives the terminal back and ends with status 1.
 start_pane "$probe </dev/null; echo \"status \$?\"; sleep 60"
 wait_printed '^status 1$'
