@@ -1,5 +1,6 @@
 // Loading and saving the whole book. A save goes to a new file beside the old one, which
 // is replaced only when every byte reached the disk, so a failure never loses the book.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -36,7 +37,14 @@ void startAttempt() {
 int openForLoad(DosFile& file) {
     addressBook.freeBytes = diskFreeBytes();
     if (addressBook.freeBytes == -1 || errorState.hardError) return -1;
-    if (file.open(kAddressFileName, FileMode::readBinary) == 0) return 1;
+    if (file.open(kAddressFileName, FileMode::readBinary) == 0) {
+        // The host opens a directory, which the system this book comes from refuses.
+        struct stat st {};
+        if (fstat(fileno(file.handle()), &st) != 0 || !S_ISDIR(st.st_mode)) return 1;
+        file.close();
+        errorState.errorNumber = kDosAccessDenied;
+        return -1;
+    }
     errorState.errorNumber = static_cast<int16_t>(lastDosError());
     if (errorState.errorNumber == kDosFileNotFound && !errorState.hardError) {
         errorState.errorNumber = 0;

@@ -192,6 +192,22 @@ TEST_F(BookTest, AbsentFileIsAnEmptyBookWithoutAMessage) {
     }());
 }
 
+// A directory in the book file's place cannot be opened as the book: said, not hidden.
+TEST_F(BookTest, ADirectoryInPlaceOfTheBookIsReported) {
+    std::filesystem::create_directory(bookPath());
+    action([] {
+        EXPECT_EQ(boxTitle(), "Errore software");
+        EXPECT_EQ(boxLine2(), "arkiv\\120asd12.rub");
+        EXPECT_EQ(boxLine3(), formatError("errore", kDosAccessDenied));
+    });
+    key(27);
+    ASSERT_EQ(initBook(), 0);
+    loadBook();
+    expectScriptDone();
+    EXPECT_EQ(addressBook.count, 0);
+    EXPECT_TRUE(addressBook.partial);
+}
+
 TEST_F(BookTest, LoadTakesTheFreeSpaceFigure) {
     headless::setFreeSpace(123456);
     ASSERT_EQ(initBook(), 0);
