@@ -36,9 +36,6 @@ constexpr int kEsc = 27;
 constexpr int kLongestSequence = 64;
 constexpr int kLongestMouseQueue = 64;
 constexpr int kDrainBatch = 4096;
-// A pointer hidden longer than this was hidden for a mode or a prompt, not for a drawing
-// sequence: what the mouse did meanwhile is stale.
-constexpr auto kStaleHide = std::chrono::milliseconds(60);
 static_assert(sizeof(Cell) == 2, "cells are compared as bytes");
 
 class TerminalBackend final : public ConsoleBackend {
@@ -82,8 +79,8 @@ class TerminalBackend final : public ConsoleBackend {
     SCREEN* screen_ = nullptr;
     ColorMode colors_ = ColorMode::none;
     bool mouseAvailable_ = false;
-    bool pointerShown_ = false;  // between mouseShow and mouseHide: polls may read the queue
-    std::chrono::steady_clock::time_point hiddenAt_{};
+    bool pointerShown_ = false;     // between mouseShow and mouseHide: polls may read the queue
+    bool readWhileHidden_ = false;  // the terminal was read since the pointer was hidden
     std::array<wchar_t, 256> glyphs_{};
 
     const VideoMemory* lastVideo_ = nullptr;
@@ -452,6 +449,7 @@ void TerminalBackend::handleX10Mouse() {
 
 bool TerminalBackend::drain() {
     if (!active_) return false;
+    if (!pointerShown_) readWhileHidden_ = true;
     bool got = false;
     // A bounded batch, so that a flood of input still lets the program draw.
     for (int i = 0; i < kDrainBatch; ++i) {
@@ -535,19 +533,18 @@ int TerminalBackend::readRawKey() {
 void TerminalBackend::mouseHide() {
     if (!pointerShown_) return;
     pointerShown_ = false;
-    hiddenAt_ = std::chrono::steady_clock::now();
+    readWhileHidden_ = false;
 }
 
 bool TerminalBackend::mouseShow() {
     if (!active_ || !mouseAvailable_) return false;
-    if (!pointerShown_) {
-        drain();  // without a nap: drawing sequences show the pointer often
-        // Hidden for a mode or a prompt, the clicks queued meanwhile are stale: only the
-        // state now counts, as a driver that reports state would give. A short drawing
-        // sequence (the clock, a dialog opening) keeps them: a quick click made just then,
-        // press and release read in one go, is still a click.
-        if (std::chrono::steady_clock::now() - hiddenAt_ >= kStaleHide)
-            while (mouse_.size() > 1) mouse_.pop_front();
+    if (!pointerShown_ && readWhileHidden_) {
+        // Hidden for a mode, a prompt or a pause that kept reading the terminal: the
+        // clicks queued meanwhile are stale, only the state now counts, as a driver that
+        // reports state would give. A drawing sequence reads nothing, so a quick click
+        // read just before it (press and release in one go) is still a click.
+        drain();
+        while (mouse_.size() > 1) mouse_.pop_front();
     }
     pointerShown_ = true;
     return true;

@@ -1,9 +1,9 @@
 // Test helper: takes the terminal over through the real backend, draws CP437 glyphs in
 // colours and logs every KeyCode, mouse state and break it receives, one numbered line
 // each, so that a script driving it in tmux can check them. "H" hides or shows the
-// cursor; "S" gives the terminal back and takes it over again; "D" and "L" stop reading
-// the terminal for a while, "D" then hides and shows the pointer at once (a drawing
-// sequence), "L" keeps it hidden meanwhile (a mode); "Q" ends it.
+// cursor; "S" gives the terminal back and takes it over again; "D" stops reading the
+// terminal for a while, then hides and shows the pointer (a drawing sequence); "L" reads
+// the next key with the pointer hidden (a prompt) and logs that key; "Q" ends it.
 #include <unistd.h>
 
 #include <chrono>
@@ -82,16 +82,21 @@ int main() {
         if (keyPressed()) {
             KeyCode k = readKey();
             if (k == 'Q') break;
-            if (k == 'D' || k == 'L') {
+            if (k == 'D') {
                 // The log line first, so the script knows when to act; then input piles up
-                // unread, as it does while the program is busy.
+                // unread, as it does while the program is busy, before a drawing sequence.
                 logLine("KEY " + std::to_string(k));
                 consoleBackend().present(videoMemory());
-                if (k == 'L') mouseHide();
                 std::this_thread::sleep_for(std::chrono::milliseconds(600));
-                if (k == 'D') mouseHide();
+                mouseHide();
                 mouseShow();
                 continue;
+            }
+            if (k == 'L') {  // a prompt: the pointer hidden while a key is read
+                logLine("KEY " + std::to_string(k));
+                mouseHide();
+                k = readKey();
+                mouseShow();
             }
             if (k == 'S') {  // gives the terminal back and takes it over again
                 consoleStop();

@@ -158,9 +158,10 @@ if [ "$variant" != mono ]; then
     wait_for "^#$events "
     pane | grep -qE "^#$((events - 1)) MOUSE 11,6 1 *\$" || fail "quick click before a drawing lost"
     pane | grep -qE "^#$events MOUSE 11,6 0 *\$" || fail "quick click: no release"
-    # A click made while the pointer stays hidden for a mode is not replayed afterwards.
+    # A click made while a prompt holds the pointer hidden is not replayed afterwards.
     expect -l L = 'KEY 76'
-    t send-keys -l $'\e[<0;14;9M\e[<0;14;9m'
+    t send-keys -l $'\e[<0;14;9M'
+    t send-keys -l $'\e[<0;14;9m'
     expect_pair -l 'n' = 'MOUSE 14,9 0' 'KEY 110'
 fi
 
