@@ -1,4 +1,6 @@
 // Alt+S: the page as a text file under a name typed on the status row.
+#include <sys/stat.h>
+
 #include <array>
 #include <string>
 
@@ -6,6 +8,7 @@
 #include "diary/editor/page_edit.h"
 #include "diary/editor/page_io.h"
 #include "diary/editor/page_text.h"
+#include "errors/error_state.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
@@ -48,6 +51,22 @@ std::string readName() {
     return name;
 }
 
+// The data files of the program under any name (case, links): replacing one with a text
+// page would destroy the diary or the address book.
+bool isDataFile(const std::string& hostName) {
+    constexpr std::string_view kDataFiles[] = {"ARKIV\\120ASD12.IND", "ARKIV\\120ASD12.DAT",
+                                               "arkiv\\120asd12.rub"};
+    struct stat target {};
+    if (stat(hostPath(hostName).c_str(), &target) != 0) return false;
+    for (std::string_view file : kDataFiles) {
+        struct stat data {};
+        if (stat(hostPath(file).c_str(), &data) == 0 && data.st_dev == target.st_dev &&
+            data.st_ino == target.st_ino)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void exportPage(std::string_view title) {
@@ -62,6 +81,14 @@ void exportPage(std::string_view title) {
     while (!name.empty()) {
         bool printer = isPrinterName(name);
         bool replace = false;
+        if (!printer && isDataFile(cp437::toUtf8(name))) {
+            clearErrorState();
+            errorState.errorNumber = kDosAccessDenied;
+            errorState.failedFile = name;
+            askRetry();  // "Errore software": the name and "accesso negato", no retry
+            outcome = "operazione fallita.";
+            break;
+        }
         if (!printer && fileExists(cp437::toUtf8(name))) {
             // An existing file is replaced only on an explicit SI.
             if (askConfirm("Conferma", "File già esistente."_cp, "Vuoi sovrascriverlo?") != 1)

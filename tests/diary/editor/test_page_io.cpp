@@ -497,6 +497,32 @@ TEST_F(ExportTest, TargetThatCannotBeCreatedFails) {
     expectScriptDone();
 }
 
+TEST_F(ExportTest, TheProgramsDataFilesAreNeverReplaced) {
+    const std::string index = "05091997.dat\r\n";
+    const std::string archive(3200, 'a');
+    const std::string book(347, 'b');
+    writeFile(dir / "ARKIV" / "120ASD12.IND", index);
+    writeFile(dir / "ARKIV" / "120ASD12.DAT", archive);
+    writeFile(dir / "ARKIV" / "120asd12.rub", book);
+    fs::create_hard_link(dir / "ARKIV" / "120ASD12.DAT", dir / "copia.dat");
+    for (const char* name :
+         {"arkiv\\120asd12.dat", "ARKIV/120ASD12.IND", "copia.dat", "ARKIV\\120ASD12.RUB"}) {
+        SCOPED_TRACE(name);
+        typeName(name);
+        std::string dialog;
+        headless::action([&] { dialog = headless::screenDump(); });
+        si();  // the only answer offered: OK, or SI to a question that must not come
+        exportPage(kTitle);
+        EXPECT_NE(dialog.find("Errore software"), std::string::npos);
+        EXPECT_NE(dialog.find("accesso negato"), std::string::npos);
+        EXPECT_TRUE(statusShows("operazione fallita."));
+        expectScriptDone();
+    }
+    EXPECT_EQ(readFile(dir / "ARKIV" / "120ASD12.IND"), index);
+    EXPECT_EQ(readFile(dir / "ARKIV" / "120ASD12.DAT"), archive);
+    EXPECT_EQ(readFile(dir / "ARKIV" / "120asd12.rub"), book);
+}
+
 TEST_F(ExportTest, NameFieldWorksWhileTheClockIsOn) {
     editorRun.clockShown = true;
     editorRun.clockMinute = 0;
