@@ -285,6 +285,13 @@ void TerminalBackend::mouseEvent(int column, int row, int buttons) {
     column = std::clamp(column, 1, kScreenColumns);
     row = std::clamp(row, 1, kScreenRows);
     MouseReport& last = mouse_.back();
+    if (tooSmall_) {
+        // The user sees only the notice: a press on it reaches no hidden hot spot, while a
+        // release still ends a press made before the window shrank.
+        buttons &= last.buttons;
+        column = last.column;
+        row = last.row;
+    }
     if (last.buttons == buttons || mouse_.size() >= kLongestMouseQueue) {
         // Moves with the same buttons count as one; only button changes queue up.
         last = MouseReport{column, row, buttons};

@@ -197,6 +197,8 @@ t resize-window -x 70 -y 20
 wait_for 'Finestra troppo piccola'
 wait_for 'servono 80 x 25 caratteri'
 pane | grep -q 'terminal probe' && fail "screen drawn into a small window"
+# A click on the notice reaches nothing behind it; keys still do.
+[ "$variant" = mono ] || t send-keys -l $'\e[<0;30;10M\e[<0;30;10m'
 t send-keys -l 'c'
 events=$((events + 1))
 t resize-window -x 80 -y 25
