@@ -1,5 +1,6 @@
 #include "addressbook/book.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -84,10 +85,14 @@ int compareRecords(const AddressRecord& a, const AddressRecord& b) {
 
 bool fieldsEqual(const AddressRecord& a, const AddressRecord& b, int field) {
     std::string_view x = fieldText(a, field), y = fieldText(b, field);
-    if (x.size() != y.size()) return false;
-    for (std::size_t i = 0; i < x.size(); ++i)
-        if (foldedChar(static_cast<uint8_t>(x[i])) != foldedChar(static_cast<uint8_t>(y[i])))
-            return false;
+    // Past its text a field shows blanks: one ended early by another program still equals
+    // the same value stored padded.
+    auto at = [](std::string_view t, std::size_t i) {
+        return i < t.size() ? foldedChar(static_cast<uint8_t>(t[i])) : int{' '};
+    };
+    const std::size_t n = std::max(x.size(), y.size());
+    for (std::size_t i = 0; i < n; ++i)
+        if (at(x, i) != at(y, i)) return false;
     return true;
 }
 

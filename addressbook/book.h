@@ -50,7 +50,8 @@ int addRecord(RecordBlock block);
 inline int foldedChar(uint8_t c) {
     return c >= 'a' && c <= 'z' ? c - 32 : c;
 }
-// Whole-field equality with a..z folded (the key rule applied to one field).
+// Whole-field equality with a..z folded (the key rule applied to one field); a field
+// ended early by its zero byte counts as blank-padded to its width.
 bool fieldsEqual(const AddressRecord& a, const AddressRecord& b, int field);
 
 // Test seam: how the saved file replaces the old one (rename by default).

@@ -75,6 +75,20 @@ TEST_F(SearchTest, WholeFieldMatchWithAToZFolded) {
     }
 }
 
+// Another program may end a field at its text: the shown value is found as it is shown,
+// and still only as a whole.
+TEST_F(SearchTest, AFieldEndedEarlyByAnotherProgramIsFoundByItsValue) {
+    AddressRecord shortField = named("Rossi");
+    char* surnameBytes = reinterpret_cast<char*>(&shortField) + 63;
+    surnameBytes[5] = '\0';
+    for (int i = 6; i < 29; ++i) surnameBytes[i] = 'Z';  // left over after the zero byte
+    loadFixture({shortField, named("Rossini")});
+    ASSERT_EQ(surnames(), (std::vector<std::string>{"Rossi", "Rossini"}));
+    EXPECT_EQ(findMatches(named("rossi")), std::vector<int>{1});
+    EXPECT_EQ(findMatches(named("Ross")), std::vector<int>{});
+    EXPECT_EQ(findMatches(named("Rossini")), std::vector<int>{2});
+}
+
 TEST(IsBlank, OnlyBlanksOrNothing) {
     EXPECT_TRUE(isBlank(""));
     EXPECT_TRUE(isBlank("    "));
