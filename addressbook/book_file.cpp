@@ -93,6 +93,10 @@ int trySaveBook() {
         errorState.errorNumber = static_cast<int16_t>(lastDosError());
         return -1;
     }
+    // The new file takes the old one's permissions: a private book stays private.
+    struct stat old {};
+    if (!inPlace && stat(hostPath(target.book).c_str(), &old) == 0 && S_ISREG(old.st_mode))
+        fchmod(fileno(out.handle()), old.st_mode & 07777);
     auto abandon = [&out, &target, inPlace] {
         out.close();
         int16_t number = errorState.errorNumber;

@@ -492,6 +492,19 @@ TEST_F(BookTest, SavingToAFullDeviceIsAWriteError) {
     EXPECT_EQ(std::filesystem::read_symlink(bookPath()), "/dev/full");
 }
 
+// The saved book replaces the old file with its permissions, a private book stays private.
+TEST_F(BookTest, TheSavedBookKeepsThePermissionsOfTheOldFile) {
+    namespace fs = std::filesystem;
+    writeBookFile({named("Old")});
+    fs::permissions(bookPath(), fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_EQ(initBook(), 0);
+    loadBook();
+    addAll({named("New")});
+    saveBook();
+    EXPECT_EQ(fileSurnames(), (std::vector<std::string>{"New", "Old"}));
+    EXPECT_EQ(fs::status(bookPath()).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
 TEST_F(BookTest, SavingAnEmptyBookLeavesAnEmptyFile) {
     writeBookFile({named("Old")});
     ASSERT_EQ(initBook(), 0);
