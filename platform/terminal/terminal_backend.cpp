@@ -154,6 +154,10 @@ void TerminalBackend::firstStart() {
     // Home and End as other terminals send them, whatever TERM says.
     for (const char* s : {"\033[1~", "\033[7~", "\033[H", "\033OH"}) define_key(s, KEY_HOME);
     for (const char* s : {"\033[4~", "\033[8~", "\033[F", "\033OF"}) define_key(s, KEY_END);
+    // Shift+Tab as most terminals send it; a TERM such as linux names it only as an
+    // extended key of its own, which would arrive as an unknown code and be lost.
+    define_key("\033[Z", 0);
+    define_key("\033[Z", KEY_BTAB);
     colors_ = setupColors();
 
     std::string restore = "\033[?1002l\033[?1000l\033[?1006l\033[?1036l";

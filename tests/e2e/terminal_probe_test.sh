@@ -2,7 +2,7 @@
 # Drives terminal_probe in tmux: every key the system uses must arrive as its KeyCode,
 # the mouse as cell and buttons, Ctrl+C and SIGINT as a break; a small window shows a
 # notice and the screen comes back when it grows; the terminal leaves the alternate
-# screen at the end. Usage: terminal_probe_test.sh PROBE [full|screen|mono|ascii]
+# screen at the end. Usage: terminal_probe_test.sh PROBE [full|screen|linux|mono|ascii]
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/tmux_lib.sh"
 probe="$1"
@@ -10,12 +10,15 @@ variant="${2:-full}"
 case "$variant" in
     full) start_pane "$probe" ;;
     screen) start_pane "TERM=screen $probe" ;;
+    linux) start_pane "TERM=linux $probe" ;;
     mono) start_pane "TERM=xterm-mono $probe" ;;
     ascii) start_pane "LANG=C LC_ALL=C $probe" ;;
 esac
 
 wait_for '^terminal probe'
-wait_format '#{alternate_on}' 1
+# The linux console has no alternate screen to switch to.
+alternate() { [ "$variant" = linux ] || wait_format '#{alternate_on}' "$1"; }
+alternate 1
 events=0
 
 # expect TMUX-KEYS... = TEXT: sends the keys, then the next event must be TEXT.
@@ -60,7 +63,7 @@ else
 fi
 pane | grep -qF 'mouse: si' || [ "$variant" = mono ] || fail "no mouse reported"
 case "$variant" in
-    full | screen | ascii)
+    full | screen | linux | ascii)
         check_colours 1 'terminal probe' "fg=15 bg=1"
         check_colours 2 'ROSSO' "fg=4 bg=0"
         check_colours 2 'VERDE' "fg=10 bg=2"
@@ -177,7 +180,7 @@ fi
 
 # Given back and taken over again: the screen, the keys and the mouse come back.
 expect -l S = 'KEY 83'
-wait_format '#{alternate_on}' 1
+alternate 1
 wait_for '^terminal probe'
 expect F1 = 'KEY 1059'
 [ "$variant" = mono ] || expect -l $'\e[<0;12;7M' = 'MOUSE 12,7 1'
@@ -210,7 +213,7 @@ pane | grep -qE '╔═╗░▒▓█|\+=\+####' || fail "glyphs not repainted"
 # The end: the terminal leaves the alternate screen and the probe prints on stdout.
 t send-keys Q
 wait_format '#{pane_dead}' 1
-wait_format '#{alternate_on}' 0
+alternate 0
 wait_printed '^terminal probe: fine'
 # What was printed while the terminal was given back is on the user's screen.
 wait_printed '^terminal probe: pausa'
