@@ -68,6 +68,7 @@ class TerminalBackend final : public ConsoleBackend {
     void handleSgrMouse(const std::string& parameters, wint_t final);
     void handleX10Mouse();
     void mouseEvent(int column, int row, int buttons);
+    int pressAgain(int column, int row, int buttons, int bit);
     void pushByte(int byte);
     void pushScan(int scan);
     void checkSize();
@@ -416,12 +417,24 @@ void TerminalBackend::handleCursesMouse() {
     mmask_t s = event.bstate;
     int column = event.x + 1;
     int row = event.y + 1;
-    if (s & (BUTTON1_PRESSED | BUTTON1_CLICKED)) buttons |= 1;
-    if (s & (BUTTON3_PRESSED | BUTTON3_CLICKED)) buttons |= 2;
+    if (s & BUTTON1_PRESSED) buttons = pressAgain(column, row, buttons, 1);
+    if (s & BUTTON3_PRESSED) buttons = pressAgain(column, row, buttons, 2);
+    if (s & BUTTON1_CLICKED) buttons |= 1;
+    if (s & BUTTON3_CLICKED) buttons |= 2;
     if (s & (BUTTON1_CLICKED | BUTTON3_CLICKED)) mouseEvent(column, row, buttons);
     if (s & (BUTTON1_RELEASED | BUTTON1_CLICKED)) buttons &= ~1;
     if (s & (BUTTON3_RELEASED | BUTTON3_CLICKED)) buttons &= ~2;
     mouseEvent(column, row, buttons);
+}
+
+// A press of a button that is down already: the terminal lost its release. The release
+// comes first, where the new press is, so that the press is a click again.
+int TerminalBackend::pressAgain(int column, int row, int buttons, int bit) {
+    if (buttons & bit) {
+        buttons &= ~bit;
+        mouseEvent(column, row, buttons);
+    }
+    return buttons | bit;
 }
 
 // SGR report: "<b;x;y" then M (press or drag) or m (release).
@@ -432,7 +445,7 @@ void TerminalBackend::handleSgrMouse(const std::string& parameters, wint_t final
     int buttons = mouse_.back().buttons;
     int bit = (b & 3) == 0 ? 1 : (b & 3) == 2 ? 2 : 0;
     if (!(b & 32)) {
-        if (final == 'M') buttons |= bit;
+        if (final == 'M') buttons = pressAgain(x, y, buttons, bit);
         if (final == 'm') buttons &= ~bit;
     }
     mouseEvent(x, y, buttons);
@@ -453,7 +466,7 @@ void TerminalBackend::handleX10Mouse() {
         if (low == 3)
             buttons = 0;
         else
-            buttons |= low == 0 ? 1 : low == 2 ? 2 : 0;
+            buttons = pressAgain(v[1], v[2], buttons, low == 0 ? 1 : low == 2 ? 2 : 0);
     }
     mouseEvent(v[1], v[2], buttons);
 }

@@ -153,6 +153,14 @@ if [ "$variant" != mono ]; then
     # A release the terminal lost: the next key brings the buttons up.
     expect -l $'\e[<0;30;12M' = 'MOUSE 30,12 1'
     expect_pair -l 'b' = 'KEY 98' 'MOUSE 30,12 0'
+    # A release lost before the next press: that press is a click all the same.
+    expect -l $'\e[<0;31;12M' = 'MOUSE 31,12 1'
+    t send-keys -l $'\e[<0;33;14M'
+    events=$((events + 2))
+    wait_for "^#$events "
+    pane | grep -qE "^#$((events - 1)) MOUSE 33,14 0 *\$" || fail "lost release: no release"
+    pane | grep -qE "^#$events MOUSE 33,14 1 *\$" || fail "lost release: the next press is no click"
+    expect -l $'\e[<0;33;14m' = 'MOUSE 33,14 0'
     # A quick click, press and release read in one go just before a drawing sequence
     # hides and shows the pointer, is still a click.
     expect -l D = 'KEY 68'
