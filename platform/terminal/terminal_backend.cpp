@@ -190,13 +190,15 @@ void TerminalBackend::start() {
     clearok(curscr, TRUE);
     checkSize();
     doupdate();
-    writeRaw("\033[?1036h");                       // Alt as an Esc prefix
-    if (mouseAvailable_) writeRaw("\033[?1002h");  // drags reported while a button is down
+    writeRaw("\033[?1036h");  // Alt as an Esc prefix
+    // Drags reported while a button is down, in the SGR form whatever TERM says: the
+    // backend reads that form itself, with every press and release as sent.
+    if (mouseAvailable_) writeRaw("\033[?1002h\033[?1006h");
 }
 
 void TerminalBackend::stop() {
     if (!active_) return;
-    writeRaw("\033[?1002l\033[?1036l");
+    writeRaw("\033[?1006l\033[?1002l\033[?1036l");
     mousemask(0, nullptr);
     curs_set(1);
     endwin();

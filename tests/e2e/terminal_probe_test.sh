@@ -140,6 +140,8 @@ else
 fi
 
 if [ "$variant" != mono ]; then
+    # The terminal is asked for SGR reports, which the backend decodes itself.
+    wait_format '#{mouse_sgr_flag}' 1
     # SGR reports: press, drag, release of the left button; then the right button.
     expect -l $'\e[<0;11;6M' = 'MOUSE 11,6 1'
     expect -l $'\e[<32;15;8M' = 'MOUSE 15,8 1'
