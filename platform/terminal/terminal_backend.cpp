@@ -181,6 +181,12 @@ void TerminalBackend::start() {
     mmask_t wanted = BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON3_PRESSED | BUTTON3_RELEASED |
                      REPORT_MOUSE_POSITION;
     mouseAvailable_ = mousemask(wanted, nullptr) != 0;
+    // ncurses would decode the reports itself and read a press whose release was lost as a
+    // move: the backend decodes them instead, from the raw bytes.
+    if (mouseAvailable_) {
+        const char* report = tigetstr("kmous");
+        if (report != nullptr && report != reinterpret_cast<const char*>(-1)) define_key(report, 0);
+    }
     active_ = true;
     setTaken(true);
     shadowValid_ = false;

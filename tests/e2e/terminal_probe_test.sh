@@ -2,7 +2,7 @@
 # Drives terminal_probe in tmux: every key the system uses must arrive as its KeyCode,
 # the mouse as cell and buttons, Ctrl+C and SIGINT as a break; a small window shows a
 # notice and the screen comes back when it grows; the terminal leaves the alternate
-# screen at the end. Usage: terminal_probe_test.sh PROBE [full|screen|linux|mono|ascii]
+# screen at the end. Usage: terminal_probe_test.sh PROBE [full|screen|linux|xterm|mono|ascii]
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/tmux_lib.sh"
 probe="$1"
@@ -11,6 +11,7 @@ case "$variant" in
     full) start_pane "$probe" ;;
     screen) start_pane "TERM=screen $probe" ;;
     linux) start_pane "TERM=linux $probe" ;;
+    xterm) start_pane "TERM=xterm-256color $probe" ;;
     mono) start_pane "TERM=xterm-mono $probe" ;;
     ascii) start_pane "LANG=C LC_ALL=C $probe" ;;
 esac
@@ -63,7 +64,7 @@ else
 fi
 pane | grep -qF 'mouse: si' || [ "$variant" = mono ] || fail "no mouse reported"
 case "$variant" in
-    full | screen | linux | ascii)
+    full | screen | linux | xterm | ascii)
         check_colours 1 'terminal probe' "fg=15 bg=1"
         check_colours 2 'ROSSO' "fg=4 bg=0"
         check_colours 2 'VERDE' "fg=10 bg=2"
@@ -163,6 +164,14 @@ if [ "$variant" != mono ]; then
     pane | grep -qE "^#$((events - 1)) MOUSE 33,14 0 *\$" || fail "lost release: no release"
     pane | grep -qE "^#$events MOUSE 33,14 1 *\$" || fail "lost release: the next press is no click"
     expect -l $'\e[<0;33;14m' = 'MOUSE 33,14 0'
+    # The same in the X10 form.
+    expect -H 1b 5b 4d 20 30 2a = 'MOUSE 16,10 1'
+    t send-keys -H 1b 5b 4d 20 32 2b
+    events=$((events + 2))
+    wait_for "^#$events "
+    pane | grep -qE "^#$((events - 1)) MOUSE 18,11 0 *\$" || fail "lost X10 release: no release"
+    pane | grep -qE "^#$events MOUSE 18,11 1 *\$" || fail "lost X10 release: no click"
+    expect -H 1b 5b 4d 23 32 2b = 'MOUSE 18,11 0'
     # A quick click, press and release read in one go just before a drawing sequence
     # hides and shows the pointer, is still a click.
     expect -l D = 'KEY 68'
