@@ -102,9 +102,12 @@ void runEditorLoop() {
         mousePoll(column, row, buttons);
         bool clicked = buttons == 1 && previousButtons == 0;
         previousButtons = buttons;
-        // A key read in the same pass comes first; the click is not taken as well.
+        // A click that would give a KeyCode yields to a key read in the same pass; one on
+        // the page still moves the cursor, so the key lands where the user clicked.
         if (clicked && k == 0) {
             k = editorClickKey(column, row);
+        } else if (clicked && isPageCell(column, row)) {
+            editorClickKey(column, row);
         } else {
             clicked = false;
         }

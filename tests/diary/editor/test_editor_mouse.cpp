@@ -40,6 +40,19 @@ TEST_F(EditorMouseTest, AKeyAndAClickInOnePassRunTheKeyOnly) {
     EXPECT_EQ(open(), 0);
 }
 
+TEST_F(EditorMouseTest, AClickOnThePageReadWithAKeyMovesTheCursorBeforeTheKeyRuns) {
+    headless::key('a');
+    headless::click(10, 8);  // same pass: the click came with the key, neither is lost
+    look([] {
+        EXPECT_EQ(text(10, 8, 1), "a");
+        EXPECT_EQ(text(1, 4, 1), " ");
+        EXPECT_EQ(cursorColumn(), 11);
+        EXPECT_EQ(cursorRow(), 8);
+    });
+    headless::keys({key::esc, key::right, key::enter});
+    EXPECT_EQ(open(), 0);
+}
+
 TEST_F(EditorMouseTest, AHeldButtonMovesTheCursorOnce) {
     headless::mouseAt(20, 10, 0);
     headless::mouseAt(20, 10, 1);
