@@ -16,6 +16,9 @@ t() { tmux -L "$E2E_SOCKET" -f /dev/null "$@"; }
 
 e2e_cleanup() {
     t kill-server >/dev/null 2>&1 || true
+    # A pty logger in a pane outlives the server; whatever still runs on this run's
+    # directory goes with it.
+    pkill -f -- "$E2E_DIR" >/dev/null 2>&1 || true
     rm -rf "$E2E_DIR"
 }
 trap e2e_cleanup EXIT
