@@ -33,10 +33,14 @@ void onInterrupt(int) {
 }
 
 void onEnd(int signalNumber) {
-    if (gTaken) {
+    // The first end signal is handled at the next poll; a second one while it still waits
+    // means the program is busy and does not poll: give the terminal back from here.
+    if (gTaken && !gEndSignal) {
         gEndSignal = signalNumber;
         return;
     }
+    if (gTaken) writeRestore();
+    gTaken = 0;
     signal(signalNumber, SIG_DFL);
     raise(signalNumber);
 }

@@ -24,6 +24,21 @@ run_until_signal HUP 129
 run_until_signal SEGV 139
 run_until_signal ABRT 134
 
+# A program too busy to poll: the first SIGTERM waits for a poll that never comes, the
+# second gives the terminal back at once.
+start_pane "$probe; echo \"status \$?\"; sleep 60"
+wait_for 'mouse: si  pid [0-9]+'
+pid="$(probe_pid)"
+t send-keys B
+wait_for 'KEY 66'
+kill -TERM "$pid"
+sleep 0.3
+kill -0 "$pid" 2>/dev/null || fail "the first SIGTERM did not wait for the program"
+kill -TERM "$pid"
+wait_printed '^status 143$'
+wait_format '#{alternate_on}' 0
+next_server
+
 # A terminal that cannot place the cursor is refused with a message, not drawn on.
 start_pane "TERM=dumb $probe; echo \"status \$?\"; sleep 60"
 wait_printed '^status 1$'

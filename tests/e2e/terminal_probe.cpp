@@ -92,6 +92,11 @@ int main() {
                 mouseShow();
                 continue;
             }
+            if (k == 'B') {  // busy for good: never polls again
+                logLine("KEY " + std::to_string(k));
+                consoleBackend().present(videoMemory());
+                for (;;) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
             if (k == 'L') {  // a prompt: the pointer hidden while a key is read
                 logLine("KEY " + std::to_string(k));
                 mouseHide();
