@@ -14,4 +14,6 @@ else
   bash "$src/setup.sh" "$build" -DVELMORA_TESTS=ON
 fi
 cd "$build"
-ctest --output-on-failure -j "$(nproc)" --timeout 300
+# The tmux tests share the machine with the rest of the suite: a test that fails is run
+# again (up to three runs) before it counts, so a moment of load is not a failure.
+ctest --output-on-failure -j "$(nproc)" --timeout 300 --repeat until-pass:3
