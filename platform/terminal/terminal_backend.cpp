@@ -449,7 +449,7 @@ int TerminalBackend::pressAgain(int column, int row, int buttons, int bit) {
 void TerminalBackend::handleSgrMouse(const std::string& parameters, wint_t final) {
     int b = 0, x = 0, y = 0;
     if (std::sscanf(parameters.c_str() + 1, "%d;%d;%d", &b, &x, &y) != 3) return;
-    if (b & 64) return;  // wheel
+    if (b & (64 | 128)) return;  // wheel, or an extra button such as back and forward
     int buttons = mouse_.back().buttons;
     int bit = (b & 3) == 0 ? 1 : (b & 3) == 2 ? 2 : 0;
     if (!(b & 32)) {
@@ -467,7 +467,7 @@ void TerminalBackend::handleX10Mouse() {
         if (get_wch(&ch) != OK) return;
         b = static_cast<int>(ch) - 32;
     }
-    if (v[0] & 64) return;
+    if (v[0] & (64 | 128)) return;  // wheel, or an extra button
     int buttons = mouse_.back().buttons;
     int low = v[0] & 3;
     if (!(v[0] & 32)) {

@@ -149,6 +149,10 @@ if [ "$variant" != mono ]; then
     expect -l $'\e[<0;15;8m' = 'MOUSE 15,8 0'
     expect -l $'\e[<2;20;10M' = 'MOUSE 20,10 2'
     expect -l $'\e[<2;20;10m' = 'MOUSE 20,10 0'
+    # The wheel and the extra buttons (back, forward) are no presses of a button the
+    # program knows: the next event is the key after them.
+    expect -l $'\e[<64;20;10M\e[<65;20;10M\e[<128;20;10M\e[<128;20;10m\e[<130;21;10M\e[<130;21;10mw' = 'KEY 119'
+    expect -H 1b 5b 4d 60 35 2b 1b 5b 4d 61 35 2b 77 = 'KEY 119'
     # X10 reports: press on column 11, row 6, drag, release.
     expect -H 1b 5b 4d 20 2b 26 = 'MOUSE 11,6 1'
     expect -H 1b 5b 4d 40 2d 27 = 'MOUSE 13,7 1'
