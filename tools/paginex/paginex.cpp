@@ -196,7 +196,9 @@ int run(int argc, const char* const* argv) {
     say("\n");
     say(kSeparator);
 
-    // Shares the store with velmora while reading it, so no append is seen half done.
+    // Shares the store with velmora while reading it, so no append is seen half done. The
+    // lock is held only while reading: a slow destination (a pipe, a printer) must not
+    // keep velmora from saving.
     DirLock lock;
     lock.lock(path, false);
     DosFile index;
@@ -207,6 +209,7 @@ int run(int argc, const char* const* argv) {
     if (readEntries(index, selection, entries) != 0)
         return finishNamed(indexName, "lettura fallita!");
     index.close();
+    lock.unlock();
     std::reverse(entries.begin(), entries.end());
     sortByDate(entries);
 
@@ -225,7 +228,9 @@ int run(int argc, const char* const* argv) {
 
     std::string text;
     for (const PageEntry& entry : entries) {
+        lock.lock(path, false);  // a record is never read while velmora rewrites it
         long count = readRecordAt(archive, entry.offset, record.get());
+        lock.unlock();
         if (count < 0) return finishNamed(archiveName, "lettura fallita!");
         // A record cut short by the end of the archive holds blanks beyond it.
         blankRecord(record.get(), static_cast<int>(count));

@@ -5,10 +5,12 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -423,6 +425,57 @@ TEST_F(Paginex, WaitsWhileVelmoraWritesTheStore) {
     Result r = finish(pid);
     EXPECT_EQ(r.out, kSep + checks() + "O.K.\n");
     EXPECT_EQ(out(), kJan + kFeb + kMar);
+}
+
+// A destination that takes its text slowly (a pipe nobody reads yet) must not keep
+// velmora from saving: the store is shared only while paginex reads it.
+TEST_F(Paginex, ASlowDestinationDoesNotHoldTheStore) {
+    std::vector<std::pair<std::string, Bytes>> pages;
+    for (int day = 1; day <= 28; ++day)
+        for (int month = 1; month <= 3; ++month) {
+            char key[16];
+            std::snprintf(key, sizeof key, "%02d%02d1997.dat", day, month);
+            pages.push_back({key, record({std::string(80, 'x')})});
+        }
+    store(pages);  // far more text than a pipe holds
+    const fs::path fifo = work / "pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    pid_t pid = start({"ARKIV", "pipe"}, "s\n", "C.UTF-8");
+    char byte = 0;
+    bool started = false;
+    for (int i = 0; i < 1000 && !started; ++i) {
+        started = read(reader, &byte, 1) == 1;
+        if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(started);
+    // paginex now fills the pipe and waits on it; a writer must get the store meanwhile.
+    int dir = open((work / "ARKIV").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(dir, 0);
+    bool locked = false;
+    for (int i = 0; i < 500 && !locked; ++i) {
+        locked = flock(dir, LOCK_EX | LOCK_NB) == 0;
+        if (!locked) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(locked);
+    close(dir);
+    Bytes text(1, byte);
+    fcntl(reader, F_SETFL, 0);
+    char chunk[4096];
+    for (ssize_t n; (n = read(reader, chunk, sizeof chunk)) > 0;) text.append(chunk, n);
+    close(reader);
+    Result r = finish(pid);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("O.K.\n"), std::string::npos) << r.out;
+    Bytes expected;
+    for (const char* month : {"Gennaio", "Febbraio", "Marzo"})
+        for (int day = 1; day <= 28; ++day) {
+            char title[32];
+            std::snprintf(title, sizeof title, "%02d %s 1997", day, month);
+            expected += pageOut(title, {std::string(80, 'x')});
+        }
+    EXPECT_EQ(text, expected);
 }
 
 // Output so far contains text count times, waiting for it up to ten seconds.
