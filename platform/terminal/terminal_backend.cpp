@@ -372,7 +372,14 @@ void TerminalBackend::handleEscape() {
         }
         if ((next == '[' || next == 'O') && readSequence(next)) return;
         int scan = altScanCode(static_cast<int>(next));
-        if (scan >= 0) pushScan(scan);
+        if (scan >= 0) {
+            pushScan(scan);
+        } else if (next >= 0x80) {
+            // No Alt form on the PC keyboard: an Esc typed just before a letter such as
+            // "è" is an Esc, and the letter is kept.
+            pushByte(kEsc);
+            handleCharacter(next);
+        }
         return;
     }
 }

@@ -125,6 +125,8 @@ if [ "$variant" = full ]; then
     # An unknown sequence is swallowed whole: nothing of it reaches the key stream.
     expect -l $'\e[99;5~x' = 'KEY 120'
     expect -l $'\e[1;5P'y = 'KEY 121'
+    # Esc typed just before an accented letter: both arrive.
+    expect_pair -l $'\eè' = 'KEY 27' 'KEY 138'
 else
     expect F1 = 'KEY 1059'
     expect F5 = 'KEY 1063'
@@ -138,6 +140,8 @@ else
     expect BSpace = 'KEY 8'
     expect M-m = 'KEY 1050'
     [ "$variant" = ascii ] || expect -l 'à' = 'KEY 133'
+    # Esc typed just before an accented letter: both arrive.
+    [ "$variant" = ascii ] || expect_pair -l $'\eè' = 'KEY 27' 'KEY 138'
 fi
 
 if [ "$variant" != mono ]; then
