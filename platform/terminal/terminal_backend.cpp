@@ -295,6 +295,9 @@ void TerminalBackend::pushScan(int scan) {
 }
 
 void TerminalBackend::mouseEvent(int column, int row, int buttons) {
+    // Beyond the picture, in a terminal larger than 80 x 25, there is nothing to press;
+    // a drag or a release there still counts.
+    if (column > kScreenColumns || row > kScreenRows) buttons &= mouse_.back().buttons;
     column = std::clamp(column, 1, kScreenColumns);
     row = std::clamp(row, 1, kScreenRows);
     MouseReport& last = mouse_.back();

@@ -157,6 +157,12 @@ if [ "$variant" != mono ]; then
     # program knows: the next event is the key after them.
     expect -l $'\e[<64;20;10M\e[<65;20;10M\e[<128;20;10M\e[<128;20;10m\e[<130;21;10M\e[<130;21;10mw' = 'KEY 119'
     expect -H 1b 5b 4d 60 35 2b 1b 5b 4d 61 35 2b 77 = 'KEY 119'
+    # A press beyond the 80 x 25 picture reaches nothing; a drag out there and the
+    # release still end a press made inside it.
+    expect_pair -l $'\e[<0;100;10M\e[<0;100;10mw' = 'MOUSE 80,10 0' 'KEY 119'
+    expect_pair -l $'\e[<2;40;30M\e[<2;40;30mw' = 'MOUSE 40,25 0' 'KEY 119'
+    expect -l $'\e[<0;70;20M' = 'MOUSE 70,20 1'
+    expect -l $'\e[<0;95;20m' = 'MOUSE 80,20 0'
     # X10 reports: press on column 11, row 6, drag, release.
     expect -H 1b 5b 4d 20 2b 26 = 'MOUSE 11,6 1'
     expect -H 1b 5b 4d 40 2d 27 = 'MOUSE 13,7 1'
