@@ -363,15 +363,18 @@ int DosFile::close() {
     return 0;
 }
 
-int DirLock::lock(std::string_view directory, bool exclusive) {
+int DirLock::lock(std::string_view directory, bool exclusive, int waitMs) {
     unlock();
     fd_ = ::open(hostPath(directory).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd_ < 0) return -1;
-    if (flock(fd_, exclusive ? LOCK_EX : LOCK_SH) != 0) {
-        unlock();
-        return -1;
+    constexpr int kStepMs = 10;
+    for (int waited = 0;; waited += kStepMs) {
+        if (flock(fd_, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) return 0;
+        if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= waitMs) break;
+        usleep(kStepMs * 1000);
     }
-    return 0;
+    unlock();
+    return -1;
 }
 
 void DirLock::unlock() {

@@ -107,7 +107,9 @@ public:
     DirLock(const DirLock&) = delete;
     DirLock& operator=(const DirLock&) = delete;
     ~DirLock() { unlock(); }
-    int lock(std::string_view directory, bool exclusive);  // 0, or -1
+    // 0, or -1: no such directory, or still held by another process after waitMs (a
+    // stopped holder must not freeze the caller; callers go on without the lock).
+    int lock(std::string_view directory, bool exclusive, int waitMs = 10000);
     void unlock();
 
 private:

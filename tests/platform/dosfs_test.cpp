@@ -398,6 +398,20 @@ TEST_F(DosFsTest, DirLockIsExclusiveForWritersAndSharedForReaders) {
     EXPECT_EQ(missing.lock("nessuna", true), -1);
 }
 
+TEST_F(DosFsTest, DirLockGivesUpOnAHolderThatNeverLetsGo) {
+    fs::create_directory(dir / "ARKIV");
+    int holder = ::open((dir / "ARKIV").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(flock(holder, LOCK_EX), 0);  // e.g. a stopped process
+    DirLock reader;
+    EXPECT_EQ(reader.lock("ARKIV", false, 50), -1);
+    DirLock writer;
+    EXPECT_EQ(writer.lock("ARKIV", true, 50), -1);
+    flock(holder, LOCK_UN);
+    EXPECT_EQ(writer.lock("ARKIV", true, 50), 0);  // free again: taken at once
+    ::close(holder);
+}
+
 TEST_F(DosFsTest, FreeSpaceHookAndHostFigure) {
     headless::setFreeSpace(12345);
     EXPECT_EQ(hostFreeBytes("ARKIV"), 12345);
