@@ -8,6 +8,7 @@
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 set -euo pipefail
 source "$here/../tests/e2e/tmux_lib.sh"
+source "$here/tmux_bench_lib.sh"
 velmora="$(realpath "${1:-$here/../build/velmora}")"
 [ -x "$velmora" ] || fail "no velmora at $velmora"
 command -v faketime >/dev/null 2>&1 || fail "faketime is not installed"
@@ -34,23 +35,6 @@ cpu_ns() { cut -d' ' -f1 "/proc/$1/schedstat"; }
 # cpu_ticks PID: utime + stime of /proc/PID/stat, in clock ticks.
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 
-# wait_stable FILE: until FILE has not grown for 300 ms; prints its size.
-wait_stable() {
-    local size last=-1 still=0
-    while ((still < 15)); do
-        size="$(stat -c %s "$1" 2>/dev/null || echo 0)"
-        if [ "$size" = "$last" ]; then still=$((still + 1)); else still=0; fi
-        last="$size"
-        sleep 0.02
-    done
-    echo "$size"
-}
-
-run_dir() {
-    local d="$E2E_DIR/$1"
-    mkdir -p "$d"
-    echo "$d"
-}
 
 echo "velmora: $velmora"
 
