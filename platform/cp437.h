@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cp437 {
 
@@ -76,6 +77,22 @@ constexpr char32_t decodeUtf8(std::string_view s, std::size_t& i) {
 std::string toUtf8(std::string_view cp437Bytes);
 std::string fromUtf8(std::string_view utf8, char unknown = '?');
 void appendUtf8(std::string& out, char32_t u);
+
+// Nearest forms for what CP437 lacks (typed, pasted or imported text). The system's files
+// stay CP437; a letter the code page lacks becomes its nearest form instead of vanishing.
+// The CP437 bytes of one code point: its own byte, or its nearest form (À -> "A",
+// € -> "EUR", a curly quote -> a straight one, a long dash -> "-"); empty when it has none.
+// Works the same under any locale. Control codes map to themselves.
+std::string nearestForm(char32_t u);
+
+struct NearestText {
+    std::string text;               // CP437
+    std::vector<char32_t> missing;  // code points that had no form (left out of text),
+                                    // malformed UTF-8 as U+FFFD
+};
+// A UTF-8 string in CP437, each code point as nearestForm gives it; a letter followed by
+// combining accents counts as the accented letter.
+NearestText fromUtf8Nearest(std::string_view utf8);
 
 // Text for a terminal that is not UTF-8: printable ASCII and line controls as they are,
 // accented letters without their accents, any other sign '?'.
