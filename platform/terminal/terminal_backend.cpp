@@ -284,14 +284,16 @@ void TerminalBackend::showNotice() {
 }
 
 void TerminalBackend::pushByte(int byte) {
-    keys_.push_back(static_cast<uint8_t>(byte));
     // A key while a button is down: the terminal lost the release.
     if (mouse_.back().buttons != 0) mouseEvent(mouse_.back().column, mouse_.back().row, 0);
+    // The user sees only the notice: a key would act on a screen nobody sees.
+    if (tooSmall_) return;
+    keys_.push_back(static_cast<uint8_t>(byte));
 }
 
 void TerminalBackend::pushScan(int scan) {
     pushByte(0);
-    keys_.push_back(static_cast<uint8_t>(scan));
+    if (!tooSmall_) keys_.push_back(static_cast<uint8_t>(scan));
 }
 
 void TerminalBackend::mouseEvent(int column, int row, int buttons) {

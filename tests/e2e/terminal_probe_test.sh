@@ -233,14 +233,26 @@ t resize-window -x 70 -y 20
 wait_for 'Finestra troppo piccola'
 wait_for 'servono 80 x 25 caratteri'
 pane | grep -q 'terminal probe' && fail "screen drawn into a small window"
-# A click on the notice reaches nothing behind it; keys still do.
-[ "$variant" = mono ] || t send-keys -l $'\e[<0;30;10M\e[<0;30;10m'
+# A click or a key on the notice reaches nothing behind it; only Ctrl+C acts. The
+# window grows again only once the probe has read all of it (bytes read so far).
+read_so_far() { awk '$1 == "rchar:" {print $2}' "/proc/$pid/io"; }
+before="$(read_so_far)"
+sent=10
+[ "$variant" = mono ] || { t send-keys -l $'\e[<0;30;10M\e[<0;30;10m'; sent=$((sent + 18)); }
 t send-keys -l 'c'
+t send-keys Right F1 M-m
+t send-keys C-c
+end=$((SECONDS + 10))
+until (($(read_so_far) - before >= sent)); do
+    ((SECONDS > end)) && fail "the probe did not read the keys sent to the small window"
+    sleep 0.02
+done
 events=$((events + 1))
 t resize-window -x 80 -y 25
 wait_for '^terminal probe'
-wait_for "^#$events KEY 99 *\$"
+wait_for "^#$events BREAK *\$"
 wait_gone 'Finestra troppo piccola'
+expect -l 'd' = 'KEY 100'
 pane | grep -qE '╔═╗░▒▓█|\+=\+####' || fail "glyphs not repainted"
 
 # The end: the terminal leaves the alternate screen and the probe prints on stdout.
