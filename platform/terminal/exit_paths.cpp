@@ -11,6 +11,9 @@
 namespace terminal {
 namespace {
 
+// How long an end signal waits for the program to come back to a poll.
+constexpr unsigned kEndGraceSeconds = 1;
+
 volatile sig_atomic_t gInterrupt = 0;
 volatile sig_atomic_t gEndSignal = 0;
 volatile sig_atomic_t gTaken = 0;
@@ -32,24 +35,32 @@ void onInterrupt(int) {
     gInterrupt = 1;
 }
 
-void onEnd(int signalNumber) {
-    // The first end signal is handled at the next poll; a second one while it still waits
-    // means the program is busy and does not poll: give the terminal back from here.
-    if (gTaken && !gEndSignal) {
-        gEndSignal = signalNumber;
-        return;
-    }
+[[noreturn]] void restoreAndDie(int signalNumber) {
     if (gTaken) writeRestore();
     gTaken = 0;
     signal(signalNumber, SIG_DFL);
     raise(signalNumber);
+    _exit(128 + signalNumber);
+}
+
+void onEnd(int signalNumber) {
+    // The first end signal is handled at the next poll, so that no file operation is cut
+    // short; the call it interrupted returns (no restart), and a grace alarm covers a
+    // program that is busy or waits again. A second one gives the terminal back at once.
+    if (gTaken && !gEndSignal) {
+        gEndSignal = signalNumber;
+        alarm(kEndGraceSeconds);
+        return;
+    }
+    restoreAndDie(signalNumber);
+}
+
+void onGraceOver(int) {
+    if (gEndSignal) restoreAndDie(gEndSignal);
 }
 
 void onFatal(int signalNumber) {
-    if (gTaken) writeRestore();
-    gTaken = 0;
-    signal(signalNumber, SIG_DFL);
-    raise(signalNumber);
+    restoreAndDie(signalNumber);
 }
 
 void handle(int signalNumber, void (*handler)(int), int flags) {
@@ -64,10 +75,12 @@ void handle(int signalNumber, void (*handler)(int), int flags) {
 
 void installSignalHandlers() {
     gHaveSavedModes = tcgetattr(STDIN_FILENO, &gSavedModes) == 0;
-    // SA_RESTART keeps file writes whole; the input wait still wakes up on a signal.
+    // Ctrl+Break restarts what it interrupts (the program goes on); the end signals do
+    // not, so that a call that waits (an open, a lock) returns and the program ends.
     handle(SIGINT, onInterrupt, SA_RESTART);
-    handle(SIGTERM, onEnd, SA_RESTART);
-    handle(SIGHUP, onEnd, SA_RESTART);
+    handle(SIGTERM, onEnd, 0);
+    handle(SIGHUP, onEnd, 0);
+    handle(SIGALRM, onGraceOver, 0);
     for (int s : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE}) handle(s, onFatal, SA_NODEFER | SA_RESETHAND);
 }
 

@@ -39,6 +39,35 @@ wait_printed '^status 143$'
 wait_format '#{alternate_on}' 0
 next_server
 
+# The same program, a single end signal: given back within the grace of a second.
+start_pane "$probe; echo \"status \$?\"; sleep 60"
+wait_for 'mouse: si  pid [0-9]+'
+pid="$(probe_pid)"
+t send-keys B
+wait_for 'KEY 66'
+kill -HUP "$pid"
+wait_printed '^status 129$' 5
+wait_format '#{alternate_on}' 0
+next_server
+
+# Blocked in a system call (an open that waits for a writer): SIGHUP and SIGTERM end it
+# and give the terminal back; the call is not restarted.
+for sig in HUP:129 TERM:143; do
+    mkfifo "$E2E_DIR/fifo"
+    start_pane "PROBE_FIFO='$E2E_DIR/fifo' $probe; echo \"status \$?\"; sleep 60"
+    wait_for 'mouse: si  pid [0-9]+'
+    pid="$(probe_pid)"
+    t send-keys W
+    wait_for 'KEY 87'
+    sleep 0.2
+    kill "-${sig%%:*}" "$pid"
+    wait_printed "^status ${sig#*:}\$" 5
+    wait_format '#{alternate_on}' 0
+    pane_all | grep -q OPENED && fail "the open of the FIFO returned as if a writer came"
+    rm -f "$E2E_DIR/fifo"
+    next_server
+done
+
 # A terminal that cannot place the cursor is refused with a message, not drawn on.
 start_pane "TERM=dumb $probe; echo \"status \$?\"; sleep 60"
 wait_printed '^status 1$'

@@ -3,11 +3,14 @@
 // each, so that a script driving it in tmux can check them. "H" hides or shows the
 // cursor; "S" gives the terminal back and takes it over again; "D" stops reading the
 // terminal for a while, then hides and shows the pointer (a drawing sequence); "L" reads
-// the next key with the pointer hidden (a prompt) and logs that key; "Q" ends it.
+// the next key with the pointer hidden (a prompt) and logs that key; "B" stays busy for
+// good; "W" opens the FIFO named by PROBE_FIFO, a call that waits for a writer; "Q" ends it.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -96,6 +99,15 @@ int main() {
                 logLine("KEY " + std::to_string(k));
                 consoleBackend().present(videoMemory());
                 for (;;) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            if (k == 'W') {  // blocked in a system call until a signal ends the wait
+                logLine("KEY " + std::to_string(k));
+                consoleBackend().present(videoMemory());
+                const char* fifo = std::getenv("PROBE_FIFO");
+                int fd = fifo ? open(fifo, O_RDONLY) : -1;
+                logLine(fd < 0 ? "OPEN FAILED" : "OPENED");
+                if (fd >= 0) close(fd);
+                continue;
             }
             if (k == 'L') {  // a prompt: the pointer hidden while a key is read
                 logLine("KEY " + std::to_string(k));
