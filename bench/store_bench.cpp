@@ -7,7 +7,7 @@
 
 #include "bench/bench_data.h"
 #include "bench/heap_meter.h"
-#include "calendar/date.h"
+#include "date/date_walk.h"
 #include "diary/monthview/month_view.h"
 #include "diary/store/page_store.h"
 #include "diary/store/store_format.h"
@@ -92,8 +92,7 @@ BENCHMARK(BM_LoadPage_Last)->Unit(benchmark::kMicrosecond);
 
 // December 2026, the store's last month: every day marked.
 void BM_MonthView_Open(benchmark::State& state) {
-    CalendarDate date = kReferenceDate;
-    moveToDate(TargetDate{2026, 11, 31}, date);
+    CalendarDate date = dateFromReference(TargetDate{2026, 11, 31});
     for (auto _ : state) {
         // The view drops keys typed before it is drawn; a mouse state lets Esc through.
         headless::mouseAt(1, 1, 0);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "calendar/date_state.h"
 #include "calendar/main_screen.h"
 #include "errors/error_texts.h"
 #include "platform/console.h"

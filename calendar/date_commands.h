@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "calendar/date.h"
+#include "date/calendar_date.h"
 
 // Reads gg/mm/aaaa into buffer (11 bytes); nullptr on Esc.
 char* promptDate(char* buffer);

@@ -6,6 +6,7 @@
 
 #include "calendar/banner.h"
 #include "calendar/date_commands.h"
+#include "calendar/date_state.h"
 #include "calendar/main_screen.h"
 #include "calendar/moves.h"
 #include "errors/error_state.h"

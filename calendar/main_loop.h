@@ -1,7 +1,7 @@
 // velmora's start-up, main loop and shutdown, and the Ctrl+Break ending.
 #pragma once
 
-#include "calendar/date.h"
+#include "date/calendar_date.h"
 
 // The full-screen modes, filled in by the program's entry; a null entry plays its button
 // and does nothing else.

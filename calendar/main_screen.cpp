@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "calendar/date.h"
+#include "calendar/date_state.h"
 #include "platform/console.h"
 #include "screen/draw.h"
 #include "screen/input.h"

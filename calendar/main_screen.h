@@ -5,7 +5,7 @@
 #include <array>
 #include <string_view>
 
-#include "calendar/date.h"
+#include "date/calendar_date.h"
 
 // The screen's own state, one of each.
 struct MainScreenState {

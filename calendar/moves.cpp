@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "calendar/date_state.h"
+
 namespace {
 
 Redraw walk(CalendarDate& date, int year, int month, int day, Redraw redraw) {

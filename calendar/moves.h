@@ -2,7 +2,7 @@
 // tells which part of the main screen must be redrawn.
 #pragma once
 
-#include "calendar/date.h"
+#include "date/calendar_date.h"
 
 enum class Redraw {
     none,  // nothing moved

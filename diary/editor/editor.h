@@ -1,6 +1,6 @@
 #pragma once
 
-#include "calendar/date.h"
+#include "date/calendar_date.h"
 
 // The full-screen editor of one day's page; gives the calendar screen back exactly.
 int runDiaryEditor(const CalendarDate& date);  // 0, or -1 when it could not open

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "calendar/date.h"
+#include "date/calendar_date.h"
 
 inline constexpr int kSymbolRow = 25;
 inline constexpr int kSymbolSwitchColumn = 30;

@@ -1,7 +1,7 @@
 // Drawing the month at a glance: the frame with its headings, the days and their marks.
 #pragma once
 
-#include "calendar/date.h"
+#include "date/calendar_date.h"
 
 // month 1-12.
 void drawMonthFrame(int month, int year);

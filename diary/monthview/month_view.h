@@ -1,6 +1,6 @@
 #pragma once
 
-#include "calendar/date.h"
+#include "date/calendar_date.h"
 
 // The month at a glance, with the days that carry diary pages marked; gives the screen
 // back exactly as it found it.

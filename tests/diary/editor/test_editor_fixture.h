@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "calendar/date.h"
+#include "date/calendar_date.h"
 #include "diary/editor/editor.h"
 #include "diary/editor/editor_state.h"
 #include "platform/console.h"

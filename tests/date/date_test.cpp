@@ -1,12 +1,11 @@
-#include "calendar/date.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <random>
 #include <string>
 
-#include "tests/calendar/calendar_support.h"
+#include "date/date_walk.h"
+#include "tests/date/date_support.h"
 
 namespace {
 
@@ -33,19 +32,18 @@ TEST(NameTables, ExactTextsWithTheirSpaces) {
     for (const char* m : monthNames) EXPECT_LE(std::strlen(m), 9u);
 }
 
-TEST(MoveToDate, FromTheReferenceDateToFiveSeptember1997) {
+TEST(WalkToDate, FromTheReferenceDateToFiveSeptember1997) {
     CalendarDate date = kReferenceDate;
-    EXPECT_EQ(moveToDate(TargetDate{1997, 8, 5}, date), 1);
+    EXPECT_EQ(walkToDate(TargetDate{1997, 8, 5}, date), 9695);
     EXPECT_EQ(date.day, 5);
     EXPECT_EQ(date.month, 8);
     EXPECT_EQ(date.year, 1997);
     EXPECT_EQ(date.weekday, 5);
     EXPECT_EQ(date.monthLength, 30);
-    EXPECT_EQ(dayCount, 9695);
-    EXPECT_TRUE(sameDate(previousDate, kReferenceDate));
+    EXPECT_TRUE(sameDate(dateFromReference(TargetDate{1997, 8, 5}), date));
 }
 
-TEST(MoveToDate, CenturyYearsDriftBecauseTheyCountAsLeap) {
+TEST(WalkToDate, CenturyYearsDriftBecauseTheyCountAsLeap) {
     struct Case {
         int year, month, day, weekday;
     } cases[] = {
@@ -63,40 +61,32 @@ TEST(MoveToDate, CenturyYearsDriftBecauseTheyCountAsLeap) {
     EXPECT_NE(reachedDate(2100, 2, 1).weekday, gregorianWeekday(2100, 2, 1));
 }
 
-TEST(MoveToDate, SameDateCountsZeroAndKeepsTheWeekday) {
+TEST(WalkToDate, SameDateCountsZeroAndKeepsTheWeekday) {
     CalendarDate date = calendarDate(1997, 8, 5);
-    dayCount = 1234;
-    moveToDate(TargetDate{1997, 8, 5}, date);
-    EXPECT_EQ(dayCount, 0);
+    EXPECT_EQ(walkToDate(TargetDate{1997, 8, 5}, date), 0);
     EXPECT_TRUE(sameDate(date, calendarDate(1997, 8, 5)));
-    EXPECT_TRUE(sameDate(previousDate, date));
 }
 
-TEST(MoveToDate, BackwardAndForwardAcrossYearsMatchTheCount) {
+TEST(WalkToDate, BackwardAndForwardAcrossYearsMatchTheCount) {
     CalendarDate date = calendarDate(2000, 0, 1);
-    moveToDate(TargetDate{1999, 11, 31}, date);
-    EXPECT_EQ(dayCount, 1);
+    EXPECT_EQ(walkToDate(TargetDate{1999, 11, 31}, date), 1);
     EXPECT_EQ(date.weekday, 5);
-    EXPECT_EQ(previousDate.year, 2000);
-    moveToDate(TargetDate{2001, 2, 1}, date);
-    EXPECT_EQ(dayCount, 1 + 366 + 31 + 28);
+    EXPECT_EQ(walkToDate(TargetDate{2001, 2, 1}, date), 1 + 366 + 31 + 28);
     EXPECT_EQ(date.weekday, gregorianWeekday(2001, 2, 1));
 }
 
-TEST(MoveToDate, JumpsOfThousandsOfYearsStayConsistent) {
+TEST(WalkToDate, JumpsOfThousandsOfYearsStayConsistent) {
     CalendarDate date = reachedDate(0, 0, 1);
     CalendarDate far = date;
-    moveToDate(TargetDate{9999, 11, 31}, far);
-    int32_t forward = dayCount;
+    int32_t forward = walkToDate(TargetDate{9999, 11, 31}, far);
     // Every fourth year leap: 10000 years are 2500 x 1461 days.
     EXPECT_EQ(forward, 2500 * 1461 - 1);
-    moveToDate(TargetDate{0, 0, 1}, far);
-    EXPECT_EQ(dayCount, forward);
+    EXPECT_EQ(walkToDate(TargetDate{0, 0, 1}, far), forward);
     EXPECT_EQ(far.weekday, date.weekday);
 }
 
 // Pairs of random dates in the range where the calendar is Gregorian.
-TEST(MoveToDate, AgreesWithTheGregorianCalendarFrom1901To2099) {
+TEST(WalkToDate, AgreesWithTheGregorianCalendarFrom1901To2099) {
     std::mt19937 rng(19970905);
     std::uniform_int_distribution<int> yearOf(1901, 2099), monthOf(0, 11);
     auto randomDate = [&](int& y, int& m, int& d) {
@@ -109,11 +99,11 @@ TEST(MoveToDate, AgreesWithTheGregorianCalendarFrom1901To2099) {
         randomDate(y1, m1, d1);
         randomDate(y2, m2, d2);
         CalendarDate date = calendarDate(y1, m1, d1);
-        moveToDate(TargetDate{static_cast<int16_t>(y2), static_cast<int16_t>(m2),
-                              static_cast<int16_t>(d2)},
-                   date);
+        int32_t count = walkToDate(TargetDate{static_cast<int16_t>(y2), static_cast<int16_t>(m2),
+                                              static_cast<int16_t>(d2)},
+                                   date);
         auto days = (gregorian(y2, m2, d2) - gregorian(y1, m1, d1)).count();
-        ASSERT_EQ(dayCount, days < 0 ? -days : days)
+        ASSERT_EQ(count, days < 0 ? -days : days)
             << d1 << "/" << m1 + 1 << "/" << y1 << " -> " << d2 << "/" << m2 + 1 << "/" << y2;
         ASSERT_EQ(date.weekday, gregorianWeekday(y2, m2, d2));
         ASSERT_EQ(date.monthLength, daysInMonth(m2, y2));
@@ -121,14 +111,14 @@ TEST(MoveToDate, AgreesWithTheGregorianCalendarFrom1901To2099) {
 }
 
 // The weekday is carried move after move, never computed afresh.
-TEST(MoveToDate, WeekdayCarriedAlongAChainOfMoves) {
+TEST(WalkToDate, WeekdayCarriedAlongAChainOfMoves) {
     std::mt19937 rng(42);
     std::uniform_int_distribution<int> yearOf(1901, 2099), monthOf(0, 11);
     CalendarDate date = reachedDate(1901, 0, 1);
     for (int i = 0; i < 2000; ++i) {
         int y = yearOf(rng), m = monthOf(rng);
         int d = std::uniform_int_distribution<int>(1, daysInMonth(m, y))(rng);
-        moveToDate(
+        walkToDate(
             TargetDate{static_cast<int16_t>(y), static_cast<int16_t>(m), static_cast<int16_t>(d)},
             date);
         ASSERT_EQ(date.weekday, gregorianWeekday(y, m, d)) << d << "/" << m + 1 << "/" << y;

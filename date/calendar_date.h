@@ -1,4 +1,5 @@
-// The calendar's date record and the Italian name tables.
+// The calendar's date record, the month lengths and the Italian name tables. Pure data
+// and arithmetic: no console, no state.
 #pragma once
 
 #include <array>
@@ -18,6 +19,7 @@ struct TargetDate {
     int16_t day;
 };
 
+// Friday 19 February 1971: every weekday the program shows is carried from it.
 inline constexpr CalendarDate kReferenceDate{19, 1971, 5, 1, 28};
 
 // Every fourth year is a leap year, century years included.
@@ -26,13 +28,3 @@ int daysInMonth(int month, int year);
 // CP437 texts, each at most 9 characters, spaces included.
 extern const std::array<const char*, 12> monthNames;
 extern const std::array<const char*, 7> weekdayNames;
-
-// The date the last moveToDate started from, and the days it covered (never negative).
-extern CalendarDate previousDate;
-extern int32_t dayCount;
-
-// Walks month by month from date to target, carrying the weekday; sets previousDate and
-// dayCount first. The target must be valid. Returns 1.
-int moveToDate(const TargetDate& target, CalendarDate& date);
-// Moves to the system date.
-void moveToToday(CalendarDate& date);

@@ -1,30 +1,4 @@
-#include "calendar/date.h"
-
-#include "platform/console.h"
-
-const std::array<const char*, 12> monthNames = {" GENNAIO ", "FEBBRAIO",  "  MARZO  ", " APRILE ",
-                                                " MAGGIO ",  " GIUGNO ",  " LUGLIO ",  " AGOSTO ",
-                                                "SETTEMBRE", " OTTOBRE ", "NOVEMBRE",  "DICEMBRE"};
-
-const std::array<const char*, 7> weekdayNames = {"Domenica", "Lunedi",  "Martedi", "Mercoledi",
-                                                 "Giovedi",  "Venerdi", "Sabato"};
-
-CalendarDate previousDate = kReferenceDate;
-int32_t dayCount = 0;
-
-int daysInMonth(int month, int year) {
-    switch (month) {
-        case 1:
-            return year % 4 == 0 ? 29 : 28;
-        case 3:
-        case 5:
-        case 8:
-        case 10:
-            return 30;
-        default:
-            return 31;
-    }
-}
+#include "date/date_walk.h"
 
 namespace {
 
@@ -40,9 +14,8 @@ int turnBack(int weekday, int32_t days) {
 
 }  // namespace
 
-int moveToDate(const TargetDate& target, CalendarDate& date) {
-    previousDate = date;
-    dayCount = 0;
+int32_t walkToDate(const TargetDate& target, CalendarDate& date) {
+    int32_t dayCount = 0;
     int32_t current = static_cast<int32_t>(date.year) * 12 + date.month;
     int32_t wanted = static_cast<int32_t>(target.year) * 12 + target.month;
     int32_t difference = current - wanted;
@@ -86,13 +59,11 @@ int moveToDate(const TargetDate& target, CalendarDate& date) {
     date.year = target.year;
     date.monthLength = static_cast<int16_t>(daysInMonth(target.month, target.year));
     date.weekday = static_cast<int16_t>(weekday);
-    return 1;
+    return dayCount;
 }
 
-void moveToToday(CalendarDate& date) {
-    int year, month, day;
-    getSystemDate(year, month, day);
-    moveToDate(TargetDate{static_cast<int16_t>(year), static_cast<int16_t>(month - 1),
-                          static_cast<int16_t>(day)},
-               date);
+CalendarDate dateFromReference(const TargetDate& target) {
+    CalendarDate date = kReferenceDate;
+    walkToDate(target, date);
+    return date;
 }
