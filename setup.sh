@@ -1,26 +1,90 @@
 #!/usr/bin/env bash
-# Installs what velmora needs to build (when run as root and something is missing) and
-# builds it. Usage: setup.sh [BUILD_DIR [extra cmake options...]]
+# Installs the Debian packages velmora needs (as root) and builds it.
+# Usage: setup.sh [--for GROUPS] [BUILD_DIR [extra cmake options...]]
+#   GROUPS: comma-separated, among build (always included), test, bench, fuzz.
+#   SETUP_LOG=FILE appends the output of cmake and ninja to FILE instead of the standard error.
+# As a normal user with packages missing it stops and names them, before anything is built.
 set -euo pipefail
 src="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+
+# What each group needs, checked against the CMake files and the scripts that use it.
+# Add a package here when you make the build, a test or a benchmark use it.
+build_packages=(
+    cmake ninja-build g++ # the build itself
+    pkg-config            # platform/terminal finds ncursesw through pkg-config
+    libncurses-dev        # the terminal backend (ncursesw)
+    libical-dev           # paginex: iCalendar output
+)
+test_packages=(
+    libgtest-dev libgmock-dev # GoogleTest suites
+    tmux faketime procps      # tests/e2e: the real program in tmux, a pinned date, ps/pgrep
+    abook calcurse            # tests/tools: peers read what the tools write
+    python3-vobject python3-icalendar # tests/tools: vCard and iCalendar parsers as checkers
+    chromium                  # tests/tools: the HTML export rendered by a browser
+    mandoc groff-base man-db  # man/: lint of the manual pages, man -l
+    dpkg-dev file             # the package test: cpack -G DEB, shared-library dependencies
+)
+bench_packages=(
+    libbenchmark-dev          # bench/*.cpp
+    tmux faketime procps      # bench/*.sh drive the real program in tmux
+    bsdutils                  # script(1): bytes written to the terminal
+)
+fuzz_packages=(
+    clang libclang-rt-14-dev  # tests/fuzz: libFuzzer with ASan and UBSan
+)
+
+groups="build"
+if [ "${1:-}" = "--for" ]; then
+    groups="build,${2:?setup: --for needs a list of groups}"
+    shift 2
+fi
 build="${1:-$src/build}"
 shift || true
 
-packages=(cmake ninja-build g++ libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux faketime)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+wanted=()
+IFS=',' read -ra group_list <<<"$groups"
+for g in "${group_list[@]}"; do
+    case "$g" in
+        build) wanted+=("${build_packages[@]}") ;;
+        test) wanted+=("${test_packages[@]}") ;;
+        bench) wanted+=("${bench_packages[@]}") ;;
+        fuzz) wanted+=("${fuzz_packages[@]}") ;;
+        *) echo "setup: unknown group '$g' (build, test, bench, fuzz)" >&2; exit 2 ;;
+    esac
 done
-if [ ${#missing[@]} -gt 0 ]; then
-  if [ "$(id -u)" -eq 0 ]; then
-    echo "setup: installing ${missing[*]}" >&2
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq >&2
-    apt-get install -y -qq "${missing[@]}" >&2
-  else
-    echo "setup: missing packages (install them as root): ${missing[*]}" >&2
-  fi
+
+missing=()
+if command -v dpkg-query >/dev/null 2>&1; then
+    for p in $(printf '%s\n' "${wanted[@]}" | sort -u); do
+        [ "$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null)" = installed ] || missing+=("$p")
+    done
+else
+    echo "setup: not a Debian system; make sure these (or their equivalents) are installed:" >&2
+    echo "    ${wanted[*]}" >&2
 fi
 
-cmake -S "$src" -B "$build" -G Ninja "$@" >&2
-ninja -C "$build" >&2
+if [ ${#missing[@]} -gt 0 ]; then
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "setup: these packages are missing; install them as root, then run this again:" >&2
+        echo "    apt-get install ${missing[*]}" >&2
+        exit 1
+    fi
+    echo "setup: installing ${missing[*]}" >&2
+    export DEBIAN_FRONTEND=noninteractive
+    # A fresh machine has no package lists at all; an old list may name versions gone
+    # from the mirror, so a failed install refreshes the lists once and tries again.
+    refreshed=0
+    if ! compgen -G '/var/lib/apt/lists/*_Packages*' >/dev/null; then
+        apt-get update -qq >&2
+        refreshed=1
+    fi
+    if ! apt-get install -y -qq "${missing[@]}" >&2; then
+        [ "$refreshed" -eq 0 ] || exit 1
+        apt-get update -qq >&2
+        apt-get install -y -qq "${missing[@]}" >&2
+    fi
+fi
+
+if [ -n "${SETUP_LOG:-}" ]; then exec 3>>"$SETUP_LOG"; else exec 3>&2; fi
+cmake -S "$src" -B "$build" -G Ninja "$@" >&3 2>&1
+ninja -C "$build" >&3 2>&1
