@@ -4,18 +4,13 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "date/calendar_date.h"
 #include "platform/dosfs.h"
 
 namespace {
 
 // Past this line a record offset no longer fits the format's 32 bits.
 constexpr int32_t kLastAddressableLine = INT32_MAX / kPageRecordBytes;
-
-// The calendar's rule: every fourth year is a leap year, century years included.
-int monthLength(int month, int year) {
-    constexpr int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && year % 4 == 0 ? 29 : lengths[month - 1];
-}
 
 int digits(std::string_view s) {
     int value = 0;
@@ -37,7 +32,7 @@ bool entryOf(std::string_view line, int32_t number, Entry& e) {
     e = Entry{number, digits(line.substr(0, 2)), digits(line.substr(2, 2)),
               digits(line.substr(4, 4))};
     return e.day >= 1 && e.month >= 1 && e.month <= 12 && e.year >= 0 &&
-           e.day <= monthLength(e.month, e.year);
+           e.day <= daysInMonth(e.month - 1, e.year);  // the calendar's own leap years
 }
 
 int32_t dateValue(int day, int month, int year) {
