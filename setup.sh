@@ -3,6 +3,7 @@
 # Usage: setup.sh [--for GROUPS] [BUILD_DIR [extra cmake options...]]
 #   GROUPS: comma-separated, among build (always included), test, bench, fuzz.
 #   SETUP_LOG=FILE appends the output of cmake and ninja to FILE instead of the standard error.
+#   SETUP_TARGETS="t1 t2" builds only those ninja targets (default: everything).
 # As a normal user with packages missing it stops and names them, before anything is built.
 set -euo pipefail
 src="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -87,4 +88,5 @@ fi
 
 if [ -n "${SETUP_LOG:-}" ]; then exec 3>>"$SETUP_LOG"; else exec 3>&2; fi
 cmake -S "$src" -B "$build" -G Ninja "$@" >&3 2>&1
-ninja -C "$build" >&3 2>&1
+# shellcheck disable=SC2086 # a list of target names
+ninja -C "$build" ${SETUP_TARGETS:-} >&3 2>&1
