@@ -30,10 +30,18 @@ bool containsNoCase(std::string_view hay, std::string_view needle) {
     return false;
 }
 
-// errno of an injected fault for this call, or 0.
-int injected(FileOp op, std::string_view name) {
+// errno of an injected fault for this call, or 0. A fault bound to an offset only meets
+// a read or write covering that byte; at(): where the call starts, asked only then.
+template <typename At>
+int injected(FileOp op, std::string_view name, std::size_t length, At at) {
     for (auto it = gFaults.begin(); it != gFaults.end(); ++it) {
         if (it->op != op || !containsNoCase(name, it->nameContains)) continue;
+        if (it->offset >= 0) {
+            int64_t start = at();
+            if (start < 0 || it->offset < start ||
+                it->offset >= start + static_cast<int64_t>(length))
+                continue;
+        }
         if (it->skip > 0) {
             --it->skip;
             continue;
@@ -43,6 +51,10 @@ int injected(FileOp op, std::string_view name) {
         return err;
     }
     return 0;
+}
+
+int injected(FileOp op, std::string_view name) {
+    return injected(op, name, 0, [] { return int64_t{-1}; });
 }
 
 int fail(int hostErrno, bool writing, bool device = false) {
@@ -55,7 +67,7 @@ bool parentExists(const std::string& path) {
     auto slash = path.rfind('/');
     if (slash == std::string::npos) return true;
     std::string parent = slash == 0 ? "/" : path.substr(0, slash);
-    struct stat st{};
+    struct stat st {};
     return stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -89,35 +101,119 @@ int spoolerClose(FILE* f) {
 
 const char* modeString(FileMode mode) {
     switch (mode) {
-        case FileMode::readText: return "r";
-        case FileMode::readBinary: return "rb";
-        case FileMode::writeText: return "w";
-        case FileMode::writeBinary: return "wb";
-        case FileMode::appendText: return "a";
-        case FileMode::appendBinary: return "ab";
-        case FileMode::updateBinary: return "r+b";
-        case FileMode::createExclusive: return "wx";
+        case FileMode::readText:
+            return "r";
+        case FileMode::readBinary:
+            return "rb";
+        case FileMode::writeText:
+            return "w";
+        case FileMode::writeBinary:
+            return "wb";
+        case FileMode::appendText:
+            return "a";
+        case FileMode::appendBinary:
+            return "ab";
+        case FileMode::updateBinary:
+            return "r+b";
+        case FileMode::createExclusive:
+            return "wx";
     }
     return "r";
 }
 
-bool writes(FileMode mode) { return mode != FileMode::readText && mode != FileMode::readBinary; }
+bool writes(FileMode mode) {
+    return mode != FileMode::readText && mode != FileMode::readBinary;
+}
+
+// Only a fresh file or an export target may be something other than a regular file (the
+// printer aside): what is read, updated or appended to must hold data.
+bool needsRegularFile(FileMode mode) {
+    return mode != FileMode::writeText && mode != FileMode::writeBinary &&
+           mode != FileMode::createExclusive;
+}
+
+int openFlags(FileMode mode) {
+    switch (mode) {
+        case FileMode::readText:
+        case FileMode::readBinary:
+            return O_RDONLY;
+        case FileMode::writeText:
+        case FileMode::writeBinary:
+            return O_WRONLY | O_CREAT | O_TRUNC;
+        case FileMode::appendText:
+        case FileMode::appendBinary:
+            return O_WRONLY | O_CREAT | O_APPEND;
+        case FileMode::updateBinary:
+            return O_RDWR;
+        case FileMode::createExclusive:
+            return O_WRONLY | O_CREAT | O_EXCL;
+    }
+    return O_RDONLY;
+}
+
+// open(2) that cannot hang: a FIFO or a device in a file's place would block in open()
+// or in every read. Refuses what is not a regular file where data is expected, then
+// restores blocking I/O. -1 with errno set.
+int openWithoutBlocking(const std::string& path, FileMode mode) {
+    int fd = ::open(path.c_str(), openFlags(mode) | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        // A FIFO without a reader refuses a non-blocking writer: not a missing device.
+        struct stat st {};
+        if (errno == ENXIO && stat(path.c_str(), &st) == 0 && !S_ISCHR(st.st_mode) &&
+            !S_ISBLK(st.st_mode))
+            errno = EACCES;
+        return -1;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0) {
+        int e = errno;
+        ::close(fd);
+        errno = e;
+        return -1;
+    }
+    if (needsRegularFile(mode) && !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
+        return -1;
+    }
+    int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        int e = errno;
+        ::close(fd);
+        errno = e;
+        return -1;
+    }
+    return fd;
+}
 
 }  // namespace
 
-void setCriticalErrorHook(CriticalErrorHook hook) { gHook = hook; }
-int lastDosError() { return gLastError; }
-void setLastDosError(int number) { gLastError = number; }
+void setCriticalErrorHook(CriticalErrorHook hook) {
+    gHook = hook;
+}
+int lastDosError() {
+    return gLastError;
+}
+void setLastDosError(int number) {
+    gLastError = number;
+}
 
 int dosErrorFromHost(int hostErrno, bool writing, bool device) {
     int code = -1;
     switch (hostErrno) {
-        case EROFS: code = kCriticalWriteProtected; break;
+        case EROFS:
+            code = kCriticalWriteProtected;
+            break;
         case ENXIO:
         case ENODEV:
-        case ENOMEDIUM: code = kCriticalNotReady; break;
-        case EIO: code = writing ? kCriticalWriteFault : kCriticalReadFault; break;
-        default: break;
+        case ENOMEDIUM:
+            code = kCriticalNotReady;
+            break;
+        case EIO:
+            code = writing ? kCriticalWriteFault : kCriticalReadFault;
+            break;
+        default:
+            break;
     }
     if (code >= 0) {
         if (gHook) {
@@ -127,21 +223,31 @@ int dosErrorFromHost(int hostErrno, bool writing, bool device) {
         return kDosAccessDenied;
     }
     switch (hostErrno) {
-        case ENOENT: return kDosFileNotFound;
+        case ENOENT:
+            return kDosFileNotFound;
         case ENOTDIR:
-        case ENAMETOOLONG: return kDosPathNotFound;
+        case ENAMETOOLONG:
+            return kDosPathNotFound;
         case EMFILE:
-        case ENFILE: return kDosTooManyFiles;
+        case ENFILE:
+            return kDosTooManyFiles;
         case EACCES:
         case EPERM:
-        case EISDIR: return kDosAccessDenied;
-        case EBADF: return kDosBadHandle;
-        case ENOMEM: return kDosNoMemory;
+        case EISDIR:
+        case ELOOP:
+            return kDosAccessDenied;  // a symlink loop reads like a directory
+        case EBADF:
+            return kDosBadHandle;
+        case ENOMEM:
+            return kDosNoMemory;
         case ENOSPC:
         case EDQUOT:
-        case EFBIG: return kDosWriteError;
-        case EEXIST: return kDosFileExists;
-        default: return writing ? kDosWriteError : kDosReadError;
+        case EFBIG:
+            return kDosWriteError;
+        case EEXIST:
+            return kDosFileExists;
+        default:
+            return writing ? kDosWriteError : kDosReadError;
     }
 }
 
@@ -164,7 +270,7 @@ std::string hostPath(std::string_view name) {
         std::string dir = out.empty() ? "." : out;
         std::string found = comp;
         if (comp != "." && comp != "..") {
-            struct stat st{};
+            struct stat st {};
             std::string exact = (out.empty() ? "" : (out == "/" ? "/" : out + "/")) + comp;
             if (lstat(exact.c_str(), &st) != 0) {
                 if (DIR* d = opendir(dir.c_str())) {
@@ -187,7 +293,9 @@ bool isPrinterName(std::string_view name) {
     return name.size() == 4 && strncasecmp(name.data(), "lpt1", 4) == 0;
 }
 
-bool fileExists(std::string_view name) { return access(hostPath(name).c_str(), F_OK) == 0; }
+bool fileExists(std::string_view name) {
+    return access(hostPath(name).c_str(), F_OK) == 0;
+}
 
 int makeDirectory(std::string_view name) {
     if (int e = injected(FileOp::mkdir, name)) return fail(e, true);
@@ -211,7 +319,7 @@ int deleteFile(std::string_view name) {
 
 int64_t hostFreeBytes(std::string_view directory) {
     if (gFreeSpace) return gFreeSpace();
-    struct statvfs st{};
+    struct statvfs st {};
     std::string path = hostPath(directory);
     if (statvfs(path.c_str(), &st) != 0 && statvfs(".", &st) != 0) {
         fail(errno, false);
@@ -231,10 +339,16 @@ int DosFile::open(std::string_view name, FileMode mode) {
         if (!file_) return fail(ENXIO, true, true);
     } else {
         std::string path = hostPath(name);
-        file_ = std::fopen(path.c_str(), modeString(mode));
-        if (!file_) {
+        int fd = openWithoutBlocking(path, mode);
+        if (fd < 0) {
             int e = errno;
             if (e == ENOENT && !parentExists(path)) e = ENOTDIR;
+            return fail(e, writing_);
+        }
+        file_ = fdopen(fd, modeString(mode));
+        if (!file_) {
+            int e = errno;
+            ::close(fd);
             return fail(e, writing_);
         }
     }
@@ -252,15 +366,15 @@ int DosFile::setBuffer(std::size_t size) {
     } catch (const std::bad_alloc&) {
         return fail(ENOMEM, false);
     }
-    if (std::setvbuf(file_, buffer.get(), _IOFBF, size ? size : 1) != 0)
-        return fail(ENOMEM, false);
+    if (std::setvbuf(file_, buffer.get(), _IOFBF, size ? size : 1) != 0) return fail(ENOMEM, false);
     buffer_ = std::move(buffer);
     return 0;
 }
 
 int DosFile::getByte() {
     if (!file_) return fail(EBADF, false);
-    if (int e = injected(FileOp::read, name_)) return fail(e, false);
+    if (int e = injected(FileOp::read, name_, 1, [this] { return position(); }))
+        return fail(e, false);
     int c = std::fgetc(file_);
     if (c == EOF) {
         if (std::ferror(file_)) return fail(errno ? errno : EIO, false);
@@ -272,14 +386,16 @@ int DosFile::getByte() {
 
 int DosFile::putByte(int byte) {
     if (!file_) return fail(EBADF, true);
-    if (int e = injected(FileOp::write, name_)) return fail(e, true, printer_);
+    if (int e = injected(FileOp::write, name_, 1, [this] { return position(); }))
+        return fail(e, true, printer_);
     if (std::fputc(byte, file_) == EOF) return fail(errno ? errno : EIO, true, printer_);
     return 0;
 }
 
 long DosFile::read(void* data, std::size_t size) {
     if (!file_) return fail(EBADF, false);
-    if (int e = injected(FileOp::read, name_)) return fail(e, false);
+    if (int e = injected(FileOp::read, name_, size, [this] { return position(); }))
+        return fail(e, false);
     size_t n = std::fread(data, 1, size, file_);
     if (n < size && std::ferror(file_)) return fail(errno ? errno : EIO, false);
     return static_cast<long>(n);
@@ -287,7 +403,8 @@ long DosFile::read(void* data, std::size_t size) {
 
 int DosFile::write(const void* data, std::size_t size) {
     if (!file_) return fail(EBADF, true);
-    if (int e = injected(FileOp::write, name_)) return fail(e, true, printer_);
+    if (int e = injected(FileOp::write, name_, size, [this] { return position(); }))
+        return fail(e, true, printer_);
     if (std::fwrite(data, 1, size, file_) != size) return fail(errno ? errno : EIO, true, printer_);
     return 0;
 }
@@ -308,25 +425,40 @@ int DosFile::readLine(std::string& line) {
     return any ? 1 : 0;
 }
 
-int DosFile::seek(long offset) {
+int DosFile::seek(int64_t offset) {
     if (!file_) return fail(EBADF, false);
     if (int e = injected(FileOp::seek, name_)) return fail(e, false);
-    if (std::fseek(file_, offset, SEEK_SET) != 0) return fail(errno, false);
+    if (offset < 0) return fail(EINVAL, false);
+    if (fseeko(file_, static_cast<off_t>(offset), SEEK_SET) != 0) return fail(errno, false);
     return 0;
 }
 
-long DosFile::size() {
-    if (!file_) return fail(EBADF, false);
-    std::fflush(file_);
-    struct stat st{};
-    if (fstat(fileno(file_), &st) != 0) return fail(errno, false);
-    return static_cast<long>(st.st_size);
+int64_t DosFile::position() {
+    if (!file_) return -1;
+    return static_cast<int64_t>(ftello(file_));
 }
 
-int DosFile::truncate(long size) {
+int64_t DosFile::size() {
+    if (!file_) return fail(EBADF, false);
+    std::fflush(file_);
+    struct stat st {};
+    if (fstat(fileno(file_), &st) != 0) return fail(errno, false);
+    return static_cast<int64_t>(st.st_size);
+}
+
+int DosFile::truncate(int64_t size) {
     if (!file_) return fail(EBADF, true);
     if (std::fflush(file_) != 0) return fail(errno, true);
-    if (ftruncate(fileno(file_), size) != 0) return fail(errno, true);
+    if (ftruncate(fileno(file_), static_cast<off_t>(size)) != 0) return fail(errno, true);
+    return 0;
+}
+
+int DosFile::sync() {
+    if (!file_) return fail(EBADF, true);
+    if (std::fflush(file_) != 0) return fail(errno ? errno : EIO, true, printer_);
+    if (printer_) return 0;
+    if (int e = injected(FileOp::sync, name_)) return fail(e, true);
+    if (fsync(fileno(file_)) != 0) return fail(errno, true);
     return 0;
 }
 
@@ -377,6 +509,18 @@ int DirLock::lock(std::string_view directory, bool exclusive, int waitMs) {
     return -1;
 }
 
+int syncDirectory(std::string_view directory) {
+    if (int e = injected(FileOp::sync, directory)) return fail(e, true);
+    int fd = ::open(hostPath(directory).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return fail(errno, true);
+    int r = fsync(fd);
+    int e = errno;
+    ::close(fd);
+    if (r != 0) return fail(e, true);
+    gLastError = 0;
+    return 0;
+}
+
 void DirLock::unlock() {
     if (fd_ >= 0) {
         ::close(fd_);
@@ -384,7 +528,15 @@ void DirLock::unlock() {
     }
 }
 
-void injectFileFault(const FileFault& fault) { gFaults.push_back(fault); }
-void clearFileFaults() { gFaults.clear(); }
-void setPrinterHooks(const PrinterHooks& hooks) { gPrinter = hooks; }
-void setFreeSpaceHook(FreeSpaceHook hook) { gFreeSpace = hook; }
+void injectFileFault(const FileFault& fault) {
+    gFaults.push_back(fault);
+}
+void clearFileFaults() {
+    gFaults.clear();
+}
+void setPrinterHooks(const PrinterHooks& hooks) {
+    gPrinter = hooks;
+}
+void setFreeSpaceHook(FreeSpaceHook hook) {
+    gFreeSpace = hook;
+}

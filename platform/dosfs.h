@@ -50,6 +50,9 @@ bool fileExists(std::string_view name);
 int makeDirectory(std::string_view name);  // 0, or -1
 int deleteFile(std::string_view name);     // 0, or -1
 
+// Flushes a directory's entries to the device (after a file in it was created or renamed).
+int syncDirectory(std::string_view directory);
+
 // Free bytes for the user on the file system holding the directory (64 bits), -1 on
 // failure (DOS error set).
 int64_t hostFreeBytes(std::string_view directory);
@@ -66,9 +69,12 @@ enum class FileMode {
 };
 
 // A buffered file (also the printer "lpt1" when opened for writing). Every call returns
-// 0 / a count on success and -1 on failure with lastDosError() set.
+// 0 / a count on success and -1 on failure with lastDosError() set. Opening never blocks:
+// for reading, updating or appending only a regular file opens (a directory, FIFO or
+// device in its place fails with 5, "accesso negato"); a new file or an export target may
+// also be a device.
 class DosFile {
-public:
+  public:
     DosFile() = default;
     DosFile(const DosFile&) = delete;
     DosFile& operator=(const DosFile&) = delete;
@@ -84,15 +90,18 @@ public:
     int writeText(std::string_view text) { return write(text.data(), text.size()); }
     // One whole line without its CR LF or LF: 1, 0 at the end, -1 on error.
     int readLine(std::string& line);
-    int seek(long offset);
-    long size();
-    int truncate(long size);
+    int seek(int64_t offset);
+    int64_t position();  // where the next read or write starts, -1 when closed
+    int64_t size();
+    int truncate(int64_t size);
+    // Flushes the stream and then the file's data to the device (fsync).
+    int sync();
     bool error() const { return file_ && std::ferror(file_); }
     int flush();
     int close();  // also reports a failed flush, or a printer that did not take the page
     FILE* handle() { return file_; }
 
-private:
+  private:
     FILE* file_ = nullptr;
     std::unique_ptr<char[]> buffer_;  // the stream's own buffer, released after fclose
     std::string name_;
@@ -102,7 +111,7 @@ private:
 
 // An advisory lock on a directory (flock), held for one store operation.
 class DirLock {
-public:
+  public:
     DirLock() = default;
     DirLock(const DirLock&) = delete;
     DirLock& operator=(const DirLock&) = delete;
@@ -112,25 +121,26 @@ public:
     int lock(std::string_view directory, bool exclusive, int waitMs = 10000);
     void unlock();
 
-private:
+  private:
     int fd_ = -1;
 };
 
 // Test seams: file faults, the printer and the free-space figure.
-enum class FileOp { open, read, write, seek, flush, close, remove, mkdir, buffer };
+enum class FileOp { open, read, write, seek, flush, close, remove, mkdir, buffer, sync };
 struct FileFault {
     FileOp op;
     std::string nameContains;  // case-insensitive; empty matches every name
     int hostErrno;             // e.g. EROFS, EACCES, EIO, ENOSPC, ENOMEM
     int skip = 0;              // matching calls that still succeed first
     int times = 1;             // failures, then the fault is spent; -1 for ever
+    int64_t offset = -1;       // read/write: only a call covering this byte of the file
 };
 void injectFileFault(const FileFault& fault);
 void clearFileFaults();
 
 struct PrinterHooks {
-    FILE* (*open)();       // nullptr: not ready
-    int (*close)(FILE*);   // 0 when the page was taken
+    FILE* (*open)();      // nullptr: not ready
+    int (*close)(FILE*);  // 0 when the page was taken
 };
 void setPrinterHooks(const PrinterHooks& hooks);  // {nullptr, nullptr}: the host spooler
 using FreeSpaceHook = int64_t (*)();

@@ -54,8 +54,14 @@ int findMonthPages(int month, int year) {
     lock.lock(kDataDirName, false);
     DosFile index;
     if (index.open(kDiaryIndexName, FileMode::readText) != 0 || errorState.hardError) {
+        // No index is an empty store; anything else in its place is said.
+        int dosError = lastDosError();
         index.close();
         errorState.errorNumber = 0;
+        if (!errorState.hardError && dosError != kDosFileNotFound && dosError != kDosPathNotFound) {
+            errorState.errorNumber = static_cast<int16_t>(dosError);
+            errorState.failedFile = std::string(kDiaryIndexName);
+        }
         return -1;
     }
     std::string key = monthKey(month + 1, year);

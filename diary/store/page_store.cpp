@@ -25,6 +25,13 @@ int fileFailure(std::string_view name, int number = 0) {
     return -1;
 }
 
+// The index's open failed because there is none (or no ARKIV): an empty store. Anything
+// else in its place (a directory, a FIFO, a symlink loop) is said, not taken for no page.
+bool indexIsMissing() {
+    int e = lastDosError();
+    return e == kDosFileNotFound || e == kDosPathNotFound;
+}
+
 int noMemory() {
     errorState.errorNumber = kDosNoMemory;
     return -1;
@@ -42,7 +49,7 @@ int findSaveTarget(std::string_view key, SaveTarget& target) {
     DosFile index;
     if (index.open(kDiaryIndexName, FileMode::readBinary) != 0) {
         // A missing index is an empty store.
-        if (!errorState.hardError && lastDosError() == kDosFileNotFound) return 0;
+        if (!errorState.hardError && indexIsMissing()) return 0;
         return fileFailure(kDiaryIndexName);
     }
     if (errorState.hardError) return fileFailure(kDiaryIndexName);
@@ -144,6 +151,7 @@ int tryLoadPage(std::string_view key) {
     DosFile index;
     if (index.open(kDiaryIndexName, FileMode::readText) != 0 || errorState.hardError) {
         index.close();
+        if (errorState.hardError || !indexIsMissing()) return fileFailure(kDiaryIndexName);
         errorState.errorNumber = 0;  // no index: the day has no page
         return -1;
     }

@@ -1,6 +1,7 @@
 #include "addressbook/book.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
@@ -258,15 +259,26 @@ TEST_F(BookTest, AFileOfMoreRecordsThanMemoryHoldsIsReadInPart) {
 }
 
 // A book file that never ends (a link to a device): the load stops, the book is partial.
-TEST_F(BookTest, ABookFileThatNeverEndsStopsTheLoad) {
-    std::filesystem::create_symlink("/dev/zero", bookPath());
-    action([] { EXPECT_EQ(boxLine2(), "memoria insufficiente..."); });
-    key(27);
-    ASSERT_EQ(initBook(), 0);
-    loadBook();
-    expectScriptDone();
-    EXPECT_EQ(addressBook.count, kMaxLoadedRecords);
-    EXPECT_TRUE(addressBook.partial);
+// A device or FIFO in the book file's place is refused at once, as a directory is: reading
+// it would never end, opening a FIFO would wait for a writer.
+TEST_F(BookTest, ADeviceOrFifoInPlaceOfTheBookIsReported) {
+    for (bool fifo : {false, true}) {
+        std::filesystem::remove(bookPath());
+        if (fifo)
+            ASSERT_EQ(mkfifo(bookPath().c_str(), 0600), 0);
+        else
+            std::filesystem::create_symlink("/dev/zero", bookPath());
+        action([] {
+            EXPECT_EQ(boxTitle(), "Errore software");
+            EXPECT_EQ(boxLine3(), formatError("errore", kDosAccessDenied));
+        });
+        key(27);
+        ASSERT_EQ(initBook(), 0);
+        loadBook();
+        expectScriptDone();
+        EXPECT_EQ(addressBook.count, 0) << fifo;
+        EXPECT_TRUE(addressBook.partial) << fifo;
+    }
 }
 
 TEST_F(BookTest, ReadErrorEndsTheLoadAndMarksTheBookPartial) {

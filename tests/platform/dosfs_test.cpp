@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -159,6 +160,90 @@ TEST_F(DosFsTest, MissingFileAndMissingDirectory) {
     writeFile(dir / "ARKIV" / "x", "");
     EXPECT_EQ(f.open("ARKIV\\x", FileMode::createExclusive), -1);
     EXPECT_EQ(lastDosError(), 35);
+}
+
+// What stands in a data file's place and is no regular file is refused at once: a FIFO
+// would block open() and a device would read for ever. The alarm fails a test that hangs.
+TEST_F(DosFsTest, OnlyRegularFilesOpenForReadingUpdatingOrAppending) {
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    fs::create_directory(dir / "cartella");
+    fs::create_symlink("anello", dir / "anello");
+    fs::create_symlink("/dev/zero", dir / "zero");
+    alarm(10);
+    for (const char* name : {"fifo", "cartella", "anello", "zero"}) {
+        for (FileMode mode : {FileMode::readText, FileMode::readBinary, FileMode::updateBinary,
+                              FileMode::appendText, FileMode::appendBinary}) {
+            DosFile f;
+            EXPECT_EQ(f.open(name, mode), -1) << name << " " << static_cast<int>(mode);
+            EXPECT_EQ(lastDosError(), kDosAccessDenied) << name << " " << static_cast<int>(mode);
+            EXPECT_FALSE(f.isOpen());
+        }
+    }
+    // A new file may be a device (an export to /dev/null); a FIFO nobody reads is refused
+    // instead of waiting for a reader.
+    DosFile f;
+    EXPECT_EQ(f.open("fifo", FileMode::writeBinary), -1);
+    EXPECT_EQ(lastDosError(), kDosAccessDenied);
+    EXPECT_EQ(f.open("/dev/null", FileMode::writeText), 0);
+    EXPECT_EQ(f.writeText("x"), 0);
+    EXPECT_EQ(f.close(), 0);
+    alarm(0);
+    EXPECT_TRUE(gCalls.empty());  // none of this is a hardware failure
+    // A regular file reads as before, blocking reads and all.
+    writeFile(dir / "dati", "abc");
+    ASSERT_EQ(f.open("dati", FileMode::readBinary), 0);
+    char buf[8];
+    EXPECT_EQ(f.read(buf, sizeof buf), 3);
+}
+
+// A fault bound to an offset meets only the read or write that covers that byte.
+TEST_F(DosFsTest, FaultAtAnOffsetMeetsTheCallCoveringIt) {
+    writeFile(dir / "dati", "0123456789");
+    injectFileFault({FileOp::read, "dati", EACCES, 0, 1, 9});
+    DosFile f;
+    ASSERT_EQ(f.open("dati", FileMode::readBinary), 0);
+    char buf[4];
+    EXPECT_EQ(f.read(buf, 4), 4);  // bytes 0-3
+    EXPECT_EQ(f.read(buf, 4), 4);  // 4-7
+    EXPECT_EQ(f.getByte(), '8');
+    EXPECT_EQ(f.getByte(), -1);  // byte 9
+    EXPECT_EQ(lastDosError(), kDosAccessDenied);
+    ASSERT_EQ(f.seek(9), 0);
+    EXPECT_EQ(f.getByte(), '9');  // spent
+}
+
+TEST_F(DosFsTest, SyncReachesTheDeviceOrFails) {
+    DosFile f;
+    ASSERT_EQ(f.open("dati", FileMode::writeBinary), 0);
+    ASSERT_EQ(f.writeText("abc"), 0);
+    EXPECT_EQ(f.sync(), 0);
+    EXPECT_EQ(readFile(dir / "dati"), "abc");  // flushed
+    injectFileFault({FileOp::sync, "dati", ENOSPC});
+    EXPECT_EQ(f.sync(), -1);
+    EXPECT_EQ(lastDosError(), kDosWriteError);
+    injectFileFault({FileOp::sync, "dati", EIO});
+    EXPECT_EQ(f.sync(), -1);
+    ASSERT_EQ(gCalls.size(), 1u);  // a write fault on the current drive
+    EXPECT_EQ(gCalls[0].di, kCriticalWriteFault);
+    EXPECT_EQ(syncDirectory("."), 0);
+    EXPECT_EQ(syncDirectory("manca"), -1);
+}
+
+// Offsets past 4 GiB are positions, not wrapped numbers.
+TEST_F(DosFsTest, SeekAndSizeBeyondFourGibibytes) {
+    DosFile f;
+    ASSERT_EQ(f.open("grande", FileMode::writeBinary), 0);
+    constexpr int64_t kFar = (int64_t{1} << 32) + 2304;
+    ASSERT_EQ(f.seek(kFar), 0);
+    ASSERT_EQ(f.putByte('z'), 0);  // a sparse file: nothing before it takes room
+    EXPECT_EQ(f.size(), kFar + 1);
+    EXPECT_EQ(f.position(), kFar + 1);
+    ASSERT_EQ(f.close(), 0);
+    ASSERT_EQ(f.open("grande", FileMode::readBinary), 0);
+    ASSERT_EQ(f.seek(2304), 0);
+    EXPECT_EQ(f.getByte(), 0);
+    ASSERT_EQ(f.seek(kFar), 0);
+    EXPECT_EQ(f.getByte(), 'z');
 }
 
 TEST_F(DosFsTest, ReadLineAcceptsCrLfAndBareLf) {

@@ -2,6 +2,8 @@
 #include "diary/monthview/month_scan.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -149,6 +151,27 @@ TEST_F(MonthScanTest, MissingIndexIsAnEmptyStoreWithoutMessage) {
     EXPECT_EQ(errorState.errorNumber, 0);
     EXPECT_EQ(errorState.hardError, 0);
     EXPECT_TRUE(markedDays().empty());
+}
+
+// A FIFO, a directory or a symlink loop in the index's place is said, not an empty month.
+TEST_F(MonthScanTest, NonRegularIndexIsReported) {
+    std::filesystem::create_directory("ARKIV");
+    alarm(10);
+    for (int kind = 0; kind < 3; ++kind) {
+        std::filesystem::remove_all("ARKIV/120ASD12.IND");
+        if (kind == 0) {
+            ASSERT_EQ(mkfifo("ARKIV/120ASD12.IND", 0600), 0);
+        }
+        if (kind == 1) std::filesystem::create_directory("ARKIV/120ASD12.IND");
+        if (kind == 2) std::filesystem::create_symlink("120ASD12.IND", "ARKIV/120ASD12.IND");
+        resetDayMarks(30);
+        clearErrorState();
+        EXPECT_EQ(findMonthPages(8, 1997), -1) << kind;
+        EXPECT_EQ(errorState.errorNumber, kDosAccessDenied) << kind;
+        EXPECT_EQ(errorState.failedFile, "ARKIV\\120ASD12.IND") << kind;
+        EXPECT_TRUE(markedDays().empty());
+    }
+    alarm(0);
 }
 
 TEST_F(MonthScanTest, MissingArchiveNamesTheFile) {

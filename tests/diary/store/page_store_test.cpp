@@ -1,6 +1,8 @@
 #include "diary/store/page_store.h"
 
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -259,6 +261,48 @@ TEST_F(PageStore, MissingArchiveIsOneSoftwareError) {
     expectDialog({"Errore software", "ARKIV\\120ASD12.DAT", "errore: file non trovato."});
     EXPECT_EQ(loadPage("05091997.dat"), -1);
     expectScriptDone();
+}
+
+// Whatever stands in a store file's place that is no regular file (a FIFO would block,
+// /dev/zero read for ever, a symlink loop looked like no index) is reported by name,
+// for a load and a save alike, and nothing is written.
+TEST_F(PageStore, NonRegularFileInPlaceOfAStoreFileIsReported) {
+    enum Kind { fifo, directory, loop, device };
+    alarm(20);
+    for (bool inIndex : {true, false}) {
+        for (Kind kind : {fifo, directory, loop, device}) {
+            std::filesystem::remove_all(dir / "ARKIV");
+            std::filesystem::create_directory(dir / "ARKIV");
+            store({"01011997.dat"}, pageImage('a'));
+            std::filesystem::path target = inIndex ? index() : archive();
+            std::filesystem::remove(target);
+            switch (kind) {
+                case fifo:
+                    ASSERT_EQ(mkfifo(target.c_str(), 0600), 0);
+                    break;
+                case directory:
+                    std::filesystem::create_directory(target);
+                    break;
+                case loop:
+                    std::filesystem::create_symlink(target.filename(), target);
+                    break;
+                case device:
+                    std::filesystem::create_symlink("/dev/zero", target);
+                    break;
+            }
+            std::string name = inIndex ? "ARKIV\\120ASD12.IND" : "ARKIV\\120ASD12.DAT";
+            SCOPED_TRACE(name + " kind " + std::to_string(kind));
+            expectDialog({"Errore software", name, "errore: accesso negato."});
+            EXPECT_EQ(loadPage("01011997.dat"), -1);
+            showPage(pageImage('N'));
+            expectDialog({"Errore software", name, "errore: accesso negato."});
+            EXPECT_EQ(savePage("01011997.dat"), -1);
+            expectScriptDone();
+            std::filesystem::path other = inIndex ? archive() : index();
+            EXPECT_EQ(fileBytes(other), inIndex ? pageImage('a') : indexOf({"01011997.dat"}));
+        }
+    }
+    alarm(0);
 }
 
 struct FaultCase {

@@ -115,22 +115,6 @@ TEST_F(IndexFile, MissingKeyReportsTheLineCount) {
     EXPECT_EQ(found.lines, 3);
 }
 
-// A device in the index's place reads on for ever; the reader must still come back, with
-// no lines. Run in a child with an alarm so that a reader that never ends fails the test.
-TEST(IndexDevice, EndlessDeviceIsAnEmptyIndex) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            alarm(3);
-            DosFile index;
-            if (index.open("/dev/zero", FileMode::readText) != 0) std::_Exit(2);
-            IndexLookup found;
-            int r = findKey(index, "05091997.dat", found);
-            std::_Exit(r == 0 && !found.found && found.lines == 0 ? 0 : 3);
-        },
-        ::testing::ExitedWithCode(0), "");
-}
-
 TEST_F(IndexFile, RecordReadStopsAtTheEndOfTheArchive) {
     std::string bytes(5000, 'r');
     bytes[3200] = 'x';
