@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -37,14 +38,12 @@ int terminalKey() {
     return c;
 }
 
-// The first character of the next line of a pipe or file; -1 at the end of the input.
-// An empty line gives '\n', which is no answer.
+// The first character of the next line of a pipe or file; -1 at the end of the input or
+// on a read error. An empty line gives '\n', which is no answer.
 int lineKey() {
-    int first = std::fgetc(stdin);
-    if (first == EOF) return -1;
-    int c = first;
-    while (c != '\n' && c != EOF) c = std::fgetc(stdin);
-    return first;
+    std::string line;
+    if (readAnswerLine(stdin, 1, line) != 1) return -1;
+    return line.empty() ? '\n' : static_cast<unsigned char>(line[0]);
 }
 
 void ask(const char* message) {
@@ -54,6 +53,27 @@ void ask(const char* message) {
 }
 
 }  // namespace
+
+int readAnswerLine(std::FILE* stream, std::size_t keep, std::string& line) {
+    line.clear();
+    std::size_t length = 0;
+    bool cut = false;  // a NUL ended the text; the rest of the line is dropped
+    int c;
+    while ((c = std::getc(stream)) != EOF && c != '\n') {
+        if (++length > kLongestLine) return 0;
+        if (c == '\0') cut = true;
+        // One byte beyond keep, so that a CR ending a line of exactly keep bytes goes.
+        if (!cut && line.size() <= keep) line += static_cast<char>(c);
+    }
+    if (std::ferror(stream)) {
+        line.clear();
+        return -1;
+    }
+    if (c == EOF && length == 0) return 0;
+    if (!line.empty() && line.back() == '\r' && line.size() == length) line.pop_back();
+    if (line.size() > keep) line.resize(keep);
+    return 1;
+}
 
 int askOverwrite(const char* message) {
     const bool terminal = isatty(STDIN_FILENO);

@@ -2,6 +2,7 @@
 // encoding. No screen code.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -11,6 +12,16 @@
 // input discarded first); otherwise each answer is the first character of the next line.
 // The end of the input gives 0. message is CP437, like every text of the system.
 int askOverwrite(const char* message);
+
+// Past this many bytes without a line end the input is no typed answer (a device that never
+// ends a line, such as /dev/zero): it is taken as the end of the input.
+inline constexpr std::size_t kLongestLine = 1 << 20;
+
+// One line of stream without its line end (LF or CR LF), cut at a NUL as a C string would
+// be. At most keep bytes are kept, the rest of the line is read and dropped, so memory stays
+// flat whatever the line's length. 1: a line (also one ended by the end of the input); 0: the
+// end of the input; -1: a read error, whose bytes are never taken for an answer.
+int readAnswerLine(std::FILE* stream, std::size_t keep, std::string& line);
 
 // CP437 text turned into the terminal's encoding (UTF-8 under a UTF-8 locale).
 std::string terminalText(std::string_view cp437Text);

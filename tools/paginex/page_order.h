@@ -9,7 +9,7 @@
 
 struct PageEntry {
     std::string line;  // the index line; its first 12 characters are the page key
-    int32_t offset;    // its record in the archive, line number x 3200
+    int64_t offset;    // its record in the archive, line number x 3200 (never wraps)
 };
 
 // year x 10000 + month x 100 + day from the digits of "ddmmyyyy...", each digit being its

@@ -2,10 +2,8 @@
 // dates, into one text file in date order. Reads the store, never writes it; every run
 // ends with status 0.
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <optional>
@@ -20,10 +18,14 @@
 #include "tools/paginex/ask_overwrite.h"
 #include "tools/paginex/page_order.h"
 #include "tools/paginex/paginex_options.h"
+#include "tools/paginex/store_reader.h"
 
 namespace {
 
 constexpr size_t kWriteChunk = 1 << 16;
+// A typed name is kept up to the longest path the host takes: a longer answer, cut, is
+// still too long to open, so cutting it never names another file.
+constexpr size_t kAnswerLength = 4096;
 constexpr std::string_view kSeparator = "\n--------------------------------------------\n";
 
 void say(std::string_view cp437Text) {
@@ -34,15 +36,15 @@ void sayName(std::string_view name) {
     std::fwrite(name.data(), 1, name.size(), stdout);
 }
 
-// Every message that ends the run is followed by a line end.
-int finish(std::string_view cp437Text) {
+// Every message that ends the run is followed by a line end. Returns false: the run stops.
+bool finish(std::string_view cp437Text) {
     say(cp437Text);
     std::fputc('\n', stdout);
     std::fflush(stdout);
-    return 0;
+    return false;
 }
 
-int finishNamed(std::string_view name, std::string_view cp437Text) {
+bool finishNamed(std::string_view name, std::string_view cp437Text) {
     sayName(name);
     say(": ");
     return finish(cp437Text);
@@ -61,14 +63,12 @@ void usage() {
     std::fflush(stdout);
 }
 
-// One line of the standard input without its line end; the end of the input gives an
+// One answer from the standard input; the end of the input or a failed read gives an
 // empty answer.
 std::string readAnswer() {
     std::fflush(stdout);
     std::string line;
-    int c;
-    while ((c = std::fgetc(stdin)) != EOF && c != '\n') line += static_cast<char>(c);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (readAnswerLine(stdin, kAnswerLength, line) != 1) line.clear();
     return line;
 }
 
@@ -88,21 +88,104 @@ bool sameFile(std::string_view a, std::string_view b) {
            sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-struct Selection {
-    std::optional<int32_t> after, before;
+// One run: what the command line and the answers named.
+struct Job {
+    PaginexOptions options;
+    std::string path, destination, indexName, archiveName;
     bool takes(int32_t value) const {
-        return !(after && value < *after) && !(before && value > *before);
+        return !(options.after && value < *options.after) &&
+               !(options.before && value > *options.before);
     }
 };
 
-// Reads the index into the list of selected pages, in the reverse of index order.
-int readEntries(DosFile& index, const Selection& selection, std::vector<PageEntry>& entries) {
-    return forEachIndexLine(index, [&](std::string_view line, int32_t number) {
-        // A line that is not a page key names no page it could convert.
-        if (line.size() == kPageKeyLength && selection.takes(keyDateValue(line)))
-            entries.push_back(PageEntry{std::string(line), recordOffset(number)});
+bool takeArguments(int argc, const char* const* argv, Job& job) {
+    switch (examineArguments(argc, argv, job.options)) {
+        case ArgumentsResult::usage:
+            usage();
+            return false;
+        case ArgumentsResult::badDate:
+            return finish("errore: formato data errato.");
+        case ArgumentsResult::badCommandLine:
+            return finish("errore: linea di comando errata.");
+        case ArgumentsResult::run:
+            return true;
+    }
+    return false;
+}
+
+// A name not given (or given empty: that would name the root directory's files) is asked.
+bool askName(std::string_view prompt, std::optional<std::string>& given, std::string& name) {
+    if (given && !given->empty()) {
+        name = *given;
         return true;
+    }
+    say(prompt);
+    name = readAnswer();
+    return !name.empty() || finish("operazione annullata.");
+}
+
+bool askMissingNames(Job& job) {
+    if (!askName("Immetti il pathname della directory ARKIV - ", job.options.path, job.path) ||
+        !askName("file destinazione ? ", job.options.destination, job.destination))
+        return false;
+    job.indexName = storeName(job.path, kIndexFileName);
+    job.archiveName = storeName(job.path, kArchiveFileName);
+    return true;
+}
+
+bool mayReplaceDestination(const Job& job) {
+    if (!fileExists(job.destination)) return true;
+    // Overwriting the store it reads would destroy the diary.
+    if (sameFile(job.destination, job.indexName) || sameFile(job.destination, job.archiveName))
+        return finishNamed(job.destination,
+                           "è l'indice o l'archivio del diario: operazione annullata."_cp);
+    sayName(job.destination);
+    say(": ");
+    if (askOverwrite("file già esistente.\nVuoi sovrascriverlo?"_cp) == 0)
+        return finish("operazione annullata.");
+    say(kSeparator);
+    return true;
+}
+
+// "Indice NAME: trovato." and the like. Only a regular file counts as found: a FIFO, a
+// device or a directory in the file's place would block the reader or never end.
+bool storeFileFound(std::string_view label, std::string_view name, std::string_view missing) {
+    say(label);
+    sayName(name);
+    say(": ");
+    if (!isRegularFile(name)) return finish(missing);
+    say("trovato.\n");
+    return true;
+}
+
+bool storeIsThere(const Job& job) {
+    if (!fileExists(job.path)) return finish("abort: pathname non accessibile...");
+    if (!storeFileFound("Indice ", job.indexName, "indice non accessibile...") ||
+        !storeFileFound("Archivio ", job.archiveName, "archivio non accessibile..."))
+        return false;
+    say("destfile: ");
+    sayName(job.destination);
+    say("\n");
+    say(kSeparator);
+    return true;
+}
+
+// The selected pages in date order. The index is read under the store's shared lock, so
+// no append is seen half done.
+bool selectPages(const Job& job, StoreLock& lock, std::vector<PageEntry>& entries) {
+    SourceFile index;
+    lock.share();
+    if (index.open(job.indexName) != 0) return finishNamed(job.indexName, "lettura fallita!");
+    int read = readIndexKeys(index, [&](std::string_view key, int64_t number) {
+        if (job.takes(keyDateValue(key)))
+            entries.push_back(PageEntry{std::string(key), number * kPageRecordBytes});
     });
+    lock.release();
+    if (read != 0) return finishNamed(job.indexName, "lettura fallita!");
+    // The list is built at the front, so it holds the reverse of index order when sorted.
+    std::reverse(entries.begin(), entries.end());
+    sortByDate(entries);
+    return true;
 }
 
 // The title, an empty line and the 20 lines of 80 characters of a page with text, with
@@ -123,123 +206,43 @@ void pageText(const PageEntry& entry, const uint8_t* record, std::string& out) {
     }
 }
 
-// A record straight from the file, without moving through the stream: one system call
-// per page. The count read (short at the end of the file), or -1.
-long readRecordAt(DosFile& archive, int32_t offset, uint8_t* record) {
-    int fd = fileno(archive.handle());
-    long count = 0;
-    while (count < kPageRecordBytes) {
-        ssize_t n = pread(fd, record + count, kPageRecordBytes - count, offset + count);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return -1;
-        if (n == 0) break;
-        count += n;
-    }
-    return count;
-}
-
-int run(int argc, const char* const* argv) {
-    PaginexOptions options;
-    switch (examineArguments(argc, argv, options)) {
-        case ArgumentsResult::usage:
-            usage();
-            return 0;
-        case ArgumentsResult::badDate:
-            return finish("errore: formato data errato.");
-        case ArgumentsResult::badCommandLine:
-            return finish("errore: linea di comando errata.");
-        case ArgumentsResult::run:
-            break;
-    }
-    // An empty argument is no path: it would name the root directory's files.
-    if (!options.path || options.path->empty()) {
-        say("Immetti il pathname della directory ARKIV - ");
-        options.path = readAnswer();
-        if (options.path->empty()) return finish("operazione annullata.");
-    }
-    if (!options.destination || options.destination->empty()) {
-        say("file destinazione ? ");
-        options.destination = readAnswer();
-        if (options.destination->empty()) return finish("operazione annullata.");
-    }
-    const std::string& path = *options.path;
-    const std::string& destination = *options.destination;
-    const std::string indexName = storeName(path, kIndexFileName);
-    const std::string archiveName = storeName(path, kArchiveFileName);
-    say(kSeparator);
-
-    if (fileExists(destination)) {
-        // Overwriting the store it reads would destroy the diary.
-        if (sameFile(destination, indexName) || sameFile(destination, archiveName))
-            return finishNamed(destination,
-                               "è l'indice o l'archivio del diario: operazione annullata."_cp);
-        sayName(destination);
-        say(": ");
-        if (askOverwrite("file già esistente.\nVuoi sovrascriverlo?"_cp) == 0)
-            return finish("operazione annullata.");
-        say(kSeparator);
-    }
-    if (!fileExists(path)) return finish("abort: pathname non accessibile...");
-
-    say("Indice ");
-    sayName(indexName);
-    say(": ");
-    if (!fileExists(indexName)) return finish("indice non accessibile...");
-    say("trovato.\n");
-    say("Archivio ");
-    sayName(archiveName);
-    say(": ");
-    if (!fileExists(archiveName)) return finish("archivio non accessibile...");
-    say("trovato.\n");
-    say("destfile: ");
-    sayName(destination);
-    say("\n");
-    say(kSeparator);
-
-    // Shares the store with velmora while reading it, so no append is seen half done. The
-    // lock is held only while reading: a slow destination (a pipe, a printer) must not
-    // keep velmora from saving.
-    DirLock lock;
-    lock.lock(path, false);
-    DosFile index;
-    if (index.open(indexName, FileMode::readText) != 0)
-        return finishNamed(indexName, "lettura fallita!");
-    std::vector<PageEntry> entries;
-    Selection selection{options.after, options.before};
-    if (readEntries(index, selection, entries) != 0)
-        return finishNamed(indexName, "lettura fallita!");
-    index.close();
-    lock.unlock();
-    std::reverse(entries.begin(), entries.end());
-    sortByDate(entries);
-
+bool convertPages(const Job& job, StoreLock& lock, const std::vector<PageEntry>& entries) {
     Buffer record = obtainBuffer(kPageRecordBytes);
     if (!record) return finish("abort: memoria insufficiente...");
-    DosFile archive;
-    if (archive.open(archiveName, FileMode::readBinary) != 0)
-        return finishNamed(archiveName, "lettura fallita!");
-    Buffer outputBuffer = obtainBuffer(kWriteChunk);  // outlives the file that uses it
+    SourceFile archive;
+    if (archive.open(job.archiveName) != 0) return finishNamed(job.archiveName, "lettura fallita!");
     DosFile output;
-    if (output.open(destination, FileMode::writeBinary) != 0)
-        return finishNamed(destination, "creazione fallita!");
-    if (outputBuffer)
-        std::setvbuf(output.handle(), reinterpret_cast<char*>(outputBuffer.get()), _IOFBF,
-                     kWriteChunk);
+    if (output.open(job.destination, FileMode::writeBinary) != 0)
+        return finishNamed(job.destination, "creazione fallita!");
+    output.setBuffer(kWriteChunk);  // without it the output only goes out in smaller pieces
 
     std::string text;
     for (const PageEntry& entry : entries) {
-        lock.lock(path, false);  // a record is never read while velmora rewrites it
-        long count = readRecordAt(archive, entry.offset, record.get());
-        lock.unlock();
-        if (count < 0) return finishNamed(archiveName, "lettura fallita!");
+        // A record is never read while velmora rewrites it; the lock is never held while
+        // the destination is written, so a slow one cannot keep velmora from saving.
+        lock.share();
+        int64_t count = readAt(archive, entry.offset, record.get(), kPageRecordBytes);
+        lock.release();
+        if (count < 0) return finishNamed(job.archiveName, "lettura fallita!");
         // A record cut short by the end of the archive holds blanks beyond it.
         blankRecord(record.get(), static_cast<int>(count));
         if (!recordHasText(record.get())) continue;
         pageText(entry, record.get(), text);
-        if (output.writeText(text) != 0) return finishNamed(destination, "scrittura fallita!");
+        if (output.writeText(text) != 0) return finishNamed(job.destination, "scrittura fallita!");
     }
-    if (output.close() != 0) return finishNamed(destination, "scrittura fallita!");
+    if (output.close() != 0) return finishNamed(job.destination, "scrittura fallita!");
     return finish("O.K.");
+}
+
+void run(int argc, const char* const* argv) {
+    Job job;
+    if (!takeArguments(argc, argv, job) || !askMissingNames(job)) return;
+    say(kSeparator);
+    if (!mayReplaceDestination(job) || !storeIsThere(job)) return;
+    StoreLock lock(job.path);
+    std::vector<PageEntry> entries;
+    if (!selectPages(job, lock, entries)) return;
+    convertPages(job, lock, entries);
 }
 
 }  // namespace
