@@ -176,7 +176,7 @@ bool selectPages(const Job& job, StoreLock& lock, std::vector<PageEntry>& entrie
     SourceFile index;
     lock.share();
     if (index.open(job.indexName) != 0) return finishNamed(job.indexName, "lettura fallita!");
-    int read = readIndexKeys(index, [&](std::string_view key, int64_t number) {
+    int read = readIndexKeys(index.fd(), [&](std::string_view key, int64_t number) {
         if (job.takes(keyDateValue(key)))
             entries.push_back(PageEntry{std::string(key), number * kPageRecordBytes});
     });
@@ -221,7 +221,7 @@ bool convertPages(const Job& job, StoreLock& lock, const std::vector<PageEntry>&
         // A record is never read while velmora rewrites it; the lock is never held while
         // the destination is written, so a slow one cannot keep velmora from saving.
         lock.share();
-        int64_t count = readAt(archive, entry.offset, record.get(), kPageRecordBytes);
+        int64_t count = readAt(archive.fd(), entry.offset, record.get(), kPageRecordBytes);
         lock.release();
         if (count < 0) return finishNamed(job.archiveName, "lettura fallita!");
         // A record cut short by the end of the archive holds blanks beyond it.

@@ -25,25 +25,7 @@ bool isRegularFile(std::string_view name) {
     return stat(hostPath(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-SourceFile::~SourceFile() {
-    if (fd >= 0) ::close(fd);
-}
-
-int SourceFile::open(std::string_view name) {
-    if (fd >= 0) ::close(fd);
-    fd = ::open(hostPath(name).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return -1;
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        fd = -1;
-        return -1;
-    }
-    return 0;
-}
-
-int readIndexKeys(const SourceFile& index,
-                  const std::function<void(std::string_view, int64_t)>& take) {
+int readIndexKeys(int index, const std::function<void(std::string_view, int64_t)>& take) {
     auto chunk = std::make_unique<char[]>(kIndexChunk);
     // A line longer than a key is no key: only one byte beyond the key's length is kept.
     char line[kPageKeyLength + 2];
@@ -103,10 +85,10 @@ void StoreLock::release() {
     held_ = false;
 }
 
-int64_t readAt(const SourceFile& file, int64_t offset, uint8_t* data, int64_t size) {
+int64_t readAt(int fd, int64_t offset, uint8_t* data, int64_t size) {
     int64_t count = 0;
     while (count < size) {
-        ssize_t n = pread(file.fd, data + count, static_cast<std::size_t>(size - count),
+        ssize_t n = pread(fd, data + count, static_cast<std::size_t>(size - count),
                           static_cast<off_t>(offset + count));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return -1;

@@ -9,28 +9,26 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dosfs.h"
 #include "tools/paginex/page_order.h"
 
 // A store file that exists and is a regular file (stat only: nothing is opened).
 bool isRegularFile(std::string_view name);
 
-// A descriptor of its own, closed at scope end.
+// A store file open for reading, read by offset rather than through its stream.
 struct SourceFile {
-    int fd = -1;
-    SourceFile() = default;
-    SourceFile(const SourceFile&) = delete;
-    SourceFile& operator=(const SourceFile&) = delete;
-    ~SourceFile();
-    // Opens a store file for reading without waiting (a FIFO in its place must not block)
-    // and refuses it unless it is a regular file: 0, or -1.
-    int open(std::string_view name);
+    DosFile file;
+    // The file layer opens it without waiting (a FIFO in its place cannot block) and only
+    // when it is a regular file: 0, or -1.
+    int open(std::string_view name) { return file.open(name, FileMode::readBinary); }
+    int fd() { return file.isOpen() ? fileno(file.handle()) : -1; }
 };
 
-// Calls take(key line, line number) for every line of the index that is a page key
-// (12 characters), reading it in large chunks to its end; lines end in LF or CR LF and are
-// counted from 0, a last line without its end included. 0, or -1 on a read error.
-int readIndexKeys(const SourceFile& index,
-                  const std::function<void(std::string_view key, int64_t number)>& take);
+// Calls take(key line, line number) for every line of the index (an open descriptor) that
+// is a page key (12 characters), reading it in large chunks to its end; lines end in LF or
+// CR LF and are counted from 0, a last line without its end included. 0, or -1 on a read
+// error.
+int readIndexKeys(int index, const std::function<void(std::string_view key, int64_t number)>& take);
 
 // The store's shared lock on one handle of its directory, taken and released per read.
 // A holder that never lets go is waited for once (10 s); after that paginex goes on
@@ -52,4 +50,4 @@ class StoreLock {
 
 // Reads size bytes at offset (64 bits), retrying short reads: the count read (short only at
 // the end of the file), or -1 on a read error.
-int64_t readAt(const SourceFile& file, int64_t offset, uint8_t* data, int64_t size);
+int64_t readAt(int fd, int64_t offset, uint8_t* data, int64_t size);

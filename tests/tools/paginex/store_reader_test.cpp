@@ -30,7 +30,7 @@ class StoreReader : public ::testing::Test {
         SourceFile index;
         EXPECT_EQ(index.open((dir / "index").string()), 0);
         std::vector<std::pair<std::string, int64_t>> keys;
-        EXPECT_EQ(readIndexKeys(index,
+        EXPECT_EQ(readIndexKeys(index.fd(),
                                 [&](std::string_view key, int64_t number) {
                                     keys.emplace_back(std::string(key), number);
                                 }),
@@ -70,7 +70,7 @@ TEST_F(StoreReader, OnlyRegularFilesOpen) {
     for (const char* name : {"fifo", "sub", "loop", "missing"}) {
         SourceFile file;
         EXPECT_EQ(file.open((dir / name).string()), -1) << name;
-        EXPECT_EQ(file.fd, -1) << name;
+        EXPECT_EQ(file.fd(), -1) << name;
         EXPECT_FALSE(isRegularFile((dir / name).string())) << name;
     }
     SourceFile device;
@@ -82,14 +82,14 @@ TEST_F(StoreReader, OnlyRegularFilesOpen) {
 
 // A read that fails is an error, never data: not the keys read before it, nor a short count.
 TEST_F(StoreReader, AFailedReadIsAnError) {
-    SourceFile failing;
-    failing.fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);  // reads fail with EISDIR
-    ASSERT_GE(failing.fd, 0);
+    int failing = open(dir.c_str(), O_RDONLY | O_DIRECTORY);  // reads fail with EISDIR
+    ASSERT_GE(failing, 0);
     int taken = 0;
     EXPECT_EQ(readIndexKeys(failing, [&](std::string_view, int64_t) { ++taken; }), -1);
     EXPECT_EQ(taken, 0);
     uint8_t data[16];
     EXPECT_EQ(readAt(failing, 0, data, sizeof data), -1);
+    close(failing);
 }
 
 TEST_F(StoreReader, ReadsAtSixtyFourBitOffsets) {
@@ -101,9 +101,9 @@ TEST_F(StoreReader, ReadsAtSixtyFourBitOffsets) {
     SourceFile file;
     ASSERT_EQ(file.open((dir / "sparse").string()), 0);
     uint8_t data[8] = {};
-    EXPECT_EQ(readAt(file, far, data, sizeof data), 4);  // short only at the end
+    EXPECT_EQ(readAt(file.fd(), far, data, sizeof data), 4);  // short only at the end
     EXPECT_EQ(std::string(reinterpret_cast<char*>(data), 4), "abcd");
-    EXPECT_EQ(readAt(file, far + 4, data, sizeof data), 0);
+    EXPECT_EQ(readAt(file.fd(), far + 4, data, sizeof data), 0);
 }
 
 }  // namespace
