@@ -18,6 +18,7 @@
 #include "tools/paginex/ask_overwrite.h"
 #include "tools/paginex/page_order.h"
 #include "tools/paginex/paginex_options.h"
+#include "tools/paginex/paginex_usage.h"
 #include "tools/paginex/store_reader.h"
 
 namespace {
@@ -48,19 +49,6 @@ bool finishNamed(std::string_view name, std::string_view cp437Text) {
     sayName(name);
     say(": ");
     return finish(cp437Text);
-}
-
-void usage() {
-    say("paginex 1.1 - pagine del diario in un file di testo\n\n");
-    say("Sintassi:\n");
-    say("\t\t PAGINEX <path ARkiv> <destfile> [opt]\n");
-    say("\n");
-    say("Opzioni:\n");
-    say("\\?\t\t\tmostra questa pagina d'aiuto;\n");
-    say("dopo=gg/mm/aaaa\t\tconverte solo le pagine dopo la data specificata;\n");
-    say("prima=gg/mm/aaaa\tconverte solo le pagine prima della data specificata;\n");
-    say("\n");
-    std::fflush(stdout);
 }
 
 // One answer from the standard input; the end of the input or a failed read gives an
@@ -101,8 +89,18 @@ struct Job {
 bool takeArguments(int argc, const char* const* argv, Job& job) {
     switch (examineArguments(argc, argv, job.options)) {
         case ArgumentsResult::usage:
-            usage();
+            printUsage();
             return false;
+        case ArgumentsResult::help:
+            printHelp();
+            return false;
+        case ArgumentsResult::version:
+            printVersion();
+            return false;
+        case ArgumentsResult::unknownOption:
+            say("errore: opzione sconosciuta ");
+            sayName(job.options.unknownOption);
+            return finish(" (paginex --help mostra le opzioni).");
         case ArgumentsResult::badDate:
             return finish("errore: formato data errato.");
         case ArgumentsResult::badCommandLine:

@@ -23,8 +23,19 @@ bool takeDate(std::string_view text, std::optional<int32_t>& date) {
 
 ArgumentsResult examineArguments(int argc, const char* const* argv, PaginexOptions& options) {
     constexpr std::string_view dopo = "dopo=", prima = "prima=";
+    bool namesOnly = false;  // after "--"
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
+        if (!namesOnly && arg.size() > 1 && arg[0] == '-') {
+            if (arg == "--") {
+                namesOnly = true;
+                continue;
+            }
+            if (arg == "-h" || arg == "--help") return ArgumentsResult::help;
+            if (arg == "--version") return ArgumentsResult::version;
+            options.unknownOption = std::string(arg);
+            return ArgumentsResult::unknownOption;
+        }
         // A second dopo= or prima= is an ordinary argument.
         if (!options.after && startsNoCase(arg, dopo)) {
             if (!takeDate(arg.substr(dopo.size()), options.after)) return ArgumentsResult::badDate;

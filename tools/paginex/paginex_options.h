@@ -1,4 +1,5 @@
 // paginex's command line: paginex path destfile [dopo=gg/mm/aaaa] [prima=gg/mm/aaaa] | /?
+// | -h | --help | --version
 #pragma once
 
 #include <cstdint>
@@ -10,9 +11,12 @@ struct PaginexOptions {
     std::optional<std::string> destination;
     std::optional<int32_t> after;   // pages on or after this date value
     std::optional<int32_t> before;  // pages on or before this date value
+    std::string unknownOption;      // the option that ended the run as unknown
 };
 
-enum class ArgumentsResult { run, usage, badDate, badCommandLine };
+enum class ArgumentsResult { run, usage, help, version, badDate, badCommandLine, unknownOption };
 
 // Examines the arguments from the first to the last; stops at the first that ends the run.
+// An argument beginning with '-' is a Linux-style option, unless it is a lone "-" or comes
+// after "--".
 ArgumentsResult examineArguments(int argc, const char* const* argv, PaginexOptions& options);

@@ -109,6 +109,54 @@ TEST_F(Paginex, UsageTextCreatesNothing) {
     }
 }
 
+TEST_F(Paginex, LinuxStyleOptions) {
+    threePages();
+    const std::string options =
+        "paginex 1.1 - pagine del diario in un file di testo\n\n"
+        "Sintassi:\n"
+        "\t\t PAGINEX <path ARkiv> <destfile> [opt]\n"
+        "\n"
+        "Opzioni:\n"
+        "\\?\t\t\tmostra questa pagina d'aiuto;\n"
+        "dopo=gg/mm/aaaa\t\tconverte solo le pagine dopo la data specificata;\n"
+        "prima=gg/mm/aaaa\tconverte solo le pagine prima della data specificata;\n";
+    const std::string help = options +
+                             "-h, --help\t\tmostra questa pagina d'aiuto;\n"
+                             "--version\t\tmostra la versione del programma;\n\n";
+    const std::string unknown = " (paginex --help mostra le opzioni).\n";
+    struct {
+        std::vector<std::string> args;
+        std::string output;
+    } const cases[] = {
+        {{"-h"}, help},
+        {{"--help"}, help},
+        {{"ARKIV", "out.txt", "-h"}, help},
+        {{"--version"}, "paginex 1.1\n"},
+        {{"dopo=01/01/1997", "--version", "ARKIV"}, "paginex 1.1\n"},
+        // An unknown option is no name, wherever it stands.
+        {{"-x"}, "errore: opzione sconosciuta -x" + unknown},
+        {{"ARKIV", "--verbose", "out.txt"}, "errore: opzione sconosciuta --verbose" + unknown},
+        {{"ARKIV", "out.txt", "-help"}, "errore: opzione sconosciuta -help" + unknown},
+        // Arguments examined in order: the first that ends the run wins.
+        {{"ARKIV", "out.txt", "third", "--help"}, "errore: linea di comando errata.\n"},
+        {{"-x", "/?"}, "errore: opzione sconosciuta -x" + unknown},
+    };
+    for (const auto& c : cases) {
+        Result r = run(c.args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, c.output) << c.args.back();
+        EXPECT_EQ(r.err, "");
+        EXPECT_FALSE(outExists()) << c.args.back();
+    }
+}
+
+TEST_F(Paginex, AfterTwoDashesANameMayBeginWithADash) {
+    threePages();
+    Result r = run({"ARKIV", "--", "-out.txt"});
+    EXPECT_EQ(r.out, kSep + checks("-out.txt") + "O.K.\n");
+    EXPECT_EQ(fileBytes(work / "-out.txt"), kJan + kFeb + kMar);
+}
+
 TEST_F(Paginex, AsksForMissingArguments) {
     threePages();
     const std::string askPath = "Immetti il pathname della directory ARKIV - ";

@@ -1,0 +1,44 @@
+#include "tools/paginex/paginex_usage.h"
+
+#include <cstdio>
+#include <string>
+
+#include "tools/paginex/ask_overwrite.h"
+
+namespace {
+
+void say(std::string_view cp437Text) {
+    printText(stdout, cp437Text);
+}
+
+void optionLines() {
+    say("paginex " + std::string(kPaginexVersion) + " - pagine del diario in un file di testo\n\n");
+    say("Sintassi:\n");
+    say("\t\t PAGINEX <path ARkiv> <destfile> [opt]\n");
+    say("\n");
+    say("Opzioni:\n");
+    say("\\?\t\t\tmostra questa pagina d'aiuto;\n");
+    say("dopo=gg/mm/aaaa\t\tconverte solo le pagine dopo la data specificata;\n");
+    say("prima=gg/mm/aaaa\tconverte solo le pagine prima della data specificata;\n");
+}
+
+}  // namespace
+
+void printUsage() {
+    optionLines();
+    say("\n");
+    std::fflush(stdout);
+}
+
+void printHelp() {
+    optionLines();
+    say("-h, --help\t\tmostra questa pagina d'aiuto;\n");
+    say("--version\t\tmostra la versione del programma;\n");
+    say("\n");
+    std::fflush(stdout);
+}
+
+void printVersion() {
+    say("paginex " + std::string(kPaginexVersion) + "\n");
+    std::fflush(stdout);
+}
