@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "addressbook/address_record.h"
+#include "addressbook/record_order.h"
 #include "platform/buffer.h"
 
 // One record in its own block of memory, obtained when it is read or created.
@@ -23,6 +24,9 @@ struct AddressBook {
     bool modified = false;
     // The load did not take in the whole file: never write the book back over it.
     bool partial = false;
+    // What the load read, in file order: the save applies only this visit's changes to
+    // the book on disk, which another program may have changed meanwhile.
+    std::vector<AddressRecord> loaded;
     int32_t freeBytes = 0;
 };
 
@@ -34,26 +38,17 @@ inline constexpr int kMaxLoadedRecords = 4096;
 
 int initBook();  // 0, or -1 when the sentinels cannot be obtained
 void loadBook();
+// Saves the visit's changes; says so when another program had changed the book too.
 void saveBook();
+// What the save says when it merged the visit's changes into a book changed meanwhile.
+inline constexpr const char* kMergedBookLines[3] = {
+    "Rubrica salvata", "insieme alle modifiche di un", "altro programma."};
 void freeBook();
 AddressRecord& recordAt(int position);
 void insertFirst(RecordBlock block);
 void removeRecord(int position);
-int compareRecords(const AddressRecord& a, const AddressRecord& b);
 void exchangeRecords(int first, int second);
 void sortBook();
 int positionOf(const AddressRecord& copy);
 // Adds a record in sort order, ahead of its equals; returns its position.
 int addRecord(RecordBlock block);
-
-// a..z taken as A..Z; nothing else folded.
-inline int foldedChar(uint8_t c) {
-    return c >= 'a' && c <= 'z' ? c - 32 : c;
-}
-// Whole-field equality with a..z folded (the key rule applied to one field); a field
-// ended early by its zero byte counts as blank-padded to its width.
-bool fieldsEqual(const AddressRecord& a, const AddressRecord& b, int field);
-
-// Test seam: how the saved file replaces the old one (rename by default).
-using ReplaceFileHook = int (*)(const char* fromHostPath, const char* toHostPath);
-void setReplaceFileHook(ReplaceFileHook hook);  // nullptr: rename

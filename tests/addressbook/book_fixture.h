@@ -12,6 +12,7 @@
 
 #include "addressbook/address_record.h"
 #include "addressbook/book.h"
+#include "addressbook/book_store.h"
 #include "errors/error_state.h"
 #include "platform/dosfs.h"
 #include "tests/support/screen_test.h"

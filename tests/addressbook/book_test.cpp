@@ -488,15 +488,16 @@ TEST_F(BookTest, SavingThroughALinkKeepsTheLink) {
     EXPECT_FALSE(std::filesystem::exists(dir / "ARKIV" / "120asd12.new"));
 }
 
-// A link to a device is written in place: a device that is full says so.
-TEST_F(BookTest, SavingToAFullDeviceIsAWriteError) {
+// A link to a device in the book's place is no book: the save reads it first, refuses it
+// and writes nothing there.
+TEST_F(BookTest, SavingOverADeviceIsRefused) {
     std::filesystem::create_symlink("/dev/full", bookPath());
     ASSERT_EQ(initBook(), 0);
     addAll({named("New")});
     action([] {
         EXPECT_EQ(boxTitle(), "Errore software");
         EXPECT_EQ(boxLine2(), "arkiv\\120asd12.rub");
-        EXPECT_EQ(boxLine3(), formatError("errore", kDosWriteError));
+        EXPECT_EQ(boxLine3(), formatError("errore", kDosAccessDenied));
     });
     key(27);
     saveBook();

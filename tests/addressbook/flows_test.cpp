@@ -219,6 +219,93 @@ TEST_F(FlowTest, NoMemoryForTheNewRecordOpensTheFormButAddsNothing) {
     EXPECT_EQ(fileBytes(), before);
 }
 
+// ---- two programs on one book ----
+
+// The visit of a second program on the same ARKIV, run while the first one is still open
+// (the first one's book is set aside meanwhile, as it lives in another process): the
+// script's next events, up to its Esc, are the second program's.
+void secondProgram() {
+    action([] {
+        AddressBook first = std::move(addressBook);
+        addressBook = AddressBook{};
+        EXPECT_EQ(runBrowseScreen(), 0);
+        addressBook = std::move(first);
+    });
+}
+
+TEST_F(FlowTest, TwoProgramsAddingToOneBookKeepBothEntries) {
+    writeBookFile({named("Mezzo")});
+    settle();
+    press(key::f2);
+    tab();
+    type("Aaa Prima");
+    press(key::f1);
+    settle();
+    // The second program adds an entry and leaves (saved) before the first one leaves.
+    secondProgram();
+    settle();
+    press(key::f2);
+    tab();
+    type("Aab Seconda");
+    press(key::f1);
+    settle();
+    press(key::esc);
+    settle();
+    action([this] {
+        EXPECT_EQ(fileSurnames(), (std::vector<std::string>{"Aab Seconda", "Mezzo"}));
+    });
+    press(key::esc);
+    action([] {
+        EXPECT_EQ(messageTitle(), kMergedBookLines[0]);
+        EXPECT_EQ(boxLine2(), kMergedBookLines[1]);
+        EXPECT_EQ(boxLine3(), kMergedBookLines[2]);
+    });
+    press(key::enter);
+    visit();
+    EXPECT_EQ(fileSurnames(), (std::vector<std::string>{"Aaa Prima", "Aab Seconda", "Mezzo"}));
+}
+
+// An entry changed here and deleted there survives in its changed form; the other
+// program's own addition stays.
+TEST_F(FlowTest, AnEntryChangedHereAndDeletedThereIsKept) {
+    threeEntries();
+    settle();
+    press(key::f4);  // Amati
+    tab(2);
+    type("Anna");
+    press(key::f1);
+    settle();
+    secondProgram();
+    settle();
+    press(key::del);  // Amati
+    press(key::enter);
+    press(key::f2);
+    tab();
+    type("Dotti");
+    press(key::f1);
+    settle();
+    press(key::esc);
+    settle();
+    press(key::esc);
+    action([] { EXPECT_EQ(messageTitle(), kMergedBookLines[0]); });
+    press(key::enter);
+    visit();
+    EXPECT_EQ(fileSurnames(), (std::vector<std::string>{"Amati", "Bruni", "Cesari", "Dotti"}));
+    EXPECT_EQ(fileBytes().substr(0, kRecordSize),
+              bytesOf(entry({{surname, "Amati"}, {firstName, "Anna"}})));
+}
+
+// Alone on the book, leaving says nothing more than before.
+TEST_F(FlowTest, ASaveAloneOnTheBookSaysNothing) {
+    threeEntries();
+    settle();
+    press(key::del);
+    press(key::enter);
+    press(key::esc);
+    visit();
+    EXPECT_EQ(fileSurnames(), (std::vector<std::string>{"Bruni", "Cesari"}));
+}
+
 // ---- modifying ----
 
 TEST_F(FlowTest, AModifiedEntryKeepsItsPlaceUntilTheNextVisit) {
