@@ -6,6 +6,10 @@ if ! command -v tmux >/dev/null 2>&1; then
     echo "tmux is not installed: skipped"
     exit 77
 fi
+if ! command -v ps >/dev/null 2>&1; then
+    echo "ps (procps) is not installed: skipped"
+    exit 77
+fi
 
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 unset TMUX TMUX_PANE
@@ -14,11 +18,62 @@ E2E_DIR="$(mktemp -d)"
 
 t() { tmux -L "$E2E_SOCKET" -f /dev/null "$@"; }
 
-e2e_cleanup() {
+# Processes are ended by pid, and only those this run started: the tmux server and what
+# its panes run, descendants included (a pty logger starts its own session, so a hang-up
+# of the pane does not reach it). Each is noted with its start time, so that a pid the
+# system has handed to another process meanwhile is left alone.
+E2E_NOTED=()
+
+_start_time() {
+    local stat
+    stat="$(cat "/proc/$1/stat" 2>/dev/null)" || return 1
+    stat="${stat##*) }"  # the name in parentheses may hold spaces
+    local fields
+    read -ra fields <<<"$stat"
+    echo "${fields[19]}"
+}
+
+# _note_tree PID: notes PID and every process below it.
+_note_tree() {
+    local table queue=("$1") p child start
+    table="$(ps -e -o pid=,ppid= 2>/dev/null)" || return 0
+    while ((${#queue[@]})); do
+        p="${queue[0]}"
+        queue=("${queue[@]:1}")
+        start="$(_start_time "$p")" || continue
+        E2E_NOTED+=("$p:$start")
+        for child in $(awk -v p="$p" '$2 == p { print $1 }' <<<"$table"); do
+            queue+=("$child")
+        done
+    done
+}
+
+# _alive ENTRY: the noted process still runs (same pid, same start time).
+_alive() { [ "$(_start_time "${1%%:*}" 2>/dev/null)" = "${1#*:}" ]; }
+
+# _end_server: ends this run's tmux server and whatever its panes started.
+_end_server() {
+    local pid entry tries
+    pid="$(t display -p '#{pid}' 2>/dev/null)" && _note_tree "$pid"
     t kill-server >/dev/null 2>&1 || true
-    # A pty logger in a pane outlives the server; whatever still runs on this run's
-    # directory goes with it.
-    pkill -f -- "$E2E_DIR" >/dev/null 2>&1 || true
+    for entry in "${E2E_NOTED[@]}"; do
+        _alive "$entry" && kill -TERM "${entry%%:*}" 2>/dev/null
+    done
+    for ((tries = 0; tries < 50; tries++)); do
+        local left=0
+        for entry in "${E2E_NOTED[@]}"; do _alive "$entry" && left=1; done
+        ((left)) || break
+        sleep 0.02
+    done
+    for entry in "${E2E_NOTED[@]}"; do
+        _alive "$entry" && kill -KILL "${entry%%:*}" 2>/dev/null
+    done
+    E2E_NOTED=()
+    return 0
+}
+
+e2e_cleanup() {
+    _end_server
     rm -rf "$E2E_DIR"
 }
 trap e2e_cleanup EXIT
@@ -27,7 +82,7 @@ trap e2e_cleanup EXIT
 # shutting down refuses new sessions).
 E2E_SERVERS=0
 next_server() {
-    t kill-server >/dev/null 2>&1 || true
+    _end_server
     E2E_SERVERS=$((E2E_SERVERS + 1))
     E2E_SOCKET="velmora-e2e-$$-${RANDOM}-$E2E_SERVERS"
 }
