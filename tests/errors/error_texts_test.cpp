@@ -4,79 +4,85 @@
 
 #include <cstdlib>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/cp437.h"
 
 namespace {
 
-// The tables as the user reads them (UTF-8 here; stored as CP437).
-const char* const kHardTexts[17] = {"protetto da scrittura",
-                                    "unità sconosciuta",
-                                    "dispositivo non pronto",
-                                    "comando sconosciuto",
-                                    "data errore (CRC)",
-                                    "errata richiesta",
-                                    "seek errore",
-                                    "sconosciuto media type",
-                                    "settore non trovato",
-                                    "stampante non inline",
-                                    "scrittura fallita",
-                                    "lettura fallita",
-                                    "errore generale",
-                                    "riservato",
-                                    "riservato",
-                                    "disco non valido",
-                                    "device errore"};
+// Properties every text must have, then samples of the ones the user meets most and of
+// every accented letter; the tables themselves live in the code only.
+std::vector<std::string_view> allTexts() {
+    std::vector<std::string_view> texts(hardErrorTexts.begin(), hardErrorTexts.end());
+    texts.insert(texts.end(), errorNumberTexts.begin(), errorNumberTexts.end());
+    return texts;
+}
 
-const char* const kNumberTexts[37] = {"no errore",
-                                      "numero funzione non valido",
-                                      "file non trovato",
-                                      "path non trovato",
-                                      "troppi files aperti",
-                                      "accesso negato",
-                                      "numero file errato",
-                                      "blocco di memoria liberato",
-                                      "non c'è abbastanza memoria",
-                                      "indirizzo di memoria non valido",
-                                      "ambiente non valido",
-                                      "formato non valido",
-                                      "codice d'accesso non valido",
-                                      "valore non valido",
-                                      "errore sconosciuto (E14)",
-                                      "drive non valido",
-                                      "tentata rimozione della directory corrente",
-                                      "diverso device",
-                                      "non ci sono più files",
-                                      "argomento non valido",
-                                      "lista argomenti troppo lunga",
-                                      "formato errato",
-                                      "collegamento Cross-device",
-                                      "spazio disco insufficiente",
-                                      "errore di scrittura",
-                                      "errore di lettura",
-                                      "errore codice 26",
-                                      "errore codice 27",
-                                      "errore codice 28",
-                                      "errore codice 29",
-                                      "errore codice 30",
-                                      "errore codice 31",
-                                      "errore codice 32",
-                                      "l'argomento deve essere un numero",
-                                      "valore troppo grande",
-                                      "file già esistente",
-                                      "protezione violata"};
-
-TEST(ErrorTexts, TablesHoldTheTextsInCodePage437) {
-    ASSERT_EQ(hardErrorTexts.size(), 17u);
-    ASSERT_EQ(errorNumberTexts.size(), 37u);
-    for (int i = 0; i < 17; ++i) {
-        EXPECT_EQ(std::string(hardErrorText(i)), cp437::fromUtf8(kHardTexts[i])) << i;
-        EXPECT_EQ(std::string(hardErrorTexts[static_cast<size_t>(i)]), hardErrorText(i));
+TEST(ErrorTexts, EveryTextIsPrintableCodePage437ThatFitsTheLongestLine) {
+    for (std::string_view text : allTexts()) {
+        SCOPED_TRACE(std::string(text));
+        ASSERT_FALSE(text.empty());
+        EXPECT_NE(text.front(), ' ');
+        EXPECT_NE(text.back(), ' ');
+        EXPECT_NE(text.back(), '.');  // formatError adds the full stop
+        for (unsigned char c : text) {
+            EXPECT_GE(c, 0x20) << "a control byte";
+            // CP437 letters only (up to 0xA5): a UTF-8 byte here shows as a line-drawing sign.
+            EXPECT_LE(c, 0xA5);
+        }
+        // The longest prefix, ": ", the text and the full stop stay within a screen row.
+        EXPECT_LE(31 + 2 + text.size() + 1, 80u);
     }
-    for (int i = 0; i < 37; ++i) {
-        EXPECT_EQ(std::string(errorNumberText(i)), cp437::fromUtf8(kNumberTexts[i])) << i;
-        EXPECT_EQ(std::string(errorNumberTexts[static_cast<size_t>(i)]), errorNumberText(i));
+}
+
+TEST(ErrorTexts, AccessorsAgreeWithTheTables) {
+    for (size_t i = 0; i < hardErrorTexts.size(); ++i)
+        EXPECT_STREQ(hardErrorText(static_cast<int>(i)), hardErrorTexts[i]) << i;
+    for (size_t i = 0; i < errorNumberTexts.size(); ++i)
+        EXPECT_STREQ(errorNumberText(static_cast<int>(i)), errorNumberTexts[i]) << i;
+}
+
+TEST(ErrorTexts, EachNumberHasItsOwnText) {
+    // Only the two reserved critical-error codes share a text.
+    std::set<std::string_view> hard(hardErrorTexts.begin(), hardErrorTexts.end());
+    EXPECT_EQ(hard.size(), hardErrorTexts.size() - 1);
+    EXPECT_STREQ(hardErrorText(13), hardErrorText(14));
+    std::set<std::string_view> numbers(errorNumberTexts.begin(), errorNumberTexts.end());
+    EXPECT_EQ(numbers.size(), errorNumberTexts.size());
+    // The numbers that DOS leaves unnamed say their number.
+    for (int n = 26; n <= 32; ++n)
+        EXPECT_EQ(errorNumberText(n), "errore codice " + std::to_string(n));
+}
+
+TEST(ErrorTexts, SamplesReadAsTheUserSeesThem) {
+    struct Sample {
+        bool hard;
+        int number;
+        const char* utf8;
+    };
+    for (const Sample& c : {
+             Sample{true, 0, "protetto da scrittura"},
+             {true, 1, "unità sconosciuta"},
+             {true, 2, "dispositivo non pronto"},
+             {true, 9, "stampante non inline"},
+             {true, 16, "device errore"},
+             {false, 0, "no errore"},
+             {false, 2, "file non trovato"},
+             {false, 5, "accesso negato"},
+             {false, 8, "non c'è abbastanza memoria"},
+             {false, 18, "non ci sono più files"},
+             {false, 23, "spazio disco insufficiente"},
+             {false, 24, "errore di scrittura"},
+             {false, 25, "errore di lettura"},
+             {false, 35, "file già esistente"},
+             {false, 36, "protezione violata"},
+         }) {
+        SCOPED_TRACE(c.utf8);
+        const char* text = c.hard ? hardErrorText(c.number) : errorNumberText(c.number);
+        EXPECT_EQ(std::string(text), cp437::fromUtf8(c.utf8));
     }
     // The accented letters are single CP437 bytes.
     EXPECT_EQ(std::string(hardErrorText(1)), "unit\x85 sconosciuta");
