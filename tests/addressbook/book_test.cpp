@@ -10,36 +10,13 @@
 #include "platform/buffer.h"
 #include "platform/cp437.h"
 #include "tests/addressbook/book_fixture.h"
+#include "tests/addressbook/screen_helpers.h"
 
 namespace {
 
 using headless::action;
 using headless::key;
 using headless::textAt;
-
-std::string trimmed(std::string s) {
-    s.erase(s.find_last_not_of(' ') + 1);
-    return s;
-}
-// The title of the box open now (message box on row 9, question on row 8), and the two
-// lines of text.
-std::string titleOnRow(int row) {
-    std::string t = textAt(25, row, 32);
-    auto frame = t.find("\u2550");
-    return t.substr(0, frame);
-}
-std::string boxTitle() {
-    return titleOnRow(9);
-}
-std::string questionTitle() {
-    return titleOnRow(8);
-}
-std::string boxLine2() {
-    return trimmed(textAt(25, 11, 32));
-}
-std::string boxLine3() {
-    return trimmed(textAt(25, 12, 32));
-}
 
 void addAll(const std::vector<AddressRecord>& records) {
     for (const auto& r : records) {
@@ -197,7 +174,7 @@ TEST_F(BookTest, AbsentFileIsAnEmptyBookWithoutAMessage) {
 TEST_F(BookTest, ADirectoryInPlaceOfTheBookIsReported) {
     std::filesystem::create_directory(bookPath());
     action([] {
-        EXPECT_EQ(boxTitle(), "Errore software");
+        EXPECT_EQ(messageTitle(), "Errore software");
         EXPECT_EQ(boxLine2(), "arkiv\\120asd12.rub");
         EXPECT_EQ(boxLine3(), formatError("errore", kDosAccessDenied));
     });
@@ -221,7 +198,7 @@ TEST_F(BookTest, MemoryRunningOutWhileLoadingKeepsWhatWasReadAndMarksTheBookPart
     ASSERT_EQ(initBook(), 0);
     refuseBuffers(1, 2);  // the third record's block
     action([] {
-        EXPECT_EQ(boxTitle(), "Errore!");
+        EXPECT_EQ(messageTitle(), "Errore!");
         EXPECT_EQ(boxLine2(), "memoria insufficiente...");
     });
     key(27);
@@ -269,7 +246,7 @@ TEST_F(BookTest, ADeviceOrFifoInPlaceOfTheBookIsReported) {
         else
             std::filesystem::create_symlink("/dev/zero", bookPath());
         action([] {
-            EXPECT_EQ(boxTitle(), "Errore software");
+            EXPECT_EQ(messageTitle(), "Errore software");
             EXPECT_EQ(boxLine3(), formatError("errore", kDosAccessDenied));
         });
         key(27);
@@ -297,7 +274,7 @@ TEST_F(BookTest, EveryRetryOfTheLoadNamesTheFileAgain) {
     action([] { EXPECT_EQ(questionTitle(), "Errore hardware"); });
     key(13);  // SI
     action([] {
-        EXPECT_EQ(boxTitle(), "Errore software");
+        EXPECT_EQ(messageTitle(), "Errore software");
         EXPECT_EQ(boxLine2(), "arkiv\\120asd12.rub");
         EXPECT_EQ(boxLine3(), formatError("errore", 5));
     });
@@ -404,7 +381,7 @@ TEST_F(BookTest, AFailedSaveLeavesTheOldFileAsItWas) {
             injectFileFault({f.op, "120asd12.new", f.hostErrno, 0, 1});
         int number = f.number;
         action([number] {
-            EXPECT_EQ(boxTitle(), "Errore software");
+            EXPECT_EQ(messageTitle(), "Errore software");
             EXPECT_EQ(boxLine2(), "arkiv\\120asd12.rub");
             EXPECT_EQ(boxLine3(), formatError("errore", number));
         });
@@ -463,7 +440,7 @@ TEST_F(BookTest, EveryRetryOfTheSaveNamesTheFileAgain) {
     action([] { EXPECT_EQ(questionTitle(), "Errore hardware"); });
     key(13);  // SI
     action([] {
-        EXPECT_EQ(boxTitle(), "Errore software");
+        EXPECT_EQ(messageTitle(), "Errore software");
         EXPECT_EQ(boxLine2(), "arkiv\\120asd12.rub");
     });
     key(27);
@@ -495,7 +472,7 @@ TEST_F(BookTest, SavingOverADeviceIsRefused) {
     ASSERT_EQ(initBook(), 0);
     addAll({named("New")});
     action([] {
-        EXPECT_EQ(boxTitle(), "Errore software");
+        EXPECT_EQ(messageTitle(), "Errore software");
         EXPECT_EQ(boxLine2(), "arkiv\\120asd12.rub");
         EXPECT_EQ(boxLine3(), formatError("errore", kDosAccessDenied));
     });

@@ -20,10 +20,6 @@ using headless::keys;
 using headless::mouseAt;
 using headless::textAt;
 
-void press(int k) {
-    headless::key(k);
-}
-
 class BrowseTest : public BookTest {
   protected:
     void SetUp() override {

@@ -14,13 +14,6 @@ using headless::click;
 using headless::keys;
 using headless::textAt;
 
-void press(int k) {
-    headless::key(k);
-}
-void type(const char* utf8) {
-    headless::text(utf8);
-}
-
 class FlowTest : public BookTest {
   protected:
     void SetUp() override {

@@ -19,10 +19,6 @@ using headless::keys;
 using headless::mouseAt;
 using headless::textAt;
 
-void press(int k) {
-    headless::key(k);
-}
-
 const std::array<const char*, 25> kGoldenForm = {
     "     società                                                                    ",
     "     ┌───────────────────────────────────────────────────────────────┐          ",

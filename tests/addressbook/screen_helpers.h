@@ -6,6 +6,13 @@
 #include "platform/console.h"
 #include "platform/headless/headless.h"
 
+// One key, or UTF-8 text typed as CP437 keys, for the screen to read next.
+inline void press(int k) {
+    headless::key(k);
+}
+inline void type(const char* utf8) {
+    headless::text(utf8);
+}
 inline std::string trimmed(std::string s) {
     s.erase(s.find_last_not_of(' ') + 1);
     return s;

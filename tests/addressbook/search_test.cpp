@@ -17,13 +17,6 @@ using headless::keys;
 using headless::mouseAt;
 using headless::textAt;
 
-void press(int k) {
-    headless::key(k);
-}
-void type(const char* utf8) {
-    headless::text(utf8);
-}
-
 class SearchTest : public BookTest {
   protected:
     void SetUp() override {
