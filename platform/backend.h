@@ -1,6 +1,7 @@
 // What a console backend does: present the video memory and deliver raw input.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/console.h"
@@ -11,13 +12,16 @@ struct MouseReport {
     int buttons = 0;  // bit 0 left, bit 1 right
 };
 
+// Where a raw key came from: typed, or pasted (the first key of each paste marked).
+enum class KeyOrigin : uint8_t { typed, pasted, pasteStart };
+
 struct HostDateTime {
     int year, month, day;  // month 1-12
     int hour, minute, second, hundredths;
 };
 
 class ConsoleBackend {
-public:
+  public:
     virtual ~ConsoleBackend() = default;
     // Take the terminal over / give it back. Both may be called more than once.
     virtual void start() {}
@@ -28,6 +32,9 @@ public:
     virtual bool keyWaiting() = 0;
     // Waits for the next raw key byte.
     virtual int readRawKey() = 0;
+    // Of the byte readRawKey gave last; whether the next waiting byte comes from a paste.
+    virtual KeyOrigin lastKeyOrigin() { return KeyOrigin::typed; }
+    virtual bool pastedKeyWaiting() { return false; }
     // Pointer shown: true when a pointer device answers.
     virtual bool mouseShow() = 0;
     virtual void mouseHide() {}

@@ -12,27 +12,32 @@ namespace headless {
 namespace {
 
 std::unique_ptr<HeadlessBackend> gBackend;
-int64_t gFreeSpace = -1;
-bool gPrinterOnline = true;
-std::string gPrinted;
-struct PrinterBuffer {
-    char* data = nullptr;
-    size_t size = 0;
-} gPrinterBuffer;
 
-int64_t freeSpaceFigure() { return gFreeSpace; }
+// The fake world around the backend: free space and the printer.
+struct World {
+    int64_t freeSpace = -1;
+    bool printerOnline = true;
+    std::string printed;
+    char* printerData = nullptr;  // what the printer stream holds until it is closed
+    size_t printerSize = 0;
+} gWorld;
+
+int64_t freeSpaceFigure() {
+    return gWorld.freeSpace;
+}
 
 FILE* printerOpen() {
-    if (!gPrinterOnline) return nullptr;
-    return open_memstream(&gPrinterBuffer.data, &gPrinterBuffer.size);
+    if (!gWorld.printerOnline) return nullptr;
+    return open_memstream(&gWorld.printerData, &gWorld.printerSize);
 }
 
 int printerClose(FILE* f) {
     std::fclose(f);
-    if (gPrinterBuffer.data) gPrinted.append(gPrinterBuffer.data, gPrinterBuffer.size);
-    std::free(gPrinterBuffer.data);
-    gPrinterBuffer = {};
-    return gPrinterOnline ? 0 : -1;
+    if (gWorld.printerData) gWorld.printed.append(gWorld.printerData, gWorld.printerSize);
+    std::free(gWorld.printerData);
+    gWorld.printerData = nullptr;
+    gWorld.printerSize = 0;
+    return gWorld.printerOnline ? 0 : -1;
 }
 
 }  // namespace
@@ -167,9 +172,9 @@ HeadlessBackend& install() {
     clearFileFaults();
     refuseBuffers(0);
     setLastDosError(0);
-    gFreeSpace = 1 << 30;
-    gPrinterOnline = true;
-    gPrinted.clear();
+    gWorld.freeSpace = 1 << 30;
+    gWorld.printerOnline = true;
+    gWorld.printed.clear();
     setFreeSpaceHook(freeSpaceFigure);
     setPrinterHooks({printerOpen, printerClose});
     return *gBackend;
@@ -236,12 +241,16 @@ void setTime(int hour, int minute, int second) {
 }
 
 void setFreeSpace(int64_t bytes) {
-    gFreeSpace = bytes;
+    gWorld.freeSpace = bytes;
     setFreeSpaceHook(bytes < 0 ? nullptr : freeSpaceFigure);
 }
 
-void setPrinterOnline(bool online) { gPrinterOnline = online; }
-const std::string& printed() { return gPrinted; }
+void setPrinterOnline(bool online) {
+    gWorld.printerOnline = online;
+}
+const std::string& printed() {
+    return gWorld.printed;
+}
 
 std::string textAt(int column, int row, int length) {
     std::string out;
@@ -250,9 +259,13 @@ std::string textAt(int column, int row, int length) {
     return out;
 }
 
-std::string rowText(int row) { return textAt(1, row, kScreenColumns); }
+std::string rowText(int row) {
+    return textAt(1, row, kScreenColumns);
+}
 
-uint8_t attrAt(int column, int row) { return videoMemory().cells[row - 1][column - 1].attr; }
+uint8_t attrAt(int column, int row) {
+    return videoMemory().cells[row - 1][column - 1].attr;
+}
 
 std::string screenDump() {
     std::string out;

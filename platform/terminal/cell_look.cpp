@@ -9,10 +9,6 @@ namespace {
 // PC colour order (1 blue, 4 red) to the terminal's (1 red, 4 blue).
 constexpr std::array<short, 8> kAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
 
-short ansiOf(int pcColor) {
-    return static_cast<short>(kAnsi[pcColor & 7] + ((pcColor & 8) ? 8 : 0));
-}
-
 constexpr std::string_view kControlStandIns = " oov****#o#mfdd*><|!PS_|^v><L-^v";
 constexpr std::string_view kHighStandIns =
     "CueaaaaceeeiiiAA"   // 80
@@ -28,24 +24,8 @@ static_assert(kHighStandIns.size() == 128);
 
 }  // namespace
 
-ColorMode setupColors() {
-    if (!has_colors() || start_color() == ERR) return ColorMode::none;
-    if (COLORS >= 16 && COLOR_PAIRS >= 129) {
-        for (int bg = 0; bg < 8; ++bg)
-            for (int fg = 0; fg < 16; ++fg)
-                init_pair(static_cast<short>(1 + bg * 16 + fg), ansiOf(fg), ansiOf(bg));
-        return ColorMode::sixteen;
-    }
-    if (COLORS >= 8 && COLOR_PAIRS >= 64) {
-        // Pair 0 is fixed to light grey on black, so the foreground runs backwards.
-        for (int bg = 0; bg < 8; ++bg)
-            for (int fg = 0; fg < 8; ++fg) {
-                int pair = bg * 8 + (7 - fg);
-                if (pair != 0) init_pair(static_cast<short>(pair), ansiOf(fg), ansiOf(bg));
-            }
-        return ColorMode::eight;
-    }
-    return ColorMode::none;
+short ansiOf(int pcColor) {
+    return static_cast<short>(kAnsi[pcColor & 7] + ((pcColor & 8) ? 8 : 0));
 }
 
 CellLook lookOf(uint8_t attribute, ColorMode mode) {

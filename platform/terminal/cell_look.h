@@ -9,9 +9,8 @@ namespace terminal {
 
 enum class ColorMode { none, eight, sixteen };
 
-// Picks the richest mode the terminal offers and defines its colour pairs.
-// Call after start_color() (or without it, for a terminal without colours).
-ColorMode setupColors();
+// The terminal's colour number of a PC colour (0-15).
+short ansiOf(int pcColor);
 
 struct CellLook {
     attr_t attributes;

@@ -14,30 +14,37 @@ namespace {
 // How long an end signal waits for the program to come back to a poll.
 constexpr unsigned kEndGraceSeconds = 1;
 
-volatile sig_atomic_t gInterrupt = 0;
-volatile sig_atomic_t gEndSignal = 0;
-volatile sig_atomic_t gTaken = 0;
-
-struct termios gSavedModes;
-bool gHaveSavedModes = false;
-std::array<char, 256> gRestore{};
-size_t gRestoreLength = 0;
+// What the signal handlers share with the program; they only set flags and, on the way
+// out, write the restore string.
+struct SignalState {
+    volatile sig_atomic_t interrupt = 0;
+    volatile sig_atomic_t endSignal = 0;
+    volatile sig_atomic_t taken = 0;
+    volatile sig_atomic_t resize = 0;
+    struct termios savedModes {};
+    bool haveSavedModes = false;
+    std::array<char, 256> restore{};
+    size_t restoreLength = 0;
+} gSignals;
 
 void writeRestore() {
-    if (gRestoreLength > 0) {
-        ssize_t ignored = write(STDOUT_FILENO, gRestore.data(), gRestoreLength);
+    if (gSignals.restoreLength > 0) {
+        ssize_t ignored = write(STDOUT_FILENO, gSignals.restore.data(), gSignals.restoreLength);
         (void)ignored;
     }
-    if (gHaveSavedModes) tcsetattr(STDIN_FILENO, TCSANOW, &gSavedModes);
+    if (gSignals.haveSavedModes) tcsetattr(STDIN_FILENO, TCSANOW, &gSignals.savedModes);
 }
 
 void onInterrupt(int) {
-    gInterrupt = 1;
+    gSignals.interrupt = 1;
+}
+void onResize(int) {
+    gSignals.resize = 1;
 }
 
 [[noreturn]] void restoreAndDie(int signalNumber) {
-    if (gTaken) writeRestore();
-    gTaken = 0;
+    if (gSignals.taken) writeRestore();
+    gSignals.taken = 0;
     signal(signalNumber, SIG_DFL);
     raise(signalNumber);
     _exit(128 + signalNumber);
@@ -47,8 +54,8 @@ void onEnd(int signalNumber) {
     // The first end signal is handled at the next poll, so that no file operation is cut
     // short; the call it interrupted returns (no restart), and a grace alarm covers a
     // program that is busy or waits again. A second one gives the terminal back at once.
-    if (gTaken && !gEndSignal) {
-        gEndSignal = signalNumber;
+    if (gSignals.taken && !gSignals.endSignal) {
+        gSignals.endSignal = signalNumber;
         alarm(kEndGraceSeconds);
         return;
     }
@@ -56,7 +63,7 @@ void onEnd(int signalNumber) {
 }
 
 void onGraceOver(int) {
-    if (gEndSignal) restoreAndDie(gEndSignal);
+    if (gSignals.endSignal) restoreAndDie(gSignals.endSignal);
 }
 
 void onFatal(int signalNumber) {
@@ -74,10 +81,11 @@ void handle(int signalNumber, void (*handler)(int), int flags) {
 }  // namespace
 
 void installSignalHandlers() {
-    gHaveSavedModes = tcgetattr(STDIN_FILENO, &gSavedModes) == 0;
+    gSignals.haveSavedModes = tcgetattr(STDIN_FILENO, &gSignals.savedModes) == 0;
     // Ctrl+Break restarts what it interrupts (the program goes on); the end signals do
     // not, so that a call that waits (an open, a lock) returns and the program ends.
     handle(SIGINT, onInterrupt, SA_RESTART);
+    handle(SIGWINCH, onResize, SA_RESTART);
     handle(SIGTERM, onEnd, 0);
     handle(SIGHUP, onEnd, 0);
     handle(SIGALRM, onGraceOver, 0);
@@ -85,26 +93,37 @@ void installSignalHandlers() {
 }
 
 void setRestoreSequence(std::string_view bytes) {
-    gRestoreLength = bytes.size() < gRestore.size() ? bytes.size() : gRestore.size();
-    std::memcpy(gRestore.data(), bytes.data(), gRestoreLength);
+    gSignals.restoreLength =
+        bytes.size() < gSignals.restore.size() ? bytes.size() : gSignals.restore.size();
+    std::memcpy(gSignals.restore.data(), bytes.data(), gSignals.restoreLength);
 }
 
 void setTaken(bool taken) {
-    gTaken = taken ? 1 : 0;
+    gSignals.taken = taken ? 1 : 0;
+}
+
+bool takeResizeSignal() {
+    if (!gSignals.resize) return false;
+    gSignals.resize = 0;
+    return true;
+}
+
+void noteResize() {
+    gSignals.resize = 1;
 }
 
 bool takeInterruptSignal() {
-    if (!gInterrupt) return false;
-    gInterrupt = 0;
+    if (!gSignals.interrupt) return false;
+    gSignals.interrupt = 0;
     return true;
 }
 
 int pendingEndSignal() {
-    return gEndSignal;
+    return gSignals.endSignal;
 }
 
 void dieOfSignal(int signalNumber) {
-    gTaken = 0;
+    gSignals.taken = 0;
     signal(signalNumber, SIG_DFL);
     raise(signalNumber);
     _exit(128 + signalNumber);

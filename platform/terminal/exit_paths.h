@@ -6,8 +6,8 @@
 
 namespace terminal {
 
-// SIGINT, SIGTERM, SIGHUP as flags; SIGSEGV, SIGABRT, SIGBUS, SIGFPE restore and re-raise.
-// Saves the terminal modes of the moment, the ones a fatal signal puts back.
+// SIGINT, SIGTERM, SIGHUP, SIGWINCH as flags; SIGSEGV, SIGABRT, SIGBUS, SIGFPE restore and
+// re-raise. Saves the terminal modes of the moment, the ones a fatal signal puts back.
 void installSignalHandlers();
 
 // What a fatal signal writes to the terminal (mouse off, attributes off, cursor on,
@@ -16,6 +16,10 @@ void setRestoreSequence(std::string_view bytes);
 
 // Whether the terminal is taken over; while it is not, SIGTERM and SIGHUP act at once.
 void setTaken(bool taken);
+
+// SIGWINCH seen since the last call (noteResize makes the next call true).
+bool takeResizeSignal();
+void noteResize();
 
 // SIGINT seen since the last call.
 bool takeInterruptSignal();

@@ -58,7 +58,7 @@ int scanCodeOfSequence(char introducer, std::string_view parameters, char final)
     // Cursor keys and F1-F4 in their letter forms.
     constexpr std::string_view kLetters = "ABCDHFPQRS";
     constexpr std::array<int, 10> kLetterScans = {72, 80, 77, 75, 71, 79, 59, 60, 61, 62};
-    if (introducer == 'O' || parameters.empty() || parameters == "1") {
+    if (introducer == 'O' || parameters.empty() || (parameters == "1" && final != '~')) {
         if (auto p = kLetters.find(final); p != std::string_view::npos) return kLetterScans[p];
         if (introducer == '[' && parameters.empty() && final == 'Z') return 15;
         return -1;
@@ -90,6 +90,34 @@ int scanCodeOfSequence(char introducer, std::string_view parameters, char final)
     if (n >= 11 && n <= 15) return 59 + (n - 11);
     if (n >= 17 && n <= 21) return 64 + (n - 17);
     return -1;
+}
+
+std::span<const KeyCapability> keyCapabilities() {
+    struct Named {
+        const char* name;
+        int cursesKey;
+    };
+    static constexpr std::array<Named, 39> kNamed = {{
+        {"kf1", KEY_F(1)},    {"kf2", KEY_F(2)},    {"kf3", KEY_F(3)},   {"kf4", KEY_F(4)},
+        {"kf5", KEY_F(5)},    {"kf6", KEY_F(6)},    {"kf7", KEY_F(7)},   {"kf8", KEY_F(8)},
+        {"kf9", KEY_F(9)},    {"kf10", KEY_F(10)},  {"kf11", KEY_F(11)}, {"kf12", KEY_F(12)},
+        {"khome", KEY_HOME},  {"kcuu1", KEY_UP},    {"kpp", KEY_PPAGE},  {"kcub1", KEY_LEFT},
+        {"kcuf1", KEY_RIGHT}, {"kend", KEY_END},    {"kcud1", KEY_DOWN}, {"knp", KEY_NPAGE},
+        {"kich1", KEY_IC},    {"kdch1", KEY_DC},    {"kcbt", KEY_BTAB},  {"ka1", KEY_A1},
+        {"ka3", KEY_A3},      {"kb2", KEY_B2},      {"kc1", KEY_C1},     {"kc3", KEY_C3},
+        {"kfnd", KEY_FIND},   {"kslt", KEY_SELECT}, {"kbeg", KEY_BEG},   {"kll", KEY_LL},
+        {"kHOM", KEY_SHOME},  {"kEND", KEY_SEND},   {"kLFT", KEY_SLEFT}, {"kRIT", KEY_SRIGHT},
+        {"kDC", KEY_SDC},     {"kIC", KEY_SIC},     {"kent", KEY_ENTER},
+    }};
+    static const auto kTable = [] {
+        std::array<KeyCapability, kNamed.size()> table{};
+        for (size_t i = 0; i < kNamed.size(); ++i) {
+            int scan = scanCodeOfCursesKey(kNamed[i].cursesKey);
+            table[i] = {kNamed[i].name, kNamed[i].cursesKey == KEY_ENTER ? 13 : 1000 + scan};
+        }
+        return table;
+    }();
+    return kTable;
 }
 
 }  // namespace terminal

@@ -1,6 +1,7 @@
 // How terminal keys become the PC's raw key stream: a byte, or 0 and a scan code.
 #pragma once
 
+#include <span>
 #include <string_view>
 
 namespace terminal {
@@ -17,5 +18,13 @@ int altScanCode(int character);
 // the terminal description did not know (a mismatched TERM), or -1. Sequences with
 // modifiers are not keys of the system.
 int scanCodeOfSequence(char introducer, std::string_view parameters, char final);
+
+// A key capability of the terminal description and the KeyCode of its key.
+struct KeyCapability {
+    const char* name;  // terminfo name, such as "kf1"
+    int keyCode;       // 1000 + scan code, or a character (the keypad Enter is 13)
+};
+// Every key capability the system has a use for.
+std::span<const KeyCapability> keyCapabilities();
 
 }  // namespace terminal

@@ -1,0 +1,170 @@
+// Taking the terminal over and giving it back: locale and glyphs, the ncurses screen,
+// raw keys, colours, the mouse modes, and what a fatal signal writes to restore it all.
+#include <curses.h>
+#include <langinfo.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <string>
+
+#include "platform/cp437.h"
+#include "platform/terminal/exit_paths.h"
+#include "platform/terminal/key_map.h"
+#include "platform/terminal/terminal_state.h"
+
+namespace terminal {
+namespace {
+
+constexpr int kDefaultEscDelayMs = 25;
+
+bool present(const char* capability) {
+    return capability != nullptr && capability != reinterpret_cast<const char*>(-1);
+}
+
+std::string terminfoString(const char* name, const char* fallback) {
+    const char* s = tigetstr(name);
+    return present(s) ? s : fallback;
+}
+
+ColorMode setupColors() {
+    if (!has_colors() || start_color() == ERR) return ColorMode::none;
+    if (COLORS >= 16 && COLOR_PAIRS >= 129) {
+        for (int bg = 0; bg < 8; ++bg)
+            for (int fg = 0; fg < 16; ++fg)
+                init_pair(static_cast<short>(1 + bg * 16 + fg), ansiOf(fg), ansiOf(bg));
+        return ColorMode::sixteen;
+    }
+    if (COLORS >= 8 && COLOR_PAIRS >= 64) {
+        // Pair 0 is fixed to light grey on black, so the foreground runs backwards.
+        for (int bg = 0; bg < 8; ++bg)
+            for (int fg = 0; fg < 8; ++fg) {
+                int pair = bg * 8 + (7 - fg);
+                if (pair != 0) init_pair(static_cast<short>(pair), ansiOf(fg), ansiOf(bg));
+            }
+        return ColorMode::eight;
+    }
+    return ColorMode::none;
+}
+
+// The keys the terminal description names, for the decoder. Mouse reports and the
+// paste markers are decoded by their own rules, never as keys.
+DecoderSetup decoderSetup(bool utf8) {
+    DecoderSetup setup;
+    setup.utf8 = utf8;
+    const char* delay = std::getenv("ESCDELAY");
+    setup.escDelayMs = delay != nullptr ? std::atoi(delay) : kDefaultEscDelayMs;
+    for (const KeyCapability& k : keyCapabilities()) {
+        const char* s = tigetstr(k.name);
+        if (!present(s) || s[0] != '\033' || s[1] == '\0') continue;
+        std::string_view bytes(s);
+        if (bytes == "\033[M" || bytes.starts_with("\033[<") || bytes.starts_with("\033[20"))
+            continue;
+        setup.sequences.push_back(KeySequence{std::string(bytes), k.keyCode});
+    }
+    return setup;
+}
+
+void firstStart(TerminalState& t) {
+    std::setlocale(LC_ALL, "");
+    std::setlocale(LC_NUMERIC, "C");  // the program's own number formats stay plain
+    bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    for (int i = 0; i < 256; ++i) {
+        auto u = static_cast<wchar_t>(cp437::kToUnicode[i]);
+        bool usable = utf8 && wcwidth(u) == 1;
+        t.glyphs[i] = usable ? u : static_cast<wchar_t>(asciiStandIn(static_cast<uint8_t>(i)));
+    }
+
+    t.screen = newterm(nullptr, stdout, stdin);
+    // A terminal that cannot place the cursor (TERM=dumb, an unknown type) would only
+    // scroll the screen by: refuse it as plainly as one ncurses cannot start on.
+    if (t.screen == nullptr || !present(tigetstr("cup"))) {
+        if (t.screen != nullptr) {
+            endwin();
+            delscreen(t.screen);
+            t.screen = nullptr;
+        }
+        std::fputs("velmora: terminale non utilizzabile (TERM?)\n", stderr);
+        std::exit(1);
+    }
+    raw();
+    noecho();
+    nonl();
+    keypad(stdscr, TRUE);  // the keypad sends what the terminal description names
+    intrflush(stdscr, FALSE);
+    meta(stdscr, TRUE);
+    t.input.setup = decoderSetup(utf8);
+    t.colors = setupColors();
+
+    std::string restore = "\033[?1002l\033[?1000l\033[?1006l\033[?1036l";
+    restore += terminfoString("sgr0", "\033[0m");
+    restore += terminfoString("cnorm", "\033[?25h");
+    restore += terminfoString("rmcup", "\033[?1049l");
+    setRestoreSequence(restore);
+    t.initialised = true;
+}
+
+}  // namespace
+
+void writeRaw(const char* sequence) {
+    std::fflush(stdout);
+    size_t length = std::strlen(sequence);
+    while (length > 0) {
+        ssize_t n = write(fileno(stdout), sequence, length);
+        if (n <= 0 && errno != EINTR) return;
+        if (n > 0) {
+            sequence += n;
+            length -= static_cast<size_t>(n);
+        }
+    }
+}
+
+void takeOver(TerminalState& t) {
+    if (t.active) return;
+    if (!t.initialised) {
+        firstStart(t);
+    } else {
+        reset_prog_mode();
+        refresh();
+    }
+    mouseinterval(0);
+    mmask_t wanted = BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON3_PRESSED | BUTTON3_RELEASED |
+                     REPORT_MOUSE_POSITION;
+    t.mouseAvailable = mousemask(wanted, nullptr) != 0;
+    t.active = true;
+    setTaken(true);
+    t.shadowValid = false;
+    t.cursorShown = -1;
+    MouseReport last = t.input.mouse.back();
+    t.input.mouse.assign(1, MouseReport{last.column, last.row, 0});  // the pointer stays
+    noteResize();  // the size may have changed while the terminal was given back
+    handleSignals(t);
+    clearok(curscr, TRUE);
+    checkSize(t);
+    doupdate();
+    // The keypad sends what the terminal description names (ncurses would send this on
+    // its first read, and the backend reads the terminal itself).
+    if (present(tigetstr("smkx"))) writeRaw(tigetstr("smkx"));
+    writeRaw("\033[?1036h");  // Alt as an Esc prefix
+    // Drags reported while a button is down, in the SGR form whatever TERM says: the
+    // backend reads that form itself, with every press and release as sent.
+    if (t.mouseAvailable) writeRaw("\033[?1002h\033[?1006h");
+}
+
+void giveBack(TerminalState& t) {
+    if (!t.active) return;
+    writeRaw("\033[?1006l\033[?1002l\033[?1036l");
+    if (present(tigetstr("rmkx"))) writeRaw(tigetstr("rmkx"));
+    mousemask(0, nullptr);
+    curs_set(1);
+    endwin();
+    std::fflush(stdout);
+    t.active = false;
+    setTaken(false);
+}
+
+}  // namespace terminal
