@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # paginex of a whole century store (36,500 pages, a page a day) against cat of its archive
-# into a file; printed, never asserted. Goal: paginex at most 3 x cat.
-# Each figure is the median of RUNS runs (default 5) on a warm page cache.
+# into a file; printed, never asserted. Goal: paginex at most 2 x cat.
+# Each figure is the median of RUNS runs (default 5) on a warm page cache, the runs of the
+# programs interleaved so that a change in the machine's load touches all of them alike.
 # Usage: bench/store_bench.sh [build dir]   (default: build-bench, configured with
 #        -DVELMORA_BENCH=ON so that make_bench_data is there)
+#        PAGINEX_BEFORE=path/to/an/older/paginex adds that binary to the same run.
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 set -euo pipefail
 build="$(realpath "${1:-$here/../build-bench}")"
@@ -37,13 +39,21 @@ copy_archive() {
 convert_store() {
     printf '%s\n%s\n' "$work/ARKIV" "$work/pages.txt" | "$build/paginex" >"$work/paginex.out"
 }
+before="${PAGINEX_BEFORE:-}"
+[ -z "$before" ] || [ -x "$before" ] || fail "PAGINEX_BEFORE: no program $before"
+convert_before() {
+    printf '%s\n%s\n' "$work/ARKIV" "$work/before.txt" | "$before" >/dev/null
+}
 
-cat_times=() paginex_times=()
+cat_times=() paginex_times=() before_times=()
 for _ in $(seq "$runs"); do
-    rm -f "$work/copy.dat" "$work/pages.txt"
+    rm -f "$work/copy.dat" "$work/pages.txt" "$work/before.txt"
     cat_times+=("$(elapsed_ms copy_archive)")
     paginex_times+=("$(elapsed_ms convert_store)")
+    [ -z "$before" ] || before_times+=("$(elapsed_ms convert_before)")
 done
+[ -z "$before" ] || cmp -s "$work/before.txt" "$work/pages.txt" ||
+    fail "the older paginex wrote another text"
 grep -q '^O\.K\.$' "$work/paginex.out" || fail "paginex did not finish: $(tail -1 "$work/paginex.out")"
 pages="$(grep -c '^  Giornata del ' "$work/pages.txt" || true)"
 [ "$pages" = 36500 ] || fail "paginex wrote $pages pages instead of 36500"
@@ -58,5 +68,10 @@ printf 'store: %d pages, archive %d bytes, text %d bytes\n' 36500 \
     "$(stat -c %s "$archive")" "$(stat -c %s "$work/pages.txt")"
 printf 'cat of the archive into a file  %10.1f ms   (median of %d)\n' "$cat_ms" "$runs"
 printf 'paginex of the whole store      %10.1f ms   (median of %d)\n' "$paginex_ms" "$runs"
-awk -v p="$paginex_ms" -v c="$cat_ms" 'BEGIN { printf "ratio paginex / cat               %8.2f   (goal: at most 3)\n", p / c }'
+awk -v p="$paginex_ms" -v c="$cat_ms" 'BEGIN { printf "ratio paginex / cat               %8.2f   (goal: at most 2)\n", p / c }'
+if [ -n "$before" ]; then
+    before_ms="$(median "${before_times[@]}")"
+    printf 'older paginex (%s)  %10.1f ms\n' "$(basename "$before")" "$before_ms"
+    awk -v p="$before_ms" -v c="$cat_ms" 'BEGIN { printf "ratio older paginex / cat         %8.2f   (same output, checked)\n", p / c }'
+fi
 printf 'paginex peak resident size      %10d KiB\n' "$peak_kb"

@@ -19,11 +19,12 @@
 #include "tools/paginex/page_order.h"
 #include "tools/paginex/paginex_options.h"
 #include "tools/paginex/paginex_usage.h"
+#include "tools/paginex/record_batches.h"
 #include "tools/paginex/store_reader.h"
 
 namespace {
 
-constexpr size_t kWriteChunk = 1 << 16;
+constexpr size_t kWriteChunk = 1 << 20;
 // A typed name is kept up to the longest path the host takes: a longer answer, cut, is
 // still too long to open, so cutting it never names another file.
 constexpr size_t kAnswerLength = 4096;
@@ -188,8 +189,8 @@ bool selectPages(const Job& job, StoreLock& lock, std::vector<PageEntry>& entrie
 
 // The title, an empty line and the 20 lines of 80 characters of a page with text, with
 // DOS line ends; the characters as the page holds them.
-void pageText(const PageEntry& entry, const uint8_t* record, std::string& out) {
-    out = pageTitle(entry.line);
+void appendPageText(const PageEntry& entry, const uint8_t* record, std::string& out) {
+    out += pageTitle(entry.line);
     out += "\r\n\r\n";
     size_t at = out.size();
     out.resize(at + kPageRows * (kPageColumns + 2));
@@ -205,30 +206,30 @@ void pageText(const PageEntry& entry, const uint8_t* record, std::string& out) {
 }
 
 bool convertPages(const Job& job, StoreLock& lock, const std::vector<PageEntry>& entries) {
-    Buffer record = obtainBuffer(kPageRecordBytes);
-    if (!record) return finish("abort: memoria insufficiente...");
+    RecordBuffers buffers;
+    if (!buffers.obtain(entries.size())) return finish("abort: memoria insufficiente...");
     SourceFile archive;
     if (archive.open(job.archiveName) != 0) return finishNamed(job.archiveName, "lettura fallita!");
     DosFile output;
     if (output.open(job.destination, FileMode::writeBinary) != 0)
         return finishNamed(job.destination, "creazione fallita!");
-    output.setBuffer(kWriteChunk);  // without it the output only goes out in smaller pieces
 
+    // The text leaves in large writes.
     std::string text;
-    for (const PageEntry& entry : entries) {
-        // A record is never read while velmora rewrites it; the lock is never held while
-        // the destination is written, so a slow one cannot keep velmora from saving.
-        lock.share();
-        int64_t count = readAt(archive.fd(), entry.offset, record.get(), kPageRecordBytes);
-        lock.release();
-        if (count < 0) return finishNamed(job.archiveName, "lettura fallita!");
-        // A record cut short by the end of the archive holds blanks beyond it.
-        blankRecord(record.get(), static_cast<int>(count));
-        if (!recordHasText(record.get())) continue;
-        pageText(entry, record.get(), text);
-        if (output.writeText(text) != 0) return finishNamed(job.destination, "scrittura fallita!");
-    }
-    if (output.close() != 0) return finishNamed(job.destination, "scrittura fallita!");
+    text.reserve(kWriteChunk + 4096);
+    bool written = true;
+    RecordsResult read = forEachRecord(buffers, archive.fd(), lock, entries,
+                                       [&](const PageEntry& entry, const uint8_t* record) {
+                                           if (!recordHasText(record)) return true;
+                                           appendPageText(entry, record, text);
+                                           if (text.size() < kWriteChunk) return true;
+                                           written = output.writeText(text) == 0;
+                                           text.clear();
+                                           return written;
+                                       });
+    if (read == RecordsResult::readFailed) return finishNamed(job.archiveName, "lettura fallita!");
+    if (!written || output.writeText(text) != 0 || output.close() != 0)
+        return finishNamed(job.destination, "scrittura fallita!");
     return finish("O.K.");
 }
 
