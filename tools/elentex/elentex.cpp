@@ -1,4 +1,5 @@
-// elentex: the address book of velmora as a text file, one twelve-line block per entry.
+// elentex: the address book of velmora as a text file, one twelve-line block per entry,
+// or as vCards or CSV for other programs.
 #include <sys/stat.h>
 
 #include <clocale>
@@ -6,11 +7,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "addressbook/address_record.h"
 #include "errors/error_texts.h"
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
+#include "tools/common/contact_write.h"
+#include "tools/common/tool_options.h"
 #include "tools/elentex/record_text.h"
 #include "tools/elentex/usage.h"
 #include "tools/paginex/ask_overwrite.h"
@@ -73,19 +77,54 @@ bool sameFile(const std::string& a, const std::string& b) {
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-bool isDirectory(DosFile& file) {
-    struct stat st {};
-    return fstat(fileno(file.handle()), &st) == 0 && S_ISDIR(st.st_mode);
+enum class Format { text, vcard, csv };
+
+Format takeFormat(std::string_view value) {
+    if (equalsNoCase(value, "testo")) return Format::text;
+    if (equalsNoCase(value, "vcf")) return Format::vcard;
+    if (equalsNoCase(value, "csv")) return Format::csv;
+    printUsage();
+    std::string message =
+        "\nformato sconosciuto: " + std::string(value) + " (testo, vcf o csv)...\n";
+    std::fputs(message.c_str(), stderr);
+    std::exit(1);
 }
 
-void takeArguments(int argc, char** argv) {
-    bool haveSource = false, haveDestination = false;
+Format takeArguments(int argc, char** argv) {
+    bool haveSource = false, haveDestination = false, haveFormat = false;
+    Format format = Format::text;
+    bool switches = true;  // until "--": after it a name may begin with "-"
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "/?") == 0 || std::strcmp(argv[i], "?") == 0) {
+        std::string_view arg = argv[i];
+        if (arg == "/?" || arg == "?") {
             printUsage();
             std::exit(0);
         }
-        if (!haveSource) {
+        if (switches && arg == "--") {
+            switches = false;
+            continue;
+        }
+        switch (switches ? switchOf(arg) : Switch::none) {
+            case Switch::help:
+                printHelp();
+                std::exit(0);
+            case Switch::version:
+                printVersion();
+                std::exit(0);
+            case Switch::unknown:
+                reportUnknownOption("elentex", arg);
+                std::exit(1);
+            case Switch::none:
+                break;
+        }
+        // A second formato= is a name, like a second date option of paginex.
+        if (auto value = optionValue(arg, "formato="); value && !haveFormat) {
+            format = takeFormat(*value);
+            haveFormat = true;
+        } else if (arg.empty()) {
+            // An empty name names nothing: the current directory would be opened instead.
+            usageError("\nhai omesso un parametro obbligatorio...\n");
+        } else if (!haveSource) {
             gRun.sourceName = argv[i];
             haveSource = true;
         } else if (!haveDestination) {
@@ -96,6 +135,20 @@ void takeArguments(int argc, char** argv) {
         }
     }
     if (!haveSource || !haveDestination) usageError("\nhai omesso un parametro obbligatorio...\n");
+    return format;
+}
+
+// The bytes of one entry in the chosen format.
+std::string entryText(Format format, const AddressRecord& record) {
+    switch (format) {
+        case Format::vcard:
+            return vcardOf(record);
+        case Format::csv:
+            return csvLine(record);
+        case Format::text:
+            break;
+    }
+    return dosText(recordBlock(record));
 }
 
 void askBeforeReplacing() {
@@ -115,7 +168,7 @@ int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     setCriticalErrorHook(noteHardwareFault);
 
-    takeArguments(argc, argv);
+    Format format = takeArguments(argc, argv);
     if (sameFile(gRun.sourceName, gRun.destinationName)) {
         std::fputs("sorgente e destinazione sono lo stesso file: esecuzione terminata...\n",
                    stderr);
@@ -125,17 +178,16 @@ int main(int argc, char** argv) {
 
     if (gRun.source.open(gRun.sourceName, FileMode::readBinary) != 0)
         failWith(gRun.sourceName, lastDosError());
-    // The host opens a directory for reading; the read would fail only after the
-    // destination was made.
-    if (isDirectory(gRun.source)) failWith(gRun.sourceName, kDosAccessDenied);
     if (gRun.destination.open(gRun.destinationName, FileMode::writeBinary) != 0)
         failWith(gRun.destinationName, lastDosError());
 
     int writeError = 0, readError = 0;
+    if (format == Format::csv && gRun.destination.writeText(csvHeader()) != 0)
+        writeError = transferError(kDosWriteError);
     AddressRecord record;
-    int got;
-    while ((got = readRecord(gRun.source, record)) == 1) {
-        if (gRun.destination.writeText(dosText(recordBlock(record))) != 0) {
+    int got = 0;
+    while (!writeError && (got = readRecord(gRun.source, record)) == 1) {
+        if (gRun.destination.writeText(entryText(format, record)) != 0) {
             writeError = transferError(kDosWriteError);
             break;
         }

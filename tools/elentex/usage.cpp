@@ -16,3 +16,21 @@ void printUsage() {
               "C:\\RUBRICA.TXT.\n"_cp);
     std::fflush(stdout);
 }
+
+void printHelp() {
+    printUsage();
+    printText(stdout,
+              "\nOpzioni:\n"
+              "\tformato=testo\til file di testo qui descritto (predefinito);\n"
+              "\tformato=vcf\tvCard 4.0 in UTF-8, per altre rubriche e i telefoni;\n"
+              "\tformato=csv\tCSV in UTF-8, una riga per voce, per i fogli di calcolo;\n"
+              "\t-h, --help\tmostra questa pagina d'aiuto;\n"
+              "\t--version\tmostra la versione.\n"
+              "Esce con 0 se la conversione riesce, con 1 altrimenti.\n");
+    std::fflush(stdout);
+}
+
+void printVersion() {
+    std::puts("elentex 1.1");
+    std::fflush(stdout);
+}

@@ -1,5 +1,6 @@
 // elentex run as a program on address books built by the tests.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -132,7 +133,18 @@ const std::vector<ArgCase> kArgCases = {
     {"HelpBeforeNames", {"/?", "one", "two", "three"}, "", 0},
     {"ThirdNameBeforeHelp", {"one", "two", "three", "/?"}, "\nlinea di comando errata...\n", 1},
     {"ThirdName", {"one", "two", "three"}, "\nlinea di comando errata...\n", 1},
-    {"HelpSwitchesAreExact", {"/??", "-?"}, "__convert__", 1},
+    {"HelpSwitchesAreExact", {"/??", "?/"}, "__convert__", 1},
+    {"EmptySource", {"", "out.txt"}, "\nhai omesso un parametro obbligatorio...\n", 1},
+    {"EmptyDestination", {"book.rub", ""}, "\nhai omesso un parametro obbligatorio...\n", 1},
+    {"UnknownFormat",
+     {"book.rub", "two", "Formato=pdf"},
+     "\nformato sconosciuto: pdf (testo, vcf o csv)...\n",
+     1},
+    {"SecondFormatIsAName",
+     {"formato=vcf", "one", "two", "formato=csv"},
+     "\nlinea di comando errata...\n",
+     1},
+    {"NamesAfterDoubleDash", {"--", "-one", "-two", "-three"}, "\nlinea di comando errata...\n", 1},
 };
 
 class Arguments : public ElentexTest, public ::testing::WithParamInterface<ArgCase> {};
@@ -154,6 +166,42 @@ TEST_P(Arguments, UsageMessageAndStatus) {
 
 INSTANTIATE_TEST_SUITE_P(Elentex, Arguments, ::testing::ValuesIn(kArgCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The switches Linux users expect, beside "/?" (whose text stays as it is).
+TEST_F(ElentexTest, LinuxSwitches) {
+    const std::string unknown = "elentex: opzione sconosciuta: -x\nper l'aiuto: elentex --help\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string out, err;
+        int status;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{"--version"}, "elentex 1.1\n", "", 0},
+             {{"one", "two", "--version"}, "elentex 1.1\n", "", 0},
+             {{"-x"}, "", unknown, 1},
+             {{"book.rub", "out.txt", "-x"}, "", unknown, 1},
+             {{"-?"}, "", "elentex: opzione sconosciuta: -?\nper l'aiuto: elentex --help\n", 1},
+             {{"--helpme"},
+              "",
+              "elentex: opzione sconosciuta: --helpme\nper l'aiuto: elentex --help\n",
+              1},
+         }) {
+        SCOPED_TRACE(c.args[0]);
+        ToolResult r = run(c.args);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.status, c.status);
+    }
+    for (const char* help : {"-h", "--help"}) {
+        ToolResult r = run({"book.rub", help, "out.txt"});
+        EXPECT_EQ(r.status, 0) << help;
+        EXPECT_EQ(r.err, "") << help;
+        EXPECT_EQ(r.out.rfind(kUsage, 0), 0u) << r.out;  // the "/?" text, then the options
+        for (const char* option : {"formato=testo", "formato=vcf", "formato=csv", "--version"})
+            EXPECT_NE(r.out.find(option, kUsage.size()), std::string::npos) << option;
+    }
+    EXPECT_FALSE(exists("out.txt"));
+}
 
 TEST_F(ElentexTest, UsageInAnAsciiLocaleUsesStandIns) {
     ToolResult r = run({"/?"}, "", "C");
@@ -226,6 +274,105 @@ TEST_F(ElentexTest, ShortFieldStopsAtItsZeroByte) {
     write("book.rub", bytes);
     ASSERT_EQ(run({"book.rub", "out.txt"}).status, 0);
     EXPECT_EQ(crlfLines(read("out.txt"))[0], "Ditta");
+}
+
+// ---- Formats for other programs ----
+
+const std::string kRossiCard =
+    "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Mario Rossi\r\nN:Rossi;Mario;;;\r\n"
+    "ORG:Società Rossi\r\nADR;TYPE=home:;;via Roma 12/a;Roma;RM;00100;\r\n"
+    "TEL;TYPE=home:06 1234567\r\nTEL;TYPE=work:06 7654321\r\nTEL;TYPE=cell:333 1111111\r\n"
+    "TEL;TYPE=fax:06 0000000\r\nURL:www.rossi.it\r\nEND:VCARD\r\n";
+
+const std::string kCsvHeader =
+    "società,cognome,nome,via o piazza,n.,C.A.P.,comune di residenza,prov.,telefono casa,"
+    "telefono ufficio,cellulare,fax,sito internet\r\n";
+
+TEST_F(ElentexTest, FormatOptionInAnyCaseAnywhere) {
+    write("book.rub", kRossi);
+    struct Case {
+        std::vector<std::string> args;
+        std::string text;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{"book.rub", "out.txt"}, kRossiBlock},
+             {{"formato=testo", "book.rub", "out.txt"}, kRossiBlock},
+             {{"book.rub", "FORMATO=TESTO", "out.txt"}, kRossiBlock},
+             {{"book.rub", "out.txt", "formato=vcf"}, kRossiCard},
+             {{"Formato=VCF", "book.rub", "out.txt"}, kRossiCard},
+             {{"book.rub", "out.txt", "formato=Csv"},
+              kCsvHeader +
+                  "Società Rossi,Rossi,Mario,via Roma,12/a,00100,Roma,RM,06 1234567,06 7654321,"
+                  "333 1111111,06 0000000,www.rossi.it\r\n"},
+         }) {
+        SCOPED_TRACE(c.args.back());
+        fs::remove(dir / "out.txt");
+        ToolResult r = run(c.args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "O.K.\n");
+        EXPECT_EQ(read("out.txt"), c.text);
+    }
+}
+
+// Blank fields left out, values escaped, a firm's name as FN; an entry with nothing at all
+// still gives a card (FN is required).
+TEST_F(ElentexTest, VcardLeavesOutBlanksAndEscapes) {
+    std::string firm = cp437::fromUtf8("Bianchi, Verdi & C.; S.r.l.");
+    write("book.rub", entry({firm}) + entry({"", "", "Anna", "", "", "", "", "", "", "", "1"}) +
+                          entry({"", "", "", "", "7", "", "", "", "", "", "", "", "a;b,c\\d"}) +
+                          kBlank);
+    ASSERT_EQ(run({"book.rub", "out.vcf", "formato=vcf"}).status, 0);
+    EXPECT_EQ(read("out.vcf"),
+              "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Bianchi\\, Verdi & C.\\; S.r.l.\r\n"
+              "ORG:Bianchi\\, Verdi & C.\\; S.r.l.\r\nEND:VCARD\r\n"
+              "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Anna\r\nN:;Anna;;;\r\n"
+              "TEL;TYPE=cell:1\r\nEND:VCARD\r\n"
+              "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:\r\nADR;TYPE=home:;;7;;;;\r\n"
+              "URL:a;b,c\\d\r\nEND:VCARD\r\n"
+              "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:\r\nEND:VCARD\r\n");
+}
+
+// Lines of at most 75 octets, folded between characters, never inside one.
+TEST_F(ElentexTest, VcardLinesFoldedAt75Octets) {
+    std::string company;
+    for (int i = 0; i < 62; ++i) company += cp437::fromUtf8("è");
+    write("book.rub", entry({company, "", "", std::string(32, 's'), "1234", std::string(12, '9'),
+                             std::string(50, 't'), "ABCD"}));
+    ASSERT_EQ(run({"book.rub", "out.vcf", "formato=vcf"}).status, 0);
+    std::string text = read("out.vcf");
+    std::vector<std::string> lines = crlfLines(text);
+    std::string unfolded;
+    for (const std::string& line : lines) {
+        EXPECT_LE(line.size(), 75u) << line;
+        ASSERT_FALSE(line.empty());
+        if (line[0] == ' ') {
+            EXPECT_NE(static_cast<unsigned char>(line[1]) & 0xC0, 0x80) << "split character";
+            unfolded += line.substr(1);
+        } else {
+            unfolded += "\n" + line;
+        }
+    }
+    std::string org = "ORG:";
+    for (int i = 0; i < 62; ++i) org += "è";
+    EXPECT_NE(unfolded.find("\n" + org + "\n"), std::string::npos) << unfolded;
+    EXPECT_NE(unfolded.find("\nADR;TYPE=home:;;" + std::string(32, 's') + " 1234;" +
+                            std::string(50, 't') + ";ABCD;" + std::string(12, '9') + ";\n"),
+              std::string::npos)
+        << unfolded;
+    EXPECT_GT(lines.size(), 7u);  // both long lines were folded
+}
+
+TEST_F(ElentexTest, CsvQuotesWhereNeededAndCutsTrailingBlanks) {
+    write("book.rub",
+          entry({"Il \"Faro\", bar", "  Rossi", "Anna Maria"}) + kBlank + std::string(100, 'z'));
+    ASSERT_EQ(run({"book.rub", "out.csv", "formato=csv"}).status, 0);
+    EXPECT_EQ(read("out.csv"), kCsvHeader + "\"Il \"\"Faro\"\", bar\",  Rossi,Anna Maria" +
+                                   std::string(10, ',') + "\r\n" + std::string(12, ',') + "\r\n");
+    write("empty.rub", "");
+    ASSERT_EQ(run({"empty.rub", "empty.csv", "formato=csv"}).status, 0);
+    EXPECT_EQ(read("empty.csv"), kCsvHeader);
+    ASSERT_EQ(run({"empty.rub", "empty.vcf", "formato=vcf"}).status, 0);
+    EXPECT_EQ(read("empty.vcf"), "");
 }
 
 // ---- The overwrite question ----
@@ -339,6 +486,24 @@ TEST_F(ElentexTest, SourceDirectoryLeavesNoDestinationBehind) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "ARKIV: accesso negato.\n");
     EXPECT_FALSE(exists("out.txt"));
+}
+
+// Nothing in the book's place can make the tool wait: a FIFO with no writer, a device
+// that never ends, a directory or a symlink loop is refused at once, and no destination
+// is made.
+TEST_F(ElentexTest, SourceThatIsNoFileIsRefusedWithoutWaiting) {
+    ASSERT_EQ(mkfifo((dir / "ARKIV/120asd12.rub").c_str(), 0600), 0);
+    fs::create_directory_symlink("loop-b", dir / "loop-a");
+    fs::create_directory_symlink("loop-a", dir / "loop-b");
+    for (const char* source :
+         {"ARKIV/120asd12.rub", "arkiv\\120ASD12.RUB", "/dev/zero", "ARKIV", "loop-a"}) {
+        SCOPED_TRACE(source);
+        ToolResult r = run({source, "out.txt", "formato=vcf"});
+        EXPECT_FALSE(r.hung);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, std::string(source) + ": accesso negato.\n");
+        EXPECT_FALSE(exists("out.txt"));
+    }
 }
 
 TEST_F(ElentexTest, SourceAsDestinationIsRefusedAndTheBookKept) {

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -18,6 +19,7 @@ std::string slurp(const std::filesystem::path& p) {
 }
 
 int runs = 0;  // scratch directories of this test process
+constexpr int kHangLimitMs = 20000;
 
 }  // namespace
 
@@ -49,9 +51,19 @@ ToolResult runTool(const std::string& program, const std::vector<std::string>& a
         execv(program.c_str(), argv.data());
         _exit(127);
     }
+    // A tool that hangs is ended (by its pid) after a generous limit, and fails the test.
     int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-        result.status = WEXITSTATUS(status);
+    pid_t done = 0;
+    for (int waited = 0; pid > 0 && (done = waitpid(pid, &status, WNOHANG)) == 0; ++waited) {
+        if (waited == kHangLimitMs / 10) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            result.hung = true;
+            break;
+        }
+        usleep(10000);
+    }
+    if (!result.hung && done == pid && WIFEXITED(status)) result.status = WEXITSTATUS(status);
     result.out = slurp(outPath);
     result.err = slurp(errPath);
     std::error_code ec;

@@ -7,7 +7,8 @@
 #include <vector>
 
 struct ToolResult {
-    int status = -1;  // exit status, or -1 when it did not exit normally
+    int status = -1;    // exit status, or -1 when it did not exit normally
+    bool hung = false;  // ended by the runner: it had not finished long after it should
     std::string out, err;
 };
 

@@ -1,0 +1,282 @@
+#include "tools/common/contact_read.h"
+
+#include <algorithm>
+
+#include "tools/common/contact_text.h"
+#include "tools/common/field_index.h"
+#include "tools/common/text_decode.h"
+#include "tools/common/tool_options.h"
+#include "tools/common/vcard_read.h"
+
+namespace {
+
+// One line of text: line ends and tabs become blanks, trailing blanks go.
+std::string cleaned(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) out += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+// The components of a structured value at unescaped ';', still escaped.
+std::vector<std::string_view> rawComponents(std::string_view value) {
+    std::vector<std::string_view> parts;
+    std::size_t from = 0;
+    for (std::size_t i = 0; i <= value.size(); ++i) {
+        if (i + 1 < value.size() && value[i] == '\\') {
+            ++i;
+            continue;
+        }
+        if (i == value.size() || value[i] == ';') {
+            parts.push_back(value.substr(from, i - from));
+            from = i + 1;
+        }
+    }
+    return parts;
+}
+
+// A component that may be a comma list, as one text.
+std::string listText(std::string_view raw) {
+    std::string out;
+    for (const std::string& item : splitValue(raw, ',')) {
+        std::string text = cleaned(item);
+        if (text.empty()) continue;
+        if (!out.empty()) out += ' ';
+        out += text;
+    }
+    return out;
+}
+
+std::string component(const std::vector<std::string_view>& parts, std::size_t i) {
+    return i < parts.size() ? listText(parts[i]) : std::string();
+}
+
+std::size_t characters(std::string_view utf8) {
+    return static_cast<std::size_t>(
+        std::count_if(utf8.begin(), utf8.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+// "via Roma 12/a" or "Via Roma, 12": a last word with a digit that fits the number field
+// is the number.
+void splitStreet(const std::string& street, std::string& name, std::string& number) {
+    std::size_t space = street.rfind(' ');
+    std::string word = space == std::string::npos ? street : street.substr(space + 1);
+    bool digit = std::any_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (!digit || characters(word) > fieldWidth(field::streetNumber)) {
+        name = street;
+        return;
+    }
+    number = word;
+    name = space == std::string::npos ? std::string() : street.substr(0, space);
+    while (!name.empty() && (name.back() == ' ' || name.back() == ',')) name.pop_back();
+}
+
+// Properties that describe the card rather than the contact: nothing is lost without them.
+bool carriesNoData(const VcardProperty& p, std::string_view value) {
+    for (std::string_view n : {"PRODID", "REV", "UID", "KIND", "PROFILE", "NAME", "SOURCE",
+                               "CLIENTPIDMAP", "SORT-STRING", "LABEL", "FN"})
+        if (p.name == n) return true;
+    if (value.empty() && !p.binary) return true;
+    bool extension = p.name.rfind("X-", 0) == 0;
+    if (extension && (equalsNoCase(value, "TRUE") || equalsNoCase(value, "FALSE"))) return true;
+    auto endsWith = [&p](std::string_view tail) {
+        return p.name.size() >= tail.size() && p.name.substr(p.name.size() - tail.size()) == tail;
+    };
+    // A label of a grouped property, or another program's own key for the card.
+    return extension && ((!p.group.empty() && endsWith("LABEL")) || endsWith("UID"));
+}
+
+enum PhoneSlot { slotHome, slotOffice, slotMobile, slotFax, slotAny };
+
+PhoneSlot phoneSlot(const VcardProperty& p) {
+    if (hasType(p, "fax")) return slotFax;
+    if (hasType(p, "cell") || hasType(p, "mobile")) return slotMobile;
+    if (hasType(p, "work")) return slotOffice;
+    if (hasType(p, "home")) return slotHome;
+    return slotAny;
+}
+
+constexpr int kPhoneFields[4] = {field::phoneHome, field::phoneOffice, field::mobile, field::fax};
+
+std::string phoneNumber(std::string_view value) {
+    std::string text = cleaned(unescapeValue(value));
+    if (text.size() >= 4 && equalsNoCase(std::string_view(text).substr(0, 4), "tel:"))
+        text.erase(0, 4);
+    return text;
+}
+
+}  // namespace
+
+ContactFields fieldsOfVcard(const Vcard& card) {
+    ContactFields out;
+    auto& v = out.values;
+    const VcardProperty *n = nullptr, *fn = nullptr, *org = nullptr, *adr = nullptr, *url = nullptr;
+    std::vector<std::pair<PhoneSlot, std::string>> phones;
+    for (const VcardProperty& p : card.properties) {
+        std::string_view value = p.value;
+        if (p.name == "N" && !n) {
+            n = &p;
+        } else if (p.name == "FN" && !fn) {
+            fn = &p;
+        } else if (p.name == "ORG" && !org) {
+            org = &p;
+        } else if (p.name == "ADR" && (!adr || (hasType(p, "home") && !hasType(*adr, "home")))) {
+            if (adr) ++out.dropped;  // the address it replaces
+            adr = &p;
+        } else if (p.name == "URL" && !url) {
+            url = &p;
+        } else if (p.name == "TEL") {
+            std::string number = phoneNumber(value);
+            if (!number.empty()) phones.emplace_back(phoneSlot(p), number);
+        } else if (!carriesNoData(p, cleaned(value))) {
+            ++out.dropped;
+        }
+    }
+
+    if (n) {
+        std::vector<std::string_view> parts = rawComponents(n->value);
+        v[field::surname] = component(parts, 0);
+        v[field::firstName] = component(parts, 1);
+        std::string more = component(parts, 2);
+        if (!more.empty()) v[field::firstName] += (v[field::firstName].empty() ? "" : " ") + more;
+        if (!component(parts, 3).empty() || !component(parts, 4).empty()) ++out.dropped;
+    }
+    if (org) {
+        for (std::string_view part : rawComponents(org->value)) {
+            std::string text = cleaned(unescapeValue(part));
+            if (text.empty()) continue;
+            if (!v[field::company].empty()) v[field::company] += ", ";
+            v[field::company] += text;
+        }
+    }
+    if (fn && v[field::surname].empty() && v[field::firstName].empty()) {
+        std::string name = cleaned(unescapeValue(fn->value));
+        if (name != v[field::company]) v[field::surname] = name;  // no guess at its parts
+    }
+    if (adr) {
+        std::vector<std::string_view> parts = rawComponents(adr->value);
+        splitStreet(component(parts, 2), v[field::street], v[field::streetNumber]);
+        v[field::town] = component(parts, 3);
+        v[field::province] = component(parts, 4);
+        v[field::postCode] = component(parts, 5);
+        if (!component(parts, 0).empty() || !component(parts, 1).empty() ||
+            !component(parts, 6).empty())
+            ++out.dropped;
+    }
+    if (url) v[field::website] = cleaned(unescapeValue(url->value));
+
+    // Each phone to the field of its type; what finds it taken goes to a free one.
+    std::vector<std::string> unplaced;
+    for (auto& [slot, number] : phones) {
+        int target = kPhoneFields[slot == slotAny ? slotHome : slot];
+        if (v[target].empty())
+            v[target] = number;
+        else
+            unplaced.push_back(number);
+    }
+    for (const std::string& number : unplaced) {
+        auto free = std::find_if(std::begin(kPhoneFields), std::end(kPhoneFields),
+                                 [&v](int f) { return v[f].empty(); });
+        if (free == std::end(kPhoneFields))
+            ++out.dropped;
+        else
+            v[*free] = number;
+    }
+    return out;
+}
+
+namespace {
+
+// RFC 4180 records: fields separated by commas, quoted fields may hold commas, quotes
+// (doubled) and line ends; lines end in CR LF or LF.
+std::vector<std::vector<std::string>> csvRecords(std::string_view text) {
+    std::vector<std::vector<std::string>> records;
+    std::vector<std::string> record;
+    std::string field;
+    bool quoted = false, any = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                field += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+            continue;
+        }
+        if (c == '"') {
+            quoted = true;
+            any = true;
+        } else if (c == ',') {
+            record.push_back(std::move(field));
+            field.clear();
+            any = true;
+        } else if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            if (any || !field.empty()) {
+                record.push_back(std::move(field));
+                records.push_back(std::move(record));
+            }
+            record.clear();
+            field.clear();
+            any = false;
+        } else {
+            field += c;
+            any = true;
+        }
+    }
+    if (any || !field.empty()) {
+        record.push_back(std::move(field));
+        records.push_back(std::move(record));
+    }
+    return records;
+}
+
+std::string_view trimmed(std::string_view s) {
+    std::size_t from = s.find_first_not_of(' ');
+    if (from == std::string_view::npos) return {};
+    return s.substr(from, s.find_last_not_of(' ') - from + 1);
+}
+
+int fieldOfLabel(std::string_view label, const std::vector<std::string>& labels) {
+    for (int f = 0; f < kFieldCount; ++f)
+        if (equalsNoCase(trimmed(label), labels[static_cast<std::size_t>(f)])) return f;
+    return -1;
+}
+
+}  // namespace
+
+CsvResult readCsvContacts(std::string_view bytes, std::vector<ContactFields>& contacts) {
+    std::string text = decodeText(decodeFile(bytes));
+    std::vector<std::vector<std::string>> records = csvRecords(text);
+    if (records.empty()) return CsvResult::notOurs;
+    std::vector<std::string> labels;
+    for (int f = 0; f < kFieldCount; ++f) labels.push_back(labelUtf8(f));
+    std::vector<int> columns;
+    bool known = false;
+    for (const std::string& name : records[0]) {
+        columns.push_back(fieldOfLabel(name, labels));
+        known = known || columns.back() >= 0;
+    }
+    if (!known) return CsvResult::notOurs;
+    for (std::size_t r = 1; r < records.size(); ++r) {
+        ContactFields c;
+        bool any = false;
+        for (std::size_t i = 0; i < records[r].size(); ++i) {
+            std::string value = cleaned(records[r][i]);
+            if (value.empty()) continue;
+            any = true;
+            int f = i < columns.size() ? columns[i] : -1;
+            if (f < 0 || !c.values[static_cast<std::size_t>(f)].empty())
+                ++c.dropped;
+            else
+                c.values[static_cast<std::size_t>(f)] = value;
+        }
+        if (any) contacts.push_back(std::move(c));
+    }
+    return CsvResult::ok;
+}

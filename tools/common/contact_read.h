@@ -1,0 +1,27 @@
+// Contacts of other programs mapped onto the thirteen fields of an entry.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "addressbook/address_record.h"
+
+struct Vcard;
+
+struct ContactFields {
+    std::array<std::string, kFieldCount> values;  // UTF-8, in field order
+    int dropped = 0;                              // values that have no field here
+};
+
+// One card: N (surname; given and additional names), else FN; ORG; the home ADR, else
+// the first (street with number, town, region as province, post code); TEL by type, a
+// second of a type in a free phone field; the first URL. E-mail, further addresses and
+// other properties that carry data are counted as dropped.
+ContactFields fieldsOfVcard(const Vcard& card);
+
+enum class CsvResult { ok, notOurs };
+// The CSV that elentex writes: a header naming fields by the entry form's labels (any
+// order, any case); columns of other names are counted as dropped, blank lines skipped.
+CsvResult readCsvContacts(std::string_view bytes, std::vector<ContactFields>& contacts);

@@ -1,0 +1,112 @@
+#include "tools/common/contact_write.h"
+
+#include <array>
+#include <string_view>
+
+#include "addressbook/address_record.h"
+#include "tools/common/contact_text.h"
+#include "tools/common/field_index.h"
+
+namespace {
+
+constexpr std::size_t kFoldOctets = 75;
+
+// A text value: backslash, comma and semicolon escaped (RFC 6350 3.4).
+std::string escaped(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '\\' || c == ',' || c == ';') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+bool isContinuation(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// One content line folded at 75 octets, never inside a UTF-8 sequence; each following
+// piece begins with a blank, which counts in its 75.
+void appendLine(std::string& out, std::string_view line) {
+    std::size_t limit = kFoldOctets;
+    while (line.size() > limit) {
+        std::size_t cut = limit;
+        while (cut > 0 && isContinuation(line[cut])) --cut;
+        out.append(line.substr(0, cut));
+        out += "\r\n ";
+        line.remove_prefix(cut);
+        limit = kFoldOctets - 1;
+    }
+    out.append(line);
+    out += "\r\n";
+}
+
+std::string joined(std::string_view a, std::string_view b) {
+    if (a.empty()) return std::string(b);
+    if (b.empty()) return std::string(a);
+    return std::string(a) + " " + std::string(b);
+}
+
+std::string csvField(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+}  // namespace
+
+std::string vcardOf(const AddressRecord& r) {
+    std::array<std::string, kFieldCount> f;
+    for (int i = 0; i < kFieldCount; ++i) f[static_cast<std::size_t>(i)] = fieldUtf8(r, i);
+    auto at = [&f](int i) -> const std::string& { return f[static_cast<std::size_t>(i)]; };
+
+    std::string out;
+    appendLine(out, "BEGIN:VCARD");
+    appendLine(out, "VERSION:4.0");
+    std::string name = joined(at(field::firstName), at(field::surname));
+    appendLine(out, "FN:" + escaped(name.empty() ? at(field::company) : name));
+    if (!at(field::surname).empty() || !at(field::firstName).empty())
+        appendLine(
+            out, "N:" + escaped(at(field::surname)) + ";" + escaped(at(field::firstName)) + ";;;");
+    if (!at(field::company).empty()) appendLine(out, "ORG:" + escaped(at(field::company)));
+    std::string street = joined(at(field::street), at(field::streetNumber));
+    if (!street.empty() || !at(field::town).empty() || !at(field::province).empty() ||
+        !at(field::postCode).empty())
+        appendLine(out, "ADR;TYPE=home:;;" + escaped(street) + ";" + escaped(at(field::town)) +
+                            ";" + escaped(at(field::province)) + ";" +
+                            escaped(at(field::postCode)) + ";");
+    constexpr std::array<std::pair<int, const char*>, 4> kPhones = {{{field::phoneHome, "home"},
+                                                                     {field::phoneOffice, "work"},
+                                                                     {field::mobile, "cell"},
+                                                                     {field::fax, "fax"}}};
+    for (auto [index, type] : kPhones)
+        if (!at(index).empty())
+            appendLine(out, std::string("TEL;TYPE=") + type + ":" + escaped(at(index)));
+    // A URI value: RFC 6350 escapes only text values.
+    if (!at(field::website).empty()) appendLine(out, "URL:" + at(field::website));
+    appendLine(out, "END:VCARD");
+    return out;
+}
+
+std::string csvHeader() {
+    std::string out;
+    for (int i = 0; i < kFieldCount; ++i) {
+        if (i) out += ',';
+        out += csvField(labelUtf8(i));
+    }
+    return out + "\r\n";
+}
+
+std::string csvLine(const AddressRecord& r) {
+    std::string out;
+    for (int i = 0; i < kFieldCount; ++i) {
+        if (i) out += ',';
+        out += csvField(fieldUtf8(r, i));
+    }
+    return out + "\r\n";
+}

@@ -1,0 +1,15 @@
+// Bytes of other programs' files as UTF-8: a named character set through iconv, and a
+// guess for text that names none.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+bool isUtf8(std::string_view bytes);
+// Text in the named character set (any name iconv knows) as UTF-8. Text that names no set,
+// or an unknown one, is taken as UTF-8 when it is valid UTF-8, else as Windows-1252
+// (ISO 8859-1 for the bytes that has no character for).
+std::string decodeText(std::string_view bytes, std::string_view charset = {});
+// A whole file: a UTF-8 byte-order mark dropped, UTF-16 (with a mark) turned into UTF-8;
+// other bytes left as they are.
+std::string decodeFile(std::string_view bytes);

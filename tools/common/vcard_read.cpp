@@ -1,0 +1,261 @@
+#include "tools/common/vcard_read.h"
+
+#include "tools/common/text_decode.h"
+#include "tools/common/tool_options.h"
+
+namespace {
+
+std::string upper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return out;
+}
+
+std::string_view trim(std::string_view text) {
+    std::size_t from = text.find_first_not_of(" \t");
+    if (from == std::string_view::npos) return {};
+    std::size_t to = text.find_last_not_of(" \t");
+    return text.substr(from, to - from + 1);
+}
+
+// The 2.1 parameters written bare that are encodings, not types.
+bool isEncodingName(std::string_view name) {
+    for (std::string_view e : {"QUOTED-PRINTABLE", "BASE64", "B", "8BIT", "7BIT"})
+        if (equalsNoCase(name, e)) return true;
+    return false;
+}
+
+const std::string* paramValue(const VcardProperty& p, std::string_view name) {
+    for (const VcardParam& param : p.params)
+        if (param.name == name) return &param.value;
+    return nullptr;
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+std::string quotedPrintable(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        int hi, lo;
+        if (text[i] == '=' && i + 2 < text.size() && (hi = hexDigit(text[i + 1])) >= 0 &&
+            (lo = hexDigit(text[i + 2])) >= 0) {
+            out += static_cast<char>(hi * 16 + lo);
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// Where the name and parameters of a content line end: the first colon outside quotes.
+std::size_t valueColon(std::string_view line) {
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '"') quoted = !quoted;
+        if (line[i] == ':' && !quoted) return i;
+    }
+    return std::string_view::npos;
+}
+
+bool isQuotedPrintable(std::string_view line) {
+    std::size_t colon = valueColon(line);
+    std::string head = upper(line.substr(0, colon));
+    return head.find("QUOTED-PRINTABLE") != std::string::npos;
+}
+
+// name and parameters of "group.NAME;P=V;BARE:value"; false when it is no content line.
+bool parseLine(std::string_view line, VcardProperty& p) {
+    std::size_t colon = valueColon(line);
+    if (colon == std::string_view::npos) return false;
+    std::string_view head = line.substr(0, colon);
+    std::size_t semi = head.find(';');
+    std::string_view name = head.substr(0, semi);
+    if (std::size_t dot = name.find('.'); dot != std::string_view::npos) {
+        p.group = std::string(name.substr(0, dot));
+        name.remove_prefix(dot + 1);
+    }
+    p.name = upper(trim(name));
+    if (p.name.empty()) return false;
+    while (semi != std::string_view::npos) {
+        std::size_t from = semi + 1;
+        bool quoted = false;
+        std::size_t i = from;
+        for (; i < head.size(); ++i) {
+            if (head[i] == '"') quoted = !quoted;
+            if (head[i] == ';' && !quoted) break;
+        }
+        std::string_view param = head.substr(from, i - from);
+        semi = i < head.size() ? i : std::string_view::npos;
+        std::size_t eq = param.find('=');
+        VcardParam out;
+        if (eq == std::string_view::npos) {
+            out.name = isEncodingName(trim(param)) ? "ENCODING" : "TYPE";
+            out.value = std::string(trim(param));
+        } else {
+            out.name = upper(trim(param.substr(0, eq)));
+            for (char c : param.substr(eq + 1))
+                if (c != '"') out.value += c;
+        }
+        if (!out.value.empty() || !out.name.empty()) p.params.push_back(std::move(out));
+    }
+    std::string_view value = line.substr(colon + 1);
+    const std::string* encoding = paramValue(p, "ENCODING");
+    if (encoding && (equalsNoCase(*encoding, "BASE64") || equalsNoCase(*encoding, "B"))) {
+        p.binary = true;
+        return true;
+    }
+    std::string raw = encoding && equalsNoCase(*encoding, "QUOTED-PRINTABLE")
+                          ? quotedPrintable(value)
+                          : std::string(value);
+    const std::string* charset = paramValue(p, "CHARSET");
+    p.value = decodeText(raw, charset ? std::string_view(*charset) : std::string_view{});
+    return true;
+}
+
+std::vector<std::string_view> physicalLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    std::size_t from = 0;
+    while (from < text.size()) {
+        std::size_t end = text.find_first_of("\r\n", from);
+        if (end == std::string_view::npos) end = text.size();
+        lines.push_back(text.substr(from, end - from));
+        if (end < text.size() && text[end] == '\r' && end + 1 < text.size() &&
+            text[end + 1] == '\n')
+            ++end;
+        from = end + 1;
+    }
+    return lines;
+}
+
+struct Reader {
+    std::vector<Vcard> cards;
+    Vcard card;
+    int depth = 0;  // 1 inside a card, more inside a card within it
+
+    void take(std::string_view line) {
+        VcardProperty p;
+        if (!parseLine(line, p)) return;
+        if (p.name == "BEGIN" && equalsNoCase(trim(p.value), "VCARD")) {
+            if (depth++ == 0) {
+                card = Vcard{};
+            } else if (depth == 2) {
+                card.properties.push_back({"", "AGENT", {}, "vcard", false});
+            }
+            return;
+        }
+        if (depth == 0) return;
+        if (p.name == "END" && equalsNoCase(trim(p.value), "VCARD")) {
+            if (--depth == 0) cards.push_back(std::move(card));
+            return;
+        }
+        if (depth > 1) return;
+        if (p.name == "VERSION") {
+            card.version = std::string(trim(p.value));
+            return;
+        }
+        card.properties.push_back(std::move(p));
+    }
+    bool foldKeepsBlank() const { return depth > 0 && card.version == "2.1"; }
+    void finish() {
+        if (depth > 0) cards.push_back(std::move(card));
+        depth = 0;
+    }
+};
+
+}  // namespace
+
+bool looksLikeVcard(std::string_view bytes) {
+    std::string text = decodeFile(bytes.substr(0, 4096));
+    for (std::string_view line : physicalLines(text)) {
+        std::string_view t = trim(line);
+        if (t.empty()) continue;
+        return t.size() >= 11 && equalsNoCase(t.substr(0, 6), "BEGIN:") &&
+               equalsNoCase(trim(t.substr(6)), "VCARD");
+    }
+    return false;
+}
+
+std::vector<Vcard> readVcards(std::string_view bytes) {
+    std::string text = decodeFile(bytes);
+    Reader reader;
+    std::string logical;
+    bool have = false;
+    for (std::string_view line : physicalLines(text)) {
+        if (have && !logical.empty() && logical.back() == '=' && isQuotedPrintable(logical)) {
+            logical.pop_back();  // a soft line break of quoted-printable text
+            logical.append(line);
+            continue;
+        }
+        if (have && !line.empty() && (line[0] == ' ' || line[0] == '\t')) {
+            logical.append(reader.foldKeepsBlank() ? line : line.substr(1));
+            continue;
+        }
+        if (have) reader.take(logical);
+        logical.assign(line);
+        have = true;
+    }
+    if (have) reader.take(logical);
+    reader.finish();
+    return std::move(reader.cards);
+}
+
+bool hasType(const VcardProperty& property, std::string_view type) {
+    for (const VcardParam& param : property.params) {
+        if (param.name != "TYPE") continue;
+        std::string_view list = param.value;
+        while (!list.empty()) {
+            std::size_t comma = list.find(',');
+            if (equalsNoCase(trim(list.substr(0, comma)), type)) return true;
+            if (comma == std::string_view::npos) break;
+            list.remove_prefix(comma + 1);
+        }
+    }
+    return false;
+}
+
+std::string unescapeValue(std::string_view value) {
+    std::string out;
+    out.reserve(value.size());
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        char c = value[i];
+        if (c == '\\' && i + 1 < value.size()) {
+            char next = value[i + 1];
+            if (next == 'n' || next == 'N') {
+                out += '\n';
+                ++i;
+                continue;
+            }
+            if (next == '\\' || next == ',' || next == ';' || next == ':') {
+                out += next;
+                ++i;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
+std::vector<std::string> splitValue(std::string_view value, char separator) {
+    std::vector<std::string> parts;
+    std::size_t from = 0;
+    for (std::size_t i = 0; i <= value.size(); ++i) {
+        if (i + 1 < value.size() && value[i] == '\\') {
+            ++i;  // the escaped character never separates
+            continue;
+        }
+        if (i == value.size() || value[i] == separator) {
+            parts.push_back(unescapeValue(value.substr(from, i - from)));
+            from = i + 1;
+        }
+    }
+    return parts;
+}
