@@ -1,65 +1,47 @@
 #include "addressbook/face_button.h"
 
+#include <vector>
+
 #include "platform/console.h"
-#include "screen/draw.h"
+#include "screen/push_button.h"
 
 namespace {
-int width(const FaceButton& b) {
-    return static_cast<int>(b.caption.size());
+
+constexpr int kAfterPressMs = 100;
+
+// The book's buttons: caption light grey on red on the blue screen, marks in the
+// caption's colours.
+PushButton look(const FaceButton& b) {
+    return PushButton{b.caption,      b.column,           b.row, PcColour::lightGrey, PcColour::red,
+                      PcColour::blue, PcColour::lightGrey};
 }
+
 }  // namespace
 
 bool onFace(const FaceButton& button, int column, int row) {
-    return button.clickable && row == button.row && column >= button.column &&
-           column < button.column + width(button);
+    return button.clickable && look(button).contains(column, row);
 }
 
 void drawFace(const FaceButton& button) {
     mouseHide();
-    drawButton(button.caption, button.column, button.row, 7, 4, 1);
+    drawPushButton(look(button));
     mouseShow();
 }
 
 bool pressWithMouse(const FaceButton& button) {
-    mouseHide();
-    drawButtonPressed(button.caption, button.column, button.row, 7, 4, 1);
-    mouseShow();
-    int column = 0, row = 0, buttons = 0;
-    do {
-        mousePoll(column, row, buttons);
-    } while (buttons == 1);
-    delayMs(100);
-    drawFace(button);
-    return onFace(button, column, row);
+    return trackPress(look(button), 0, kAfterPressMs) && button.clickable;
 }
 
 void pressWithKey(const FaceButton& button) {
-    mouseHide();
-    drawButtonPressed(button.caption, button.column, button.row, 7, 4, 1);
-    mouseShow();
-    delayMs(100);
-    drawFace(button);
+    playPress(look(button), kAfterPressMs);
 }
 
 void drawFocusMarks(const FaceButton* buttons, int count, int focused) {
     mouseHide();
     const FaceButton& f = buttons[focused];
     gotoXY(f.cursorColumn, f.row);
-    for (int i = 0; i < count; ++i) {
-        putStringAt(buttons[i].column, buttons[i].row, " ", 7, 4);
-        putStringAt(buttons[i].column + width(buttons[i]) - 1, buttons[i].row, " ", 7, 4);
-    }
-    putStringAt(f.column, f.row, "\x10", 7, 4);
-    putStringAt(f.column + width(f) - 1, f.row, "\x11", 7, 4);
+    std::vector<PushButton> looks;
+    for (int i = 0; i < count; ++i) looks.push_back(look(buttons[i]));
+    drawFocusMarks(looks, focused);
     mouseShow();
-}
-
-bool ClickDetector::poll(int& column, int& row) {
-    int buttons = 0;
-    mousePoll(column, row, buttons);
-    // Left alone after no button at all: a left press while the right one is held, or the
-    // right one let go while the left stays down, is no click.
-    bool click = buttons == 1 && previous == 0;
-    previous = buttons;
-    return click;
 }

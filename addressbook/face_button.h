@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "screen/click.h"
 #include "screen/input.h"
 
 struct FaceButton {
@@ -17,16 +18,11 @@ struct FaceButton {
 
 bool onFace(const FaceButton& button, int column, int row);
 void drawFace(const FaceButton& button);  // normal look, pointer hidden meanwhile
-// Pressed look, wait for the release, 100 ms, normal look; true when released on the face.
+// Pressed look, wait for the release (or a key), 100 ms, normal look; true when released
+// on the face.
 bool pressWithMouse(const FaceButton& button);
 // Pressed look, 100 ms, normal look.
 void pressWithKey(const FaceButton& button);
 // Focus marks: blanks at both face ends of every button, then 0x10 and 0x11 on the focused
 // one (7 on 4), and the cursor on its cursor cell.
 void drawFocusMarks(const FaceButton* buttons, int count, int focused);
-
-// Mouse click detection: the left button alone after a poll that gave no button.
-struct ClickDetector {
-    int previous = 0;
-    bool poll(int& column, int& row);
-};

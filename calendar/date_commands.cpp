@@ -11,14 +11,16 @@
 #include "platform/dosfs.h"
 #include "screen/dialogs.h"
 #include "screen/draw.h"
+#include "screen/glyphs.h"
 #include "screen/input.h"
+#include "screen/pointer_guard.h"
 
 namespace {
 
 constexpr int kBoxColumn = 47, kBoxWidth = 26;  // message cells inside the input box
 
 void boxLine(int row, std::string_view text) {
-    putStringAt(kBoxColumn, row, text, 7, 0);
+    putStringAt(kBoxColumn, row, text, PcColour::lightGrey, PcColour::black);
 }
 
 bool isDigit(char c) {
@@ -61,10 +63,9 @@ int goToTypedDate(CalendarDate& date) {
     TargetDate target{};
     if (!parseDate(std::string_view(buffer, 10), target)) {
         mainScreen.inputBoxDirty = true;
-        mouseHide();
+        PointerHidden hidden;
         boxLine(21, std::string_view(buffer, 10));
         boxLine(22, "*** ERRORE ! ***");
-        mouseShow();
         return 0;
     }
     moveToDate(target, date);
@@ -84,20 +85,16 @@ int saveDateToSystem(const CalendarDate& date) {
     if (askConfirm("Attenzione!", "Vuoi veramente cambiare la", "data del sistema?") != 1)
         return -1;
     mainScreen.inputBoxDirty = true;
-    mouseHide();
+    PointerHidden hidden;
     int result = 0;
     if (date.year < 1980 || date.year > 2099) {
-        boxLine(21,
-                "\x07"
-                "Errore! Data non accettata");
+        boxLine(21, glyph::bullet + std::string("Errore! Data non accettata"));
         boxLine(22, "    2100 > anno > 1979");
         result = -1;
     } else if (setSystemDate(date.year, date.month + 1, date.day) != 0) {
         int number = dosErrorFromHost(errno, true);
         std::string reason = formatError("errore", number);
-        boxLine(21,
-                "\x07"
-                "Errore! Data non impostata");
+        boxLine(21, glyph::bullet + std::string("Errore! Data non impostata"));
         boxLine(22, std::string_view(reason).substr(0, kBoxWidth));
         result = -1;
     } else {
@@ -107,6 +104,5 @@ int saveDateToSystem(const CalendarDate& date) {
         boxLine(21, "O.K.");
         boxLine(22, line);
     }
-    mouseShow();
     return result;
 }

@@ -12,9 +12,12 @@
 #include "errors/error_state.h"
 #include "platform/console.h"
 #include "platform/dosfs.h"
+#include "screen/click.h"
 #include "screen/dialogs.h"
 #include "screen/draw.h"
 #include "screen/input.h"
+#include "screen/pointer_guard.h"
+#include "screen/screen_save.h"
 
 CalendarDate currentDate = kReferenceDate;
 
@@ -23,12 +26,7 @@ namespace {
 constexpr KeyCode kNoCommand = -2;
 
 // The user's screen as it was at start.
-struct SavedScreen {
-    int foreground = 7, background = 0;
-    std::array<uint8_t, kScreenBytes> cells{};
-    int column = 1, row = 1;
-    bool taken = false;
-} gSaved;
+ScreenSnapshot gUserScreen;
 
 [[noreturn]] void exitProcess(int status) {
     std::exit(status);
@@ -38,44 +36,18 @@ ExitFunction gExit = exitProcess;
 struct LoopState {
     KeyCode command = 0;
     bool fromMouse = false;
-    int buttons = 0, previousButtons = 0;
-    bool repeatClick = false;
+    ClickDetector mouse;
 };
-
-// The command of each focus position; Enter on the blank button stays Enter.
-constexpr std::array<KeyCode, 14> kFocusCommands = {
-    key::esc,  key::altM, key::ctrlW, key::ctrlQ, key::ctrlX, key::ctrlZ, key::pgUp,
-    key::pgDn, key::f7,   key::f2,    key::f3,    key::f10,   key::enter, key::f6,
-};
-
-struct ButtonCommand {
-    MainButton button;
-    KeyCode command;
-};
-constexpr std::array<ButtonCommand, 6> kButtonCommands = {{
-    {MainButton::vista, key::altM},
-    {MainButton::vaiA, key::f7},
-    {MainButton::salva, key::f2},
-    {MainButton::reset, key::f3},
-    {MainButton::rubrica, key::f10},
-    {MainButton::diario, key::f6},
-}};
 
 void saveUserScreen() {
-    gSaved.foreground = currentTextColor();
-    gSaved.background = currentBackColor();
-    saveRegion(1, 1, kScreenColumns, kScreenRows, gSaved.cells.data());
-    gSaved.column = cursorColumn();
-    gSaved.row = cursorRow();
-    gSaved.taken = true;
+    takeSnapshot(gUserScreen);
 }
 
 void restoreUserScreen() {
-    setTextColor(gSaved.foreground);
-    setTextBackground(gSaved.background);
-    clearScreen();
-    if (gSaved.taken) restoreRegion(1, 1, kScreenColumns, kScreenRows, gSaved.cells.data());
-    gotoXY(gSaved.column, gSaved.row);
+    if (gUserScreen.cells)
+        putSnapshotBack(gUserScreen);
+    else
+        clearScreen();  // nothing could be saved: at least none of the calendar stays
 }
 
 void redraw(Redraw what, const CalendarDate& date) {
@@ -84,26 +56,26 @@ void redraw(Redraw what, const CalendarDate& date) {
 }
 
 void runMove(Redraw (*move)(CalendarDate&)) {
-    mouseHide();
+    PointerHidden hidden;
     redraw(move(currentDate), currentDate);
-    mouseShow();
 }
 
 void scrollHelp(int to) {
     if (to < 0 || to > kLastScrollTop) return;
     mainScreen.scrollTop = to;
-    mouseHide();
+    PointerHidden hidden;
     drawHelpPanel(mainScreen.scrollTop);
-    mouseShow();
 }
 
-// One of the help panel's scroll controls under a held or pressed button.
+// One of the help panel's scroll controls under a held or pressed button: it acts again
+// on every pass while the button stays down.
 void scrollControl(LoopState& s, int to) {
-    mouseHide();
-    s.repeatClick = true;
+    s.mouse.repeat = true;
     if (to >= 0 && to <= kLastScrollTop) mainScreen.scrollTop = to;
-    drawHelpPanel(mainScreen.scrollTop);
-    mouseShow();
+    {
+        PointerHidden hidden;
+        drawHelpPanel(mainScreen.scrollTop);
+    }
     delayMs(50);
 }
 
@@ -112,34 +84,37 @@ void setCommand(LoopState& s, KeyCode command) {
     s.fromMouse = true;
 }
 
-// A left press (or a held one where it repeats): the hot spots in their order.
+void pressCloseBox() {
+    PointerHidden hidden;
+    drawCloseBoxPressed();
+    delayMs(100);
+    drawCloseBox();
+}
+
+// A left press (or a held one where it repeats) on whatever the screen shows there.
 void mousePress(LoopState& s, int column, int row) {
-    if (row == 4 && column == 15) return setCommand(s, key::ctrlW);
-    if (row == 4 && column == 25) return setCommand(s, key::ctrlQ);
-    if (row == 4 && column == 31) return setCommand(s, key::ctrlX);
-    if (row == 4 && column == 36) return setCommand(s, key::ctrlZ);
-    if (row >= 8 && row <= 18 && column >= 4 && column <= 37) {
-        if (dayAtClick(column, row, currentDate) == 1) setCommand(s, key::f6);
-        return;
+    MainHit hit = mainHotSpot(column, row, s.mouse.wasHeld);
+    switch (hit.kind) {
+        case MainSpot::arrow:
+            return setCommand(s, hit.element->command);
+        case MainSpot::grid:
+            if (dayAtClick(column, row, currentDate) == 1) setCommand(s, key::f6);
+            return;
+        case MainSpot::closeBox:
+            pressCloseBox();
+            return setCommand(s, key::esc);
+        case MainSpot::button:
+            if (trackMainButton(hit.element->button)) setCommand(s, hit.element->command);
+            return;
+        case MainSpot::scrollDown:
+            return scrollControl(s, mainScreen.scrollTop + 1);
+        case MainSpot::scrollUp:
+            return scrollControl(s, mainScreen.scrollTop - 1);
+        case MainSpot::scrollTrack:
+            return scrollControl(s, ((row == 14 ? 13 : row) - 6) * 4);
+        case MainSpot::none:
+            return;
     }
-    if (row == 1 && column >= 1 && column <= 3) {
-        mouseHide();
-        drawCloseBoxPressed();
-        delayMs(100);
-        drawCloseBox();
-        mouseShow();
-        return setCommand(s, key::esc);
-    }
-    for (const ButtonCommand& b : kButtonCommands) {
-        if (!inHotSpot(b.button, column, row)) continue;
-        if (trackMainButton(b.button)) setCommand(s, b.command);
-        return;
-    }
-    if (column == 73 && row == 15) return scrollControl(s, mainScreen.scrollTop + 1);
-    if (column == 73 && row == 5) return scrollControl(s, mainScreen.scrollTop - 1);
-    bool dragging = s.previousButtons != 0;
-    if (row >= 6 && row <= 14 && (column == 73 || (dragging && column >= 71 && column <= 75)))
-        return scrollControl(s, ((row == 14 ? 13 : row) - 6) * 4);
 }
 
 // A button command from the keyboard plays its button first.
@@ -157,14 +132,14 @@ void runCommand(LoopState& s, const ModeEntries& modes) {
                 modes.monthView(currentDate);
                 setCursorShape(CursorShape::normal);
                 mouseShow();
-                s.buttons = 1;
+                s.mouse.previous = 1;
             }
             break;
         case key::f6:
             playButton(s, MainButton::diario);
             if (modes.diary) {
                 modes.diary(currentDate);
-                s.buttons = 1;
+                s.mouse.previous = 1;
             }
             break;
         case key::f10:
@@ -181,17 +156,16 @@ void runCommand(LoopState& s, const ModeEntries& modes) {
             break;
         case key::f3:
             playButton(s, MainButton::reset);
-            mouseHide();
-            moveToToday(currentDate);
-            drawCalendarFrame();
-            drawMonth(currentDate);
-            mouseShow();
+            runMove([](CalendarDate& date) {
+                moveToToday(date);
+                return Redraw::full;
+            });
             break;
-        case key::f4:
-            mouseHide();
+        case key::f4: {
+            PointerHidden hidden;
             moveToPreviousDate(currentDate);
-            mouseShow();
             break;
+        }
         case key::ctrlW:
             runMove(nextMonth);
             break;
@@ -229,13 +203,14 @@ void runCommand(LoopState& s, const ModeEntries& modes) {
             scrollHelp(mainScreen.scrollTop + 1);
             break;
         case key::tab:
-        case key::shiftTab:
-            mainScreen.focusIndex = s.command == key::tab ? (mainScreen.focusIndex + 1) % 14
-                                                          : (mainScreen.focusIndex + 13) % 14;
-            mouseHide();
+        case key::shiftTab: {
+            mainScreen.focusIndex = s.command == key::tab
+                                        ? (mainScreen.focusIndex + 1) % kFocusCount
+                                        : (mainScreen.focusIndex + kFocusCount - 1) % kFocusCount;
+            PointerHidden hidden;
             drawFocus();
-            mouseShow();
             break;
+        }
         default:
             break;  // Esc is asked below; anything else does nothing
     }
@@ -270,40 +245,39 @@ void startCalendar() {
     drawCalendarFrame();
     drawMonth(currentDate);
 
-    mouseHide();
-    drawInputBox();
-    drawHelpPanel(0);
-    drawCloseBox();
-    for (MainButton b : {MainButton::vaiA, MainButton::salva, MainButton::reset,
-                         MainButton::rubrica, MainButton::blank, MainButton::diario})
-        drawMainButton(b);
-    drawFocus();
+    {
+        PointerHidden hidden;
+        drawInputBox();
+        drawHelpPanel(0);
+        drawCloseBox();
+        for (MainButton b : {MainButton::vaiA, MainButton::salva, MainButton::reset,
+                             MainButton::rubrica, MainButton::blank, MainButton::diario})
+            drawMainButton(b);
+        drawFocus();
+    }
     mouseShow();
 }
 
 void mainLoop(const ModeEntries& modes) {
     LoopState s;
     for (;;) {
-        s.previousButtons = s.buttons;
-        int column = 0, row = 0;
-        mousePoll(column, row, s.buttons);
-        if (s.buttons == 3) {
+        int column = 0, row = 0, buttons = 0;
+        bool click = s.mouse.poll(column, row, buttons);
+        if (buttons == 3)
             setCommand(s, key::esc);
-        } else if (s.buttons == 1 && (s.previousButtons == 0 || s.repeatClick)) {
-            s.repeatClick = false;
+        else if (click)
             mousePress(s, column, row);
-        }
 
         if (s.fromMouse || keyPressed()) {
             if (!s.fromMouse) s.command = readKey();
-            if (s.command == key::enter)
-                s.command = kFocusCommands[static_cast<size_t>(mainScreen.focusIndex)];
+            if (s.command == key::enter) s.command = focusElement(mainScreen.focusIndex).command;
             runCommand(s, modes);
             // Keys typed ahead during a long command are dropped; the day arrows repeat.
             if (s.command != key::left && s.command != key::right) flushKeys();
             s.fromMouse = false;
         }
 
+        // The pass shows the pointer again whatever a command left it as.
         mouseHide();
         drawClock();
         mouseShow();

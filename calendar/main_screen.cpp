@@ -7,7 +7,9 @@
 #include "calendar/date_state.h"
 #include "platform/console.h"
 #include "screen/draw.h"
-#include "screen/input.h"
+#include "screen/frame.h"
+#include "screen/glyphs.h"
+#include "screen/pointer_guard.h"
 
 MainScreenState mainScreen;
 
@@ -17,8 +19,16 @@ void resetMainScreenState() {
 
 namespace {
 
-constexpr int kBlack = 0, kBlue = 1, kGreen = 2, kRed = 4, kMagenta = 5, kLightGrey = 7,
-              kWhite = 15;
+using enum PcColour;
+
+constexpr int kPressedMs = 200;  // the pressed look of a button or the close box
+constexpr int kAfterPressMs = 100;
+
+// The help panel: its box, the text inside, the scroll bar on its right edge.
+constexpr int kHelpLeft = 44, kHelpTop = 4, kHelpInside = 28;
+constexpr int kScrollColumn = 73, kTrackTop = 6, kTrackBottom = 14;
+// The month grid: the cells a press may read a day number from.
+constexpr int kGridLeft = 4, kGridRight = 37, kGridTop = 8, kGridBottom = 18;
 
 std::string repeat(int n, char c) {
     return std::string(static_cast<size_t>(n), c);
@@ -30,98 +40,132 @@ std::string format(const char* fmt, auto... values) {
     return text;
 }
 
-constexpr std::array<MainButtonLook, 7> kButtons = {{
-    {" Vista ", 5, 4, kMagenta, kLightGrey, 1},
-    {" Vai a ", 44, 18, kRed, kGreen, 8},
-    {" Salva ", 55, 18, kRed, kGreen, 9},
-    {" Reset ", 66, 18, kRed, kGreen, 10},
-    {" Rubrica ", 3, 24, kRed, kGreen, 11},
-    {"         ", 16, 24, kRed, kGreen, 12},
-    {" Diario  ", 29, 24, kRed, kGreen, 13},
+// Labels light grey; the marks black on the label's colour.
+constexpr PushButton mainButtonAt(std::string_view label, int column, int row, PcColour background,
+                                  PcColour surface) {
+    return PushButton{label, column, row, lightGrey, background, surface, black};
+}
+constexpr std::array<PushButton, 7> kButtons = {{
+    mainButtonAt(" Vista ", 5, 4, magenta, lightGrey),
+    mainButtonAt(" Vai a ", 44, 18, red, green),
+    mainButtonAt(" Salva ", 55, 18, red, green),
+    mainButtonAt(" Reset ", 66, 18, red, green),
+    mainButtonAt(" Rubrica ", 3, 24, red, green),
+    mainButtonAt("         ", 16, 24, red, green),
+    mainButtonAt(" Diario  ", 29, 24, red, green),
 }};
 
-struct CursorPlace {
-    int column, row;
-};
-constexpr std::array<CursorPlace, 14> kFocusCursor = {{
-    {2, 1},
-    {6, 4},
-    {15, 4},
-    {25, 4},
-    {31, 4},
-    {36, 4},
-    {73, 5},
-    {73, 15},
-    {45, 18},
-    {56, 18},
-    {67, 18},
-    {4, 24},
-    {17, 24},
-    {30, 24},
+constexpr MainElement buttonElement(MainButton b, KeyCode command) {
+    const PushButton& p = kButtons[static_cast<size_t>(b)];
+    return MainElement{MainSpot::button, p.label, p.column, p.row, p.column + 1, command, b};
+}
+constexpr MainElement element(MainSpot kind, std::string_view label, int column, int row,
+                              int cursorColumn, KeyCode command) {
+    return MainElement{kind, label, column, row, cursorColumn, command, MainButton::blank};
+}
+
+constexpr std::array<MainElement, kFocusCount> kRing = {{
+    element(MainSpot::closeBox, "[■]"_cp, 1, 1, 2, key::esc),
+    buttonElement(MainButton::vista, key::altM),
+    element(MainSpot::arrow, "+", 15, 4, 15, key::ctrlW),
+    element(MainSpot::arrow, "-", 25, 4, 25, key::ctrlQ),
+    element(MainSpot::arrow, "+", 31, 4, 31, key::ctrlX),
+    element(MainSpot::arrow, "-", 36, 4, 36, key::ctrlZ),
+    element(MainSpot::scrollUp, "↑"_cp, kScrollColumn, 5, kScrollColumn, key::pgUp),
+    element(MainSpot::scrollDown, "↓"_cp, kScrollColumn, 15, kScrollColumn, key::pgDn),
+    buttonElement(MainButton::vaiA, key::f7),
+    buttonElement(MainButton::salva, key::f2),
+    buttonElement(MainButton::reset, key::f3),
+    buttonElement(MainButton::rubrica, key::f10),
+    buttonElement(MainButton::blank, key::enter),  // Enter on it stays Enter: nothing
+    buttonElement(MainButton::diario, key::f6),
 }};
+
+const MainElement& closeBox() {
+    return kRing[0];
+}
+
+bool onElement(const MainElement& e, int column, int row) {
+    return row == e.row && column >= e.column &&
+           column < e.column + static_cast<int>(e.label.size());
+}
 
 // Frame rows: left edge, a fill repeated, the joints, right edge.
 std::string gridRow(char fill, char joint) {
-    std::string row = "\xBA";
+    std::string row(1, glyph::doubleVertical);
     for (int i = 0; i < 6; ++i) row += repeat(4, fill) + joint;
-    return row + repeat(5, fill) + "\xBA";
+    return row + repeat(5, fill) + glyph::doubleVertical;
 }
 
 void drawHelpBox() {
-    putStringAt(44, 4, "\xDA" + repeat(28, '\xC4') + "\xBF", kLightGrey, kBlue);
-    for (int row = 5; row <= 15; ++row)
-        putStringAt(44, row, "\xB3" + repeat(28, ' '), kLightGrey, kBlue);
-    putStringAt(44, 16, "\xC0" + repeat(28, '\xC4') + "\xD9", kLightGrey, kBlue);
-    putStringAt(73, 5, "\x18", kLightGrey, kBlack);
-    putStringAt(73, 15, "\x19", kLightGrey, kBlack);
+    putStringAt(kHelpLeft, kHelpTop, frameTop(kSingleFrame, kHelpInside), lightGrey, blue);
+    // The right edge is the scroll bar.
+    for (int row = kHelpTop + 1; row <= kHelpTop + 11; ++row)
+        putStringAt(kHelpLeft, row, glyph::singleVertical + repeat(kHelpInside, ' '), lightGrey,
+                    blue);
+    putStringAt(kHelpLeft, kHelpTop + 12, frameBottom(kSingleFrame, kHelpInside), lightGrey, blue);
+    for (const MainElement& e : kRing)
+        if (e.kind == MainSpot::scrollUp || e.kind == MainSpot::scrollDown)
+            putStringAt(e.column, e.row, e.label, lightGrey, black);
 }
 
 }  // namespace
 
-const MainButtonLook& mainButtonLook(MainButton button) {
+const PushButton& mainButton(MainButton button) {
     return kButtons[static_cast<size_t>(button)];
 }
 
-bool inHotSpot(MainButton button, int column, int row) {
-    if (button == MainButton::blank) return false;
-    const MainButtonLook& b = mainButtonLook(button);
-    return row == b.row && column >= b.column &&
-           column < b.column + static_cast<int>(b.label.size());
+const MainElement& focusElement(int focusIndex) {
+    return kRing[static_cast<size_t>(focusIndex)];
+}
+
+MainHit mainHotSpot(int column, int row, bool dragging) {
+    for (const MainElement& e : kRing) {
+        if (!onElement(e, column, row)) continue;
+        if (e.kind == MainSpot::button && e.button == MainButton::blank) break;
+        return MainHit{e.kind, &e};
+    }
+    if (row >= kGridTop && row <= kGridBottom && column >= kGridLeft && column <= kGridRight)
+        return MainHit{MainSpot::grid, nullptr};
+    bool onTrack = column == kScrollColumn ||
+                   (dragging && column >= kScrollColumn - 2 && column <= kScrollColumn + 2);
+    if (row >= kTrackTop && row <= kTrackBottom && onTrack)
+        return MainHit{MainSpot::scrollTrack, nullptr};
+    return MainHit{};
 }
 
 void drawCalendarFrame() {
-    mouseHide();
-    const std::string blankRow = "\xBA" + repeat(35, ' ') + "\xBA";
-    putStringAt(3, 2, "\xC9" + repeat(35, '\xCD') + "\xBB", kMagenta, kLightGrey);
-    for (int row : {3, 4, 5, 20, 21}) putStringAt(3, row, blankRow, kMagenta, kLightGrey);
-    putStringAt(3, 6, "\xBA" + repeat(31, ' ') + "Dom \xBA", kMagenta, kLightGrey);
-    putStringAt(5, 6, "Lun  Mar  Mer  Gio  Ven  Sab", kMagenta, kLightGrey);
-    putStringAt(3, 7, gridRow('\xC4', '\xC2'), kMagenta, kLightGrey);
+    PointerHidden hidden;
+    const PcColour fg = magenta, bg = lightGrey;
+    const std::string blankRow = frameSide(kDoubleFrame, 35);
+    putStringAt(3, 2, frameTop(kDoubleFrame, 35), fg, bg);
+    for (int row : {3, 4, 5, 20, 21}) putStringAt(3, row, blankRow, fg, bg);
+    putStringAt(3, 6, glyph::doubleVertical + repeat(31, ' ') + "Dom " + glyph::doubleVertical, fg,
+                bg);
+    putStringAt(5, 6, "Lun  Mar  Mer  Gio  Ven  Sab", fg, bg);
+    putStringAt(3, 7, gridRow(glyph::singleHorizontal, glyph::singleTeeDown), fg, bg);
     for (int row = 8; row <= 18; row += 2)
-        putStringAt(3, row, gridRow(' ', '\xB3'), kMagenta, kLightGrey);
+        putStringAt(3, row, gridRow(' ', glyph::singleVertical), fg, bg);
     for (int row = 9; row <= 17; row += 2)
-        putStringAt(3, row, gridRow('\xC4', '\xC5'), kMagenta, kLightGrey);
-    putStringAt(3, 19, gridRow('\xC4', '\xC1'), kMagenta, kLightGrey);
-    putStringAt(3, 22, "\xC8" + repeat(35, '\xCD') + "\xBC", kMagenta, kLightGrey);
+        putStringAt(3, row, gridRow(glyph::singleHorizontal, glyph::singleCross), fg, bg);
+    putStringAt(3, 19, gridRow(glyph::singleHorizontal, glyph::singleTeeUp), fg, bg);
+    putStringAt(3, 22, frameBottom(kDoubleFrame, 35), fg, bg);
     drawMainButton(MainButton::vista);
     drawFocus();
-    mouseShow();
 }
 
 void drawMonth(const CalendarDate& date) {
-    mouseHide();
-    putStringAt(16, 4, format("%-9s", monthNames[date.month]), kBlack, kGreen);
-    putStringAt(32, 4, format("%04d", date.year), kBlack, kGreen);
-    putStringAt(15, 4, "+", kLightGrey, kBlue);
-    putStringAt(25, 4, "-", kLightGrey, kBlue);
-    putStringAt(31, 4, "+", kLightGrey, kBlue);
-    putStringAt(36, 4, "-", kLightGrey, kBlue);
+    PointerHidden hidden;
+    putStringAt(16, 4, format("%-9s", monthNames[date.month]), black, green);
+    putStringAt(32, 4, format("%04d", date.year), black, green);
+    for (const MainElement& e : kRing)
+        if (e.kind == MainSpot::arrow) putStringAt(e.column, e.row, e.label, lightGrey, blue);
 
-    putStringAt(44, 2, repeat(32, ' '), kBlack, kGreen);
+    putStringAt(44, 2, repeat(32, ' '), black, green);
     putStringAt(44, 2,
                 format("Oggi %d %s %d %s", date.day, monthNames[date.month], date.year,
                        weekdayNames[date.weekday]),
-                kBlack, kGreen);
+                black, green);
 
     if (mainScreen.inputBoxDirty) {
         drawInputBox();
@@ -143,39 +187,35 @@ void drawMonth(const CalendarDate& date) {
         previousColumn = column;
         std::string number = format(d < 10 ? " %d" : "%d", d);
         if (d == date.day)
-            putStringAt(5 * column, row, number, kWhite, kBlack);
+            putStringAt(5 * column, row, number, white, black);
         else if (column == 7)
-            putStringAt(5 * column, row, number, kMagenta, kLightGrey);
+            putStringAt(5 * column, row, number, magenta, lightGrey);
         else
-            putStringAt(5 * column, row, number, kBlack, kLightGrey);
+            putStringAt(5 * column, row, number, black, lightGrey);
     }
     drawDayCount(date);
-    mouseShow();
 }
 
 void drawDayCount(const CalendarDate& date) {
     putStringAt(6, 20,
                 format("numero di giorni tra %02d/%02d/%04d", previousDate.day,
                        previousDate.month + 1, previousDate.year),
-                kBlue, kLightGrey);
+                blue, lightGrey);
     putStringAt(6, 21,
                 format("e %02d/%02d/%04d: %-9ld", date.day, date.month + 1, date.year,
                        std::labs(static_cast<long>(dayCount))),
-                kBlue, kLightGrey);
+                blue, lightGrey);
 }
 
 void drawClock() {
     int hour, minute, second, hundredths;
     getSystemTime(hour, minute, second, hundredths);
-    putStringAt(66, 24, format("%02d:%02d:%02d", hour, minute, second), kBlack, kGreen);
+    putStringAt(66, 24, format("%02d:%02d:%02d", hour, minute, second), black, green);
 }
 
 void drawInputBox() {
-    putStringAt(44, 20, "\xDA" + repeat(28, '\xC4') + "\xBF", kLightGrey, kBlack);
-    putStringAt(44, 21, "\xB3" + repeat(28, ' ') + "\xB3", kLightGrey, kBlack);
-    putStringAt(44, 22, "\xB3" + repeat(28, ' ') + "\xB3", kLightGrey, kBlack);
-    putStringAt(44, 23, "\xC0" + repeat(28, '\xC4') + "\xD9", kLightGrey, kBlack);
-    putStringAt(45, 21, "\\>", kLightGrey, kBlack);
+    drawFrame(44, 20, 28, 2, kSingleFrame, lightGrey, black);
+    putStringAt(45, 21, "\\>", lightGrey, black);
 }
 
 void drawHelpPanel(int scrollTop) {
@@ -184,75 +224,57 @@ void drawHelpPanel(int scrollTop) {
         mainScreen.helpBoxDrawn = true;
     }
     for (int i = 0; i < kHelpVisibleLines; ++i)
-        putStringAt(45, 5 + i, format("%-28s", helpLines[scrollTop + i]), kLightGrey, kBlue);
+        putStringAt(kHelpLeft + 1, kHelpTop + 1 + i, format("%-28s", helpLines[scrollTop + i]),
+                    lightGrey, blue);
     int t = scrollTop / 4;
     if (scrollTop >= 1 && scrollTop <= 3) t = 1;
-    for (int row = 6; row <= 14; ++row) {
-        bool thumb = row == 6 + t || row == 7 + t;
-        putStringAt(73, row, thumb ? "\xDB" : "\xB0", kLightGrey, kBlack);
+    for (int row = kTrackTop; row <= kTrackBottom; ++row) {
+        bool thumb = row == kTrackTop + t || row == kTrackTop + 1 + t;
+        putStringAt(kScrollColumn, row,
+                    std::string(1, thumb ? glyph::fullBlock : glyph::lightShade), lightGrey, black);
     }
 }
 
 void drawFocus() {
-    putStringAt(5, 4, " ", kBlack, kMagenta);
-    putStringAt(11, 4, " ", kBlack, kMagenta);
-    for (int column : {44, 50, 55, 61, 66, 72}) putStringAt(column, 18, " ", kBlack, kRed);
-    for (int column : {3, 11, 16, 24, 29, 37}) putStringAt(column, 24, " ", kBlack, kRed);
-    const CursorPlace& place = kFocusCursor[static_cast<size_t>(mainScreen.focusIndex)];
-    gotoXY(place.column, place.row);
-    for (const MainButtonLook& b : kButtons) {
-        if (b.focusIndex != mainScreen.focusIndex) continue;
-        int last = b.column + static_cast<int>(b.label.size()) - 1;
-        putStringAt(b.column, b.row, "\x10", kBlack, b.labelBackground);
-        putStringAt(last, b.row, "\x11", kBlack, b.labelBackground);
-    }
+    const MainElement& focused = focusElement(mainScreen.focusIndex);
+    drawFocusMarks(kButtons,
+                   focused.kind == MainSpot::button ? static_cast<int>(focused.button) : -1);
+    gotoXY(focused.cursorColumn, focused.row);
 }
 
 void drawCloseBox() {
-    putStringAt(1, 1, "[\xFE]", kBlue, kGreen);
+    putStringAt(closeBox().column, closeBox().row, closeBox().label, blue, green);
 }
 
 void drawCloseBoxPressed() {
-    putStringAt(1, 1, "[ ]", kBlue, kGreen);
-    delayMs(200);
+    putStringAt(closeBox().column, closeBox().row, "[ ]", blue, green);
+    delayMs(kPressedMs);
 }
 
 void drawMainButton(MainButton button) {
-    const MainButtonLook& b = mainButtonLook(button);
-    drawButton(b.label, b.column, b.row, kLightGrey, b.labelBackground, b.surface);
+    drawPushButton(mainButton(button));
 }
 
 void drawMainButtonPressed(MainButton button) {
-    const MainButtonLook& b = mainButtonLook(button);
-    drawButtonPressed(b.label, b.column, b.row, kLightGrey, b.labelBackground, b.surface);
-    delayMs(200);
+    drawPushButtonPressed(mainButton(button));
+    delayMs(kPressedMs);
 }
 
 void pressMainButton(MainButton button) {
-    mouseHide();
-    drawMainButtonPressed(button);
-    delayMs(100);
-    drawMainButton(button);
+    PointerHidden hidden;
+    playPress(mainButton(button), kPressedMs + kAfterPressMs);
     drawFocus();
-    mouseShow();
 }
 
 int trackMainButton(MainButton button) {
     setCursorShape(CursorShape::hidden);
-    mouseHide();
-    drawMainButtonPressed(button);
-    mouseShow();
-    // A terminal can lose the release: a key or a pointer gone also ends the wait.
-    int column = 0, row = 0, buttons = 0;
-    do {
-        mousePoll(column, row, buttons);
-    } while (buttons != 0 && mouseActive && !keyPressed());
-    mouseHide();
-    drawMainButton(button);
-    drawFocus();
-    mouseShow();
+    bool clicked = trackPress(mainButton(button), kPressedMs);
+    {
+        PointerHidden hidden;
+        drawFocus();
+    }
     setCursorShape(CursorShape::normal);
-    return inHotSpot(button, column, row) ? 1 : 0;
+    return clicked ? 1 : 0;
 }
 
 int dayAtClick(int column, int row, CalendarDate& date) {

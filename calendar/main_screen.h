@@ -6,6 +6,8 @@
 #include <string_view>
 
 #include "date/calendar_date.h"
+#include "screen/input.h"
+#include "screen/push_button.h"
 
 // The screen's own state, one of each.
 struct MainScreenState {
@@ -23,17 +25,40 @@ inline constexpr int kLastScrollTop = kHelpLineCount - kHelpVisibleLines;  // 28
 extern const std::array<const char*, kHelpLineCount> helpLines;
 
 enum class MainButton { vista, vaiA, salva, reset, rubrica, blank, diario };
+const PushButton& mainButton(MainButton button);
 
-struct MainButtonLook {
-    std::string_view label;
-    int column, row;
-    int labelBackground;  // foreground is light grey; surface as the screen map says
-    int surface;
-    int focusIndex;
+// What a press on a cell of the main screen reaches.
+enum class MainSpot {
+    none,
+    closeBox,
+    button,    // released on it: its command
+    arrow,     // the month and year arrows: their command at once
+    scrollUp,  // the help panel's arrows and track repeat while the button is held
+    scrollDown,
+    scrollTrack,
+    grid,  // a day of the month grid
 };
-const MainButtonLook& mainButtonLook(MainButton button);
-// The hot spot: the label's cells. The blank button has none.
-bool inHotSpot(MainButton button, int column, int row);
+
+// The elements of the focus ring, in ring order: where each is drawn, where the text
+// cursor stands when it has the focus, and its command (Enter on it, or a click).
+struct MainElement {
+    MainSpot kind;
+    std::string_view label;  // drawn at column, row; its cells are the hot spot
+    int column, row;
+    int cursorColumn;  // on the same row
+    KeyCode command;
+    MainButton button;  // for kind button
+};
+inline constexpr int kFocusCount = 14;
+const MainElement& focusElement(int focusIndex);
+
+struct MainHit {
+    MainSpot kind = MainSpot::none;
+    const MainElement* element = nullptr;  // the element pressed, for the ring's kinds
+};
+// The hot spot under a press. While the button was already down (a drag) the help
+// panel's track is wider.
+MainHit mainHotSpot(int column, int row, bool dragging);
 
 void drawCalendarFrame();
 void drawMonth(const CalendarDate& date);

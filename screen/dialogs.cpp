@@ -1,11 +1,16 @@
 #include "screen/dialogs.h"
 
+#include <array>
 #include <string>
 
 #include "platform/buffer.h"
 #include "platform/console.h"
+#include "screen/click.h"
 #include "screen/draw.h"
+#include "screen/frame.h"
 #include "screen/input.h"
+#include "screen/pointer_guard.h"
+#include "screen/push_button.h"
 
 namespace {
 
@@ -13,12 +18,16 @@ constexpr int kLineWidth = 32;
 constexpr int kRegionBytes = 1024;
 constexpr int kPressedMs = 200;
 constexpr int kPanelLeft = 23;
-constexpr int kButtonFg = 0, kButtonBg = 7, kSurface = 4;
+constexpr int kPanelInside = 34;
 
-constexpr const char* kOkLabel = "   OK   ";
-constexpr const char* kSiLabel = "   SI   ";
-constexpr const char* kNoLabel = "   NO   ";
-constexpr int kLabelWidth = 8;
+// Black on light grey on the red panel; the focus marks take the label's colours.
+constexpr PushButton dialogButton(std::string_view label, int column, int row) {
+    return PushButton{label,         column,         row, PcColour::black, PcColour::lightGrey,
+                      PcColour::red, PcColour::black};
+}
+constexpr PushButton kOkButton = dialogButton("   OK   ", 37, 14);
+constexpr std::array<PushButton, 2> kConfirmButtons = {dialogButton("   SI   ", 28, 15),
+                                                       dialogButton("   NO   ", 46, 15)};
 
 // A box's place on the screen: the saved rectangle, the panel rows, where the shadow and
 // the three text lines go.
@@ -80,17 +89,13 @@ void drawBox(const BoxLayout& layout, std::string_view title, std::string_view l
     gotoXY(kPanelLeft + 2, layout.panelBottom + 1);
     consolePrint("%s", shadow.c_str() + 1);
 
-    setTextBackground(4);
-    const std::string border(34, '\xCD');
-    const std::string inside(34, ' ');
+    setTextBackground(colourNumber(PcColour::red));
     for (int r = layout.panelTop; r <= layout.panelBottom; ++r) {
         gotoXY(kPanelLeft, r);
-        if (r == layout.panelTop)
-            consolePrint("\xC9%s\xBB", border.c_str());
-        else if (r == layout.panelBottom)
-            consolePrint("\xC8%s\xBC", border.c_str());
-        else
-            consolePrint("\xBA%s\xBA", inside.c_str());
+        const std::string row = r == layout.panelTop      ? frameTop(kDoubleFrame, kPanelInside)
+                                : r == layout.panelBottom ? frameBottom(kDoubleFrame, kPanelInside)
+                                                          : frameSide(kDoubleFrame, kPanelInside);
+        consolePrint("%s", row.c_str());
     }
     const int rows[3] = {layout.panelTop, layout.line2Row, layout.line3Row};
     const std::string_view lines[3] = {title, line2, line3};
@@ -110,41 +115,10 @@ void closeBox(OpenBox& box) {
     mouseShow();
 }
 
-bool onCells(int column, int row, int left, int buttonRow) {
-    return row == buttonRow && column >= left && column < left + kLabelWidth;
-}
-
-// Plays a mouse press on a button: pressed look, wait for the release, normal look.
-// True when the release lies on the button's cells. The wait also ends when a key
-// arrives or the pointer goes away, so a release the terminal lost never freezes it.
-bool pressButton(const char* label, int left, int row) {
-    mouseHide();
-    drawButtonPressed(label, left, row, kButtonFg, kButtonBg, kSurface);
-    mouseShow();
-    delayMs(kPressedMs);
-    int column = 0, r = 0, buttons = 0;
-    for (;;) {
-        mousePoll(column, r, buttons);
-        if (buttons == 0 || !mouseActive || keyPressed()) break;
-    }
-    mouseHide();
-    drawButton(label, left, row, kButtonFg, kButtonBg, kSurface);
-    mouseShow();
-    return buttons == 0 && onCells(column, r, left, row);
-}
-
 void drawFocus(bool onSi) {
-    mouseHide();
-    gotoXY(28, 15);
-    plainPrint("%s", onSi ? "\x10" : " ");
-    gotoXY(35, 15);
-    plainPrint("%s", onSi ? "\x11" : " ");
-    gotoXY(46, 15);
-    plainPrint("%s", onSi ? " " : "\x10");
-    gotoXY(53, 15);
-    plainPrint("%s", onSi ? " " : "\x11");
+    PointerHidden hidden;
+    drawFocusMarks(kConfirmButtons, onSi ? 0 : 1);
     gotoXY(onSi ? 31 : 49, 15);
-    mouseShow();
 }
 
 }  // namespace
@@ -153,23 +127,21 @@ void showMessage(std::string_view title, std::string_view line2, std::string_vie
     OpenBox box;
     if (!openBox(box, kMessageBox)) return;
     drawBox(kMessageBox, title, line2, line3);
-    drawButton(kOkLabel, 37, 14, kButtonFg, kButtonBg, kSurface);
+    drawPushButton(kOkButton);
     gotoXY(40, 14);
     mouseShow();
-    int previous = 0;
+    ClickDetector mouse;
     for (;;) {
         if (keyPressed()) {
             KeyCode k = readKey();
             if (k == key::enter || k == key::space || k == 'o') k = key::esc;
             if (k == key::esc) break;
         }
-        int column, row, buttons;
-        mousePoll(column, row, buttons);
-        if (buttons == 1 && previous == 0 && onCells(column, row, 37, 14)) {
-            if (pressButton(kOkLabel, 37, 14)) break;
-            buttons = 0;
+        int column, row;
+        if (mouse.poll(column, row) && kOkButton.contains(column, row)) {
+            if (trackPress(kOkButton, kPressedMs)) break;
+            mouse.previous = 0;
         }
-        previous = buttons;
     }
     closeBox(box);
 }
@@ -178,14 +150,13 @@ int askConfirm(std::string_view title, std::string_view line2, std::string_view 
     OpenBox box;
     if (!openBox(box, kConfirmBox)) return -1;
     drawBox(kConfirmBox, title, line2, line3);
-    drawButton(kSiLabel, 28, 15, kButtonFg, kButtonBg, kSurface);
-    drawButton(kNoLabel, 46, 15, kButtonFg, kButtonBg, kSurface);
+    for (const PushButton& b : kConfirmButtons) drawPushButton(b);
     mouseShow();
     mouseMoveTo(34, 14);
     bool onSi = true;
     drawFocus(onSi);
     int result = -1;
-    int previous = 0;
+    ClickDetector mouse;
     while (result < 0) {
         if (keyPressed()) {
             KeyCode k = readKey();
@@ -197,20 +168,17 @@ int askConfirm(std::string_view title, std::string_view line2, std::string_view 
                 continue;
             }
         }
-        int column, row, buttons;
-        mousePoll(column, row, buttons);
-        if (buttons == 1 && previous == 0) {
-            bool si = onCells(column, row, 28, 15);
-            if (si || onCells(column, row, 46, 15)) {
-                if (pressButton(si ? kSiLabel : kNoLabel, si ? 28 : 46, 15)) {
-                    result = si ? 1 : 0;
-                } else {
-                    drawFocus(onSi);
-                }
-                buttons = 0;
-            }
+        int column, row;
+        if (!mouse.poll(column, row)) continue;
+        for (int i = 0; i < 2; ++i) {
+            const PushButton& b = kConfirmButtons[static_cast<std::size_t>(i)];
+            if (!b.contains(column, row)) continue;
+            if (trackPress(b, kPressedMs))
+                result = i == 0 ? 1 : 0;
+            else
+                drawFocus(onSi);
+            mouse.previous = 0;
         }
-        previous = buttons;
     }
     closeBox(box);
     return result;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "screen/glyphs.h"
 
 int putStringAt(int column, int row, std::string_view text, int foreground, int background) {
     if (text.size() > kScreenColumns || text.empty()) return 0;
@@ -37,8 +38,12 @@ void printCentered(std::string_view text) {
     plainPrint("%s", s.c_str());
 }
 
-int currentTextColor() { return textAttribute() & 0x8F; }
-int currentBackColor() { return (textAttribute() >> 4) & 7; }
+int currentTextColor() {
+    return textAttribute() & 0x8F;
+}
+int currentBackColor() {
+    return (textAttribute() >> 4) & 7;
+}
 
 void writeCellAt(uint8_t character, int column, int row, uint8_t attribute) {
     gotoXY(column, row);
@@ -49,8 +54,9 @@ void drawButton(std::string_view label, int column, int row, int labelForeground
                 int labelBackground, int surface) {
     int n = static_cast<int>(label.size());
     putStringAt(column, row, label, labelForeground, labelBackground);
-    putStringAt(column + n, row, "\xDC", 0, surface);
-    putStringAt(column + 1, row + 1, std::string(static_cast<size_t>(n), '\xDF'), 0, surface);
+    putStringAt(column + n, row, std::string(1, glyph::lowerHalf), 0, surface);
+    putStringAt(column + 1, row + 1, std::string(static_cast<size_t>(n), glyph::upperHalf), 0,
+                surface);
 }
 
 void drawButtonPressed(std::string_view label, int column, int row, int labelForeground,
