@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "calendar/banner.h"
 #include "calendar/date_commands.h"
@@ -11,6 +12,7 @@
 #include "calendar/moves.h"
 #include "errors/error_state.h"
 #include "platform/console.h"
+#include "platform/data_dir.h"
 #include "platform/dosfs.h"
 #include "screen/click.h"
 #include "screen/dialogs.h"
@@ -229,8 +231,10 @@ void startCalendar() {
     resetMainScreenState();
 
     if (!fileExists("ARKIV")) {
-        std::fputs("directory ARKIV non trovata!\n", stderr);
-        if (makeDirectory("ARKIV") == 0) std::fputs("ARKIV ...creata.\n", stderr);
+        // Named in full only when VELMORA_DIR puts it outside the current directory.
+        const std::string shown = dataDirShownName();
+        std::fprintf(stderr, "directory %s non trovata!\n", shown.c_str());
+        if (makeDirectory("ARKIV") == 0) std::fprintf(stderr, "%s ...creata.\n", shown.c_str());
         std::fflush(stderr);
     }
     errorState.hardError = 0;

@@ -14,6 +14,8 @@
 #include <new>
 #include <vector>
 
+#include "platform/data_dir.h"
+
 namespace {
 
 CriticalErrorHook gHook = nullptr;
@@ -255,6 +257,7 @@ std::string hostPath(std::string_view name) {
     std::string s(name);
     for (char& c : s)
         if (c == '\\') c = '/';
+    s = underDataRoot(std::move(s));  // ARKIV may live elsewhere (VELMORA_DIR)
     std::string out;
     size_t i = 0;
     if (!s.empty() && s[0] == '/') {
