@@ -1,14 +1,35 @@
 // velmora: the perpetual calendar, with the diary, the month view and the address book.
+#include <string>
+
 #include "addressbook/address_book.h"
+#include "app/start_options.h"
 #include "calendar/main_loop.h"
 #include "diary/editor/editor.h"
 #include "diary/monthview/month_view.h"
 #include "errors/error_state.h"
 #include "platform/console.h"
+#include "platform/data_dir.h"
 #include "platform/dosfs.h"
 #include "platform/terminal/terminal.h"
 
-int main() {
+int main(int argc, char** argv) {
+    // Options are answered before the terminal is touched.
+    std::string unknown;
+    switch (examineStartArguments(argc, argv, unknown)) {
+        case StartOption::help:
+            printStartHelp();
+            return 0;
+        case StartOption::version:
+            printStartVersion();
+            return 0;
+        case StartOption::unknown:
+            printUnknownStartOption(unknown);
+            return 2;
+        case StartOption::run:
+            break;
+    }
+    useDataDirFromEnvironment();
+
     installTerminalBackend();
     setCriticalErrorHook(onCriticalError);
     setBreakHandler(onBreak);
