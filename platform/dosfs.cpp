@@ -300,6 +300,20 @@ bool fileExists(std::string_view name) {
     return access(hostPath(name).c_str(), F_OK) == 0;
 }
 
+int fileLength(std::string_view name, int64_t& length) {
+    length = 0;
+    struct stat st{};
+    std::string path = hostPath(name);
+    if (stat(path.c_str(), &st) != 0) {
+        int e = errno;
+        if (e == ENOENT && !parentExists(path)) e = ENOTDIR;
+        return fail(e, false);
+    }
+    length = static_cast<int64_t>(st.st_size);
+    gLastError = 0;
+    return 0;
+}
+
 int makeDirectory(std::string_view name) {
     if (int e = injected(FileOp::mkdir, name)) return fail(e, true);
     if (mkdir(hostPath(name).c_str(), 0777) != 0)

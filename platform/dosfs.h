@@ -47,6 +47,8 @@ std::string hostPath(std::string_view name);
 bool isPrinterName(std::string_view name);  // "lpt1" in any case
 
 bool fileExists(std::string_view name);
+// The length of a file (stat, links followed): 0, or -1 with the DOS error (2: none).
+int fileLength(std::string_view name, int64_t& length);
 int makeDirectory(std::string_view name);  // 0, or -1
 int deleteFile(std::string_view name);     // 0, or -1
 

@@ -11,9 +11,6 @@ std::array<DayMark, 31> dayMarks;
 
 namespace {
 
-// Past this line a record offset no longer fits the format's 32 bits.
-constexpr int32_t kLastAddressableLine = INT32_MAX / kPageRecordBytes;
-
 // Number of days the table covers: up to and including the entry flagged last.
 int daysCovered() {
     for (int d = 0; d < static_cast<int>(dayMarks.size()); ++d)
@@ -28,10 +25,12 @@ void clearMarks() {
     }
 }
 
-// A short record, a failed positioning or a read error all count as content.
-bool recordIsBlank(DosFile& archive, int32_t offset, bool& readFailed) {
+// A short record or a failed positioning counts as content; a failed read is reported.
+bool recordIsBlank(DosFile& archive, int64_t offset, bool& readFailed) {
     std::array<uint8_t, kPageRecordBytes> record;
-    long n = readRecord(archive, offset, record.data());
+    readFailed = false;
+    if (archive.seek(offset) != 0) return false;
+    long n = archive.read(record.data(), record.size());
     readFailed = n < 0;
     return n == kPageRecordBytes && recordIsBlankPage(record.data());
 }
@@ -66,10 +65,10 @@ int findMonthPages(int month, int year) {
     }
     std::string key = monthKey(month + 1, year);
     int days = daysCovered();
-    int r = forEachIndexLine(index, [&](std::string_view line, int32_t number) {
+    int r = forEachIndexLine(index, [&](std::string_view line, int64_t number) {
         // Day digits that are no day of this month (a damaged index) name nothing.
         int day = lineInMonth(line, key) ? lineDay(line) : -1;
-        if (day >= 1 && day <= days && number <= kLastAddressableLine) {
+        if (day >= 1 && day <= days) {
             dayMarks[static_cast<std::size_t>(day - 1)].marked = 1;
             dayMarks[static_cast<std::size_t>(day - 1)].recordOffset = recordOffset(number);
         }
@@ -105,9 +104,10 @@ int dropBlankPages() {
         if (m.marked) {
             bool readFailed = false;
             if (recordIsBlank(archive, m.recordOffset, readFailed)) m.marked = 0;
-            if (readFailed && errorState.hardError) {
-                // Offered for a retry; the marks cleared until here were right.
-                errorState.errorNumber = static_cast<int16_t>(lastDosError());
+            if (readFailed) {
+                // A hardware error is offered for a retry, any other is error 25; the
+                // marks cleared until here were right, the others stay.
+                errorState.errorNumber = kDosReadError;
                 archive.close();
                 errorState.failedFile = std::string(kDiaryArchiveName);
                 return -1;

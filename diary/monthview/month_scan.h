@@ -6,7 +6,7 @@
 
 struct DayMark {
     uint16_t marked = 0;
-    int32_t recordOffset = 0;
+    int64_t recordOffset = 0;
     uint16_t lastDay = 0;
 };
 

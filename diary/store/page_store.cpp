@@ -1,5 +1,7 @@
 #include "diary/store/page_store.h"
 
+#include <algorithm>
+
 #include "diary/store/store_format.h"
 #include "errors/disk_space.h"
 #include "errors/error_state.h"
@@ -9,13 +11,14 @@
 #include "screen/input.h"
 
 bool pageStored = false;
-int32_t pageOffset = 0;
+int64_t pageOffset = 0;
 
 namespace {
 
 constexpr std::size_t kArchiveBufferBytes = 800;  // a quarter of a record
 constexpr std::size_t kIndexBufferBytes = 135;
 constexpr int kInvalidValue = 13;  // "valore non valido"
+constexpr int kDosNoSpace = 23;    // "spazio disco insufficiente"
 
 // Records a failed file call: a critical error stays for askRetry, anything else
 // becomes the call's DOS error number.
@@ -41,38 +44,67 @@ int noMemory() {
 // on another day's record whatever happened to the last load.
 struct SaveTarget {
     IndexLookup lookup;
-    long indexLength = 0;
-    bool indexEndsOpen = false;  // the last line has no line end (a damaged index)
+    int64_t indexLength = 0;
+    int64_t archiveLength = 0;  // 0 when there is no archive yet
+    bool indexExists = false;
+    bool archiveExists = false;
+    int64_t offset() const { return recordOffset(lookup.found ? lookup.line : lookup.lines); }
 };
 
 int findSaveTarget(std::string_view key, SaveTarget& target) {
     DosFile index;
     if (index.open(kDiaryIndexName, FileMode::readBinary) != 0) {
         // A missing index is an empty store.
-        if (!errorState.hardError && indexIsMissing()) return 0;
-        return fileFailure(kDiaryIndexName);
-    }
-    if (errorState.hardError) return fileFailure(kDiaryIndexName);
-    if (findKey(index, key, target.lookup) != 0) return fileFailure(kDiaryIndexName, kDosReadError);
-    if (!target.lookup.found) {
+        if (errorState.hardError || !indexIsMissing()) return fileFailure(kDiaryIndexName);
+    } else {
+        target.indexExists = true;
+        if (errorState.hardError) return fileFailure(kDiaryIndexName);
+        // A byte that could not be read is a failure, never a line end or a line's end.
+        if (findKey(index, key, target.lookup) != 0 || errorState.hardError)
+            return fileFailure(kDiaryIndexName, kDosReadError);
         target.indexLength = index.size();
         if (target.indexLength < 0) return fileFailure(kDiaryIndexName, kDosReadError);
-        if (target.indexLength > 0) {
-            if (index.seek(target.indexLength - 1) != 0) return fileFailure(kDiaryIndexName);
-            target.indexEndsOpen = index.getByte() != '\n';
-        }
+        index.close();
     }
-    index.close();
-    return errorState.hardError ? fileFailure(kDiaryIndexName) : 0;
+    if (fileLength(kDiaryArchiveName, target.archiveLength) == 0)
+        target.archiveExists = true;
+    else if (errorState.hardError || lastDosError() != kDosFileNotFound)
+        return fileFailure(kDiaryArchiveName);
+    return errorState.hardError ? fileFailure(kDiaryArchiveName) : 0;
 }
 
-// Appends the key's line; a line that could not be written whole is taken back.
+// The bytes this save adds to the disk: the index line of a new page, blank records that
+// fill a short archive up to the record, and the record itself where it lies past the end.
+// Replacing a record the archive holds needs none.
+int64_t bytesToAdd(const SaveTarget& target) {
+    int64_t end = target.offset() + kPageRecordBytes;
+    int64_t archiveBytes = end > target.archiveLength ? end - target.archiveLength : 0;
+    int64_t indexBytes =
+        target.lookup.found ? 0 : kPageKeyLength + 2 + (target.lookup.endsOpen ? 2 : 0);
+    return archiveBytes + indexBytes;
+}
+
+// Refuses a save the disk cannot take: below minimumFreeBytes, or below what it adds (a
+// damaged index naming a million records must not make the save fill the disk).
+int checkFreeSpace(int64_t adding) {
+    if (adding == 0) return 0;
+    int32_t freeBytes = diskFreeBytes();
+    if (freeBytes == -1 || errorState.hardError) return -1;
+    if (freeBytes < minimumFreeBytes || freeBytes < adding) {
+        errorState.errorNumber = kDosNoSpace;
+        return -1;
+    }
+    return 0;
+}
+
+// Appends the key's line and puts it on the device; a line that could not be written whole
+// is taken back.
 int appendIndexLine(std::string_view key, const SaveTarget& target) {
     DosFile index;
     if (index.open(kDiaryIndexName, FileMode::appendText) != 0 || errorState.hardError)
         return fileFailure(kDiaryIndexName);
     if (index.setBuffer(kIndexBufferBytes) != 0) return noMemory();
-    std::string line = target.indexEndsOpen ? "\r\n" : "";
+    std::string line = target.lookup.endsOpen ? "\r\n" : "";
     line.append(key);
     line += "\r\n";
     bool failed = false;
@@ -83,6 +115,7 @@ int appendIndexLine(std::string_view key, const SaveTarget& target) {
             break;
         }
     }
+    if (!failed && (index.sync() != 0 || errorState.hardError)) failed = true;
     if (index.close() != 0 || errorState.hardError) failed = true;
     if (!failed) return 0;
     DosFile undo;
@@ -91,35 +124,30 @@ int appendIndexLine(std::string_view key, const SaveTarget& target) {
 }
 
 // Puts the index and the archive back to their lengths before a failed add.
-void takeBackAdd(const SaveTarget& target, long archiveLength) {
+void takeBackAdd(const SaveTarget& target) {
     uint16_t hard = errorState.hardError;
     DosFile index;
     if (index.open(kDiaryIndexName, FileMode::updateBinary) == 0)
         index.truncate(target.indexLength);
     index.close();
-    if (archiveLength >= 0) {
-        DosFile archive;
-        if (archive.open(kDiaryArchiveName, FileMode::updateBinary) == 0)
-            archive.truncate(archiveLength);
-        archive.close();
-    }
+    DosFile archive;
+    if (archive.open(kDiaryArchiveName, FileMode::updateBinary) == 0)
+        archive.truncate(target.archiveLength);
+    archive.close();
     errorState.hardError = hard;
 }
 
 // Opens the archive for writing a record at offset: an existing archive is updated in
 // place; one shorter than offset is filled up with blank records first.
-int openArchiveAt(DosFile& archive, int32_t offset, long& formerLength) {
-    formerLength = -1;
-    bool exists = fileExists(kDiaryArchiveName);
-    FileMode mode = exists ? FileMode::updateBinary : FileMode::writeBinary;
+int openArchiveAt(DosFile& archive, const SaveTarget& target) {
+    FileMode mode = target.archiveExists ? FileMode::updateBinary : FileMode::writeBinary;
     if (archive.open(kDiaryArchiveName, mode) != 0 || errorState.hardError)
         return fileFailure(kDiaryArchiveName);
     if (archive.setBuffer(kArchiveBufferBytes) != 0) return noMemory();
-    formerLength = exists ? archive.size() : 0;
-    if (formerLength < 0) return fileFailure(kDiaryArchiveName);
-    long start = formerLength < offset ? formerLength : offset;
+    const int64_t offset = target.offset();
+    int64_t start = std::min(target.archiveLength, offset);
     if (archive.seek(start) != 0 || errorState.hardError) return fileFailure(kDiaryArchiveName);
-    for (long at = start; at < offset; ++at) {
+    for (int64_t at = start; at < offset; ++at) {
         int blank = at % 2 == 0 ? kBlankChar : kBlankAttr;
         if (archive.putByte(blank) != 0 || errorState.hardError || archive.error())
             return fileFailure(kDiaryArchiveName, kDosWriteError);
@@ -127,12 +155,15 @@ int openArchiveAt(DosFile& archive, int32_t offset, long& formerLength) {
     return 0;
 }
 
+// Writes the record and puts it on the device before the save may report success.
 int writeRecord(DosFile& archive, const uint8_t* record) {
     for (int i = 0; i < kPageRecordBytes; ++i) {
         if (archive.putByte(record[i]) != 0 || errorState.hardError || archive.error())
             return fileFailure(kDiaryArchiveName, kDosWriteError);
     }
     if (archive.flush() != 0 || errorState.hardError)
+        return fileFailure(kDiaryArchiveName, kDosWriteError);
+    if (archive.sync() != 0 || errorState.hardError)
         return fileFailure(kDiaryArchiveName, kDosWriteError);
     if (archive.close() != 0 || errorState.hardError)
         return fileFailure(kDiaryArchiveName, kDosWriteError);
@@ -188,13 +219,6 @@ int tryLoadPage(std::string_view key) {
 
 int trySavePage(std::string_view key) {
     clearErrorState();
-    int32_t freeBytes = diskFreeBytes();
-    if (freeBytes == -1 || errorState.hardError) return -1;
-    if (freeBytes < minimumFreeBytes) {
-        errorState.errorNumber = 23;
-        return -1;
-    }
-    if (probeDataDir() != 0) return -1;
     // A key of another length (a year past 9999) could never be found again: every save
     // would add one more line and record.
     if (key.size() != kPageKeyLength) {
@@ -206,23 +230,27 @@ int trySavePage(std::string_view key) {
     lock.lock(kDataDirName, true);
     SaveTarget target;
     if (findSaveTarget(key, target) != 0) return -1;
-    const bool replace = target.lookup.found;
-    const int32_t offset = recordOffset(replace ? target.lookup.line : target.lookup.lines);
+    if (checkFreeSpace(bytesToAdd(target)) != 0) return -1;
+    if (probeDataDir() != 0) return -1;
 
     Buffer record = obtainBuffer(kPageRecordBytes);
     if (!record) return noMemory();
     saveRegion(1, kPageFirstRow, kPageColumns, kPageLastRow, record.get());
 
+    const bool replace = target.lookup.found;
     if (!replace && appendIndexLine(key, target) != 0) return -1;
     DosFile archive;
-    long archiveLength = -1;
-    int result = openArchiveAt(archive, offset, archiveLength);
+    int result = openArchiveAt(archive, target);
     if (result == 0) result = writeRecord(archive, record.get());
     if (result != 0) {
         archive.close();
-        if (!replace) takeBackAdd(target, archiveLength);
+        if (!replace) takeBackAdd(target);
         return -1;
     }
+    // A file created by this save: its name reaches the device too.
+    if ((!target.indexExists || !target.archiveExists) &&
+        (syncDirectory(kDataDirName) != 0 || errorState.hardError))
+        return fileFailure(kDataDirName, kDosWriteError);
     // pageStored and pageOffset stay the editor's: it marks the page stored itself.
     return 0;
 }

@@ -9,7 +9,7 @@
 // The page last looked up by tryLoadPage has a record in the store.
 extern bool pageStored;
 // Its record's byte offset in the archive (where a new page's record will go).
-extern int32_t pageOffset;
+extern int64_t pageOffset;
 
 inline constexpr int32_t minimumFreeBytes = 4000;
 

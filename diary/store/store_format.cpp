@@ -31,13 +31,14 @@ int lineDay(std::string_view line) {
     return (tens - '0') * 10 + (units - '0');
 }
 
-int forEachIndexLine(DosFile& index, const std::function<bool(std::string_view, int32_t)>& visit) {
+int forEachIndexLine(DosFile& index, const std::function<bool(std::string_view, int64_t)>& visit,
+                     bool* endsOpen) {
     // Only the bytes the file holds are read: a device standing in for the index (one whose
     // reads never end) is an empty index instead of a reader that never returns.
-    long remaining = index.size();
+    int64_t remaining = index.size();
     if (remaining < 0) return -1;
     std::string line;
-    int32_t number = 0;
+    int64_t number = 0;
     bool open = false;  // bytes of a line not yet handed over
     auto hand = [&]() {
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -60,25 +61,29 @@ int forEachIndexLine(DosFile& index, const std::function<bool(std::string_view, 
         line += static_cast<char>(c);
         open = true;
     }
+    if (endsOpen) *endsOpen = open;
     if (open) hand();
     return 0;
 }
 
 int findKey(DosFile& index, std::string_view key, IndexLookup& result) {
     result = IndexLookup{};
-    return forEachIndexLine(index, [&](std::string_view line, int32_t number) {
-        if (lineIsKey(line, key)) {
-            result.found = true;
-            result.line = number;
+    return forEachIndexLine(
+        index,
+        [&](std::string_view line, int64_t number) {
+            if (lineIsKey(line, key)) {
+                result.found = true;
+                result.line = number;
+                result.lines = number + 1;
+                return false;
+            }
             result.lines = number + 1;
-            return false;
-        }
-        result.lines = number + 1;
-        return true;
-    });
+            return true;
+        },
+        &result.endsOpen);
 }
 
-long readRecord(DosFile& archive, int32_t offset, uint8_t* record) {
+long readRecord(DosFile& archive, int64_t offset, uint8_t* record) {
     if (archive.seek(offset) != 0) return -1;
     return archive.read(record, kPageRecordBytes);
 }

@@ -33,9 +33,10 @@ std::string pageKey(int day, int month, int year);
 // "%02d%04d.dat" of month 1..12 and year: a page key without its day.
 std::string monthKey(int month, int year);
 
-// Byte offset of record n, in 32 bits as the format fixes it.
-constexpr int32_t recordOffset(int32_t lineNumber) {
-    return static_cast<int32_t>(static_cast<uint32_t>(lineNumber) * kPageRecordBytes);
+// Byte offset of record n, in 64 bits: line x 3200 passes 2^31 at line 671,089 and would
+// wrap onto older records at 1,342,178.
+constexpr int64_t recordOffset(int64_t lineNumber) {
+    return lineNumber * kPageRecordBytes;
 }
 
 // Only a whole 12-character line equals a key; keys compare exactly, case included.
@@ -47,21 +48,24 @@ int lineDay(std::string_view line);
 
 // Calls visit(line, lineNumber) for every line of an open index, terminator dropped
 // (CR LF or a bare LF), each line counted once; visit returns false to stop.
-// Returns 0, or -1 on a read error (lastDosError() set).
+// Returns 0, or -1 on a read error (lastDosError() set). endsOpen, when given and the whole
+// index was read: its last line has no line end.
 int forEachIndexLine(DosFile& index,
-                     const std::function<bool(std::string_view line, int32_t number)>& visit);
+                     const std::function<bool(std::string_view line, int64_t number)>& visit,
+                     bool* endsOpen = nullptr);
 
 struct IndexLookup {
     bool found = false;
-    int32_t line = 0;   // the key's line when found
-    int32_t lines = 0;  // lines read (all of them when not found)
+    int64_t line = 0;       // the key's line when found
+    int64_t lines = 0;      // lines read (all of them when not found)
+    bool endsOpen = false;  // not found, and the last line has no line end (damaged)
 };
 // Looks key up in an open index: 0, or -1 on a read error.
 int findKey(DosFile& index, std::string_view key, IndexLookup& result);
 
 // Reads record bytes from offset into record (kPageRecordBytes): the count read, short
 // at the end of the file, or -1 when positioning or reading fails.
-long readRecord(DosFile& archive, int32_t offset, uint8_t* record);
+long readRecord(DosFile& archive, int64_t offset, uint8_t* record);
 // Fills a record (kPageRecordBytes) from byte `from` on with blank cells.
 void blankRecord(uint8_t* record, int from = 0);
 // Every cell a space in white on blue: what the month view counts as no page.

@@ -130,6 +130,22 @@ TEST_F(PageIoTest, FailedSaveKeepsThePageModified) {
     expectScriptDone();
 }
 
+// A record that did not reach the device is no save: never "salvataggio effettuato.".
+TEST_F(PageIoTest, FailedSyncIsAFailedSave) {
+    setRow(4, "testo");
+    editorVisit.modified = true;
+    injectFileFault({FileOp::sync, "120asd12.dat", ENOSPC});
+    std::string dialog;
+    headless::action([&] { dialog = headless::screenDump(); });
+    si();  // closes "Errore software"
+    EXPECT_EQ(saveCommand(), -1);
+    expectScriptDone();
+    EXPECT_NE(dialog.find("errore di scrittura"), std::string::npos);
+    EXPECT_TRUE(statusShows("errore durante il salvataggio..."));
+    EXPECT_TRUE(editorVisit.modified);
+    EXPECT_EQ(readFile(index()), "");  // the added line was taken back
+}
+
 TEST_F(PageIoTest, SaveAndLeave) {
     setRow(4, "testo");
     editorVisit.modified = true;

@@ -194,15 +194,21 @@ TEST_F(MonthScanTest, ReadFaultInIndexIsAHardErrorAndMarksNothing) {
     EXPECT_TRUE(markedDays().empty());
 }
 
-TEST_F(MonthScanTest, ReadFaultInArchiveIsAHardErrorKeepingTheMark) {
-    writeStore({{"03091997.dat", blankPage()}, {"04091997.dat", blankPage()}});
-    resetDayMarks(30);
-    ASSERT_EQ(findMonthPages(8, 1997), 0);
-    injectFileFault({FileOp::read, "120asd12.dat", EIO, 1, 1});
-    EXPECT_EQ(dropBlankPages(), -1);
-    EXPECT_EQ(errorState.hardError, 1);
-    EXPECT_EQ(errorState.failedFile, "ARKIV\\120ASD12.DAT");
-    EXPECT_EQ(markedDays(), std::set<int>{4});  // day 3 was read and found blank
+// A record that could not be read is reported (a hardware error for a retry, any other
+// as a read error), never taken for a blank or a written page.
+TEST_F(MonthScanTest, ReadFaultInArchiveIsReportedKeepingTheMark) {
+    for (int hostErrno : {EIO, EACCES}) {
+        writeStore({{"03091997.dat", blankPage()}, {"04091997.dat", blankPage()}});
+        resetDayMarks(30);
+        clearErrorState();
+        ASSERT_EQ(findMonthPages(8, 1997), 0);
+        injectFileFault({FileOp::read, "120asd12.dat", hostErrno, 0, 1, 3200});
+        EXPECT_EQ(dropBlankPages(), -1);
+        EXPECT_EQ(errorState.hardError, hostErrno == EIO ? 1 : 0);
+        EXPECT_EQ(errorState.errorNumber, kDosReadError);
+        EXPECT_EQ(errorState.failedFile, "ARKIV\\120ASD12.DAT");
+        EXPECT_EQ(markedDays(), std::set<int>{4});  // day 3 was read and found blank
+    }
 }
 
 }  // namespace

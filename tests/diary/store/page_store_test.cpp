@@ -305,6 +305,109 @@ TEST_F(PageStore, NonRegularFileInPlaceOfAStoreFileIsReported) {
     alarm(0);
 }
 
+// An index of `lines` lines whose first two name records 0 and 1, and an archive holding
+// exactly `records` records (sparse: only the first two take room).
+void bigStore(const std::filesystem::path& index, const std::filesystem::path& archive,
+              int64_t lines, int64_t records) {
+    Bytes text = indexOf({"01011997.dat", "02011997.dat"});
+    text.reserve(static_cast<size_t>(lines) * 14);
+    for (int64_t i = 2; i < lines; ++i) text += "00000000.dat\r\n";
+    writeFile(index, text);
+    writeFile(archive, pageImage('a') + pageImage('b'));
+    std::filesystem::resize_file(archive, static_cast<uintmax_t>(records) * kPageRecordBytes);
+}
+
+// line x 3200 passes 2^31 at line 671,089 and 2^32 at 1,342,178: a new page there once
+// failed to load or overwrote records 0 and 1. Its record now lands at its own offset.
+TEST_F(PageStore, RecordOffsetsPastTwoAndFourGibibytes) {
+    for (int64_t lines : {int64_t{671089}, int64_t{1342178}}) {
+        SCOPED_TRACE(lines);
+        bigStore(index(), archive(), lines, lines);
+        const int64_t offset = lines * kPageRecordBytes;
+        EXPECT_EQ(editAndSave("05091997.dat", pageImage('N')), 0);
+        EXPECT_EQ(pageOffset, offset);
+        EXPECT_EQ(std::filesystem::file_size(archive()), static_cast<uintmax_t>(offset) + 3200);
+        std::ifstream in(archive(), std::ios::binary);
+        Bytes first(6400, '\0'), last(3200, '\0');
+        in.read(first.data(), 6400);
+        in.seekg(offset);
+        in.read(last.data(), 3200);
+        EXPECT_EQ(first, pageImage('a') + pageImage('b'));
+        EXPECT_EQ(last, pageImage('N'));
+        showPage(pageImage('z'));
+        EXPECT_EQ(loadPage("05091997.dat"), 0);
+        EXPECT_EQ(screenPage(), pageImage('N'));
+        EXPECT_EQ(loadPage("02011997.dat"), 0);
+        EXPECT_EQ(screenPage(), pageImage('b'));
+    }
+}
+
+// A damaged index naming 1,342,178 records beside an archive of two: the new page would
+// need 4 GiB of blank records first. On a small file system the save is refused with the
+// disk-space message and nothing is written.
+TEST_F(PageStore, SaveThatWouldFillTheDiskIsRefused) {
+    bigStore(index(), archive(), 1342178, 2);
+    Bytes indexBefore = fileBytes(index());
+    headless::setFreeSpace(64 << 20);
+    showPage(pageImage('N'));
+    expectDialog({"Errore software", "errore: spazio disco insufficiente."});
+    EXPECT_EQ(savePage("05091997.dat"), -1);
+    expectScriptDone();
+    EXPECT_EQ(fileBytes(index()), indexBefore);
+    EXPECT_EQ(fileBytes(archive()), pageImage('a') + pageImage('b'));
+}
+
+// Replacing a record the archive holds needs no room: allowed on a full disk. A new page,
+// or one whose record lies past a short archive's end, still needs its bytes.
+TEST_F(PageStore, FullDiskTakesAReplacementButNoNewPage) {
+    store({"01011997.dat", "02011997.dat"}, pageImage('a') + pageImage('b').substr(0, 100));
+    headless::setFreeSpace(0);
+    EXPECT_EQ(editAndSave("01011997.dat", pageImage('N')), 0);
+    for (const char* key : {"05091997.dat", "02011997.dat"}) {
+        loadPage(key);
+        expectDialog({"errore: spazio disco insufficiente."});
+        EXPECT_EQ(savePage(key), -1) << key;
+    }
+    expectScriptDone();
+    EXPECT_EQ(fileBytes(archive()), pageImage('N') + pageImage('b').substr(0, 100));
+    EXPECT_EQ(fileBytes(index()), indexOf({"01011997.dat", "02011997.dat"}));
+    // The room a short record lacks is what a save of it asks for.
+    headless::setFreeSpace(4000);
+    EXPECT_EQ(editAndSave("02011997.dat", pageImage('M')), 0);
+    EXPECT_EQ(fileBytes(archive()), pageImage('N') + pageImage('M'));
+}
+
+// A byte of the index that cannot be read is a read error, never taken for the end of a
+// line: the save once wrote an empty line, then the key one line too far, and said saved.
+TEST_F(PageStore, UnreadableLastIndexByteIsAReadError) {
+    store({"01011997.dat", "02011997.dat"}, pageImage('a') + pageImage('b'));
+    Bytes indexBefore = fileBytes(index());
+    const int64_t last = static_cast<int64_t>(indexBefore.size()) - 1;
+    for (bool saving : {true, false}) {
+        injectFileFault({FileOp::read, "120asd12.ind", EACCES, 0, -1, last});
+        showPage(pageImage('N'));
+        expectDialog({"Errore software", "ARKIV\\120ASD12.IND", "errore: errore di lettura."});
+        EXPECT_EQ(saving ? savePage("05091997.dat") : loadPage("02011997.dat"), -1) << saving;
+        expectScriptDone();
+        clearFileFaults();
+    }
+    EXPECT_EQ(fileBytes(index()), indexBefore);
+    EXPECT_EQ(fileBytes(archive()), pageImage('a') + pageImage('b'));
+}
+
+// A save reports success only once index and archive are on the device: a failed fsync
+// is a failed save, a hardware one offered again.
+TEST_F(PageStore, FailedSyncOfTheArchiveIsAHardErrorOfferedAgain) {
+    store({"01011997.dat"}, pageImage('a'));
+    injectFileFault({FileOp::sync, "120asd12.dat", EIO});
+    showPage(pageImage('N'));
+    expectDialog({"Errore hardware", "Drive C:", "scrittura fallita. Riprovo?"});
+    EXPECT_EQ(savePage("05091997.dat"), 0);  // SI, and the device takes it
+    expectScriptDone();
+    EXPECT_EQ(fileBytes(index()), indexOf({"01011997.dat", "05091997.dat"}));
+    EXPECT_EQ(fileBytes(archive()), pageImage('a') + pageImage('N'));
+}
+
 struct FaultCase {
     const char* name;
     bool newPage;  // adding a page (else replacing one)
@@ -377,6 +480,18 @@ const FaultCase kSaveFaults[] = {
      true,
      {FileOp::buffer, "120asd12.dat", ENOMEM, 0, 1},
      {"errore: non c'\xc3\xa8 abbastanza memoria."}},
+    {"IndexSyncFails",
+     true,
+     {FileOp::sync, "120asd12.ind", ENOSPC, 0, 1},
+     {"ARKIV\\120ASD12.IND", "errore: errore di scrittura."}},
+    {"RecordSyncFails",
+     true,
+     {FileOp::sync, "120asd12.dat", ENOSPC, 0, 1},
+     {"ARKIV\\120ASD12.DAT", "errore: errore di scrittura."}},
+    {"ReplaceSyncFails",
+     false,
+     {FileOp::sync, "120asd12.dat", ENOSPC, 0, 1},
+     {"ARKIV\\120ASD12.DAT", "errore: errore di scrittura."}},
     {"ReplaceWriteFails",
      false,
      {FileOp::write, "120asd12.dat", ENOSPC, 10, 1},
