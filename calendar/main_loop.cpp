@@ -119,6 +119,23 @@ void mousePress(LoopState& s, int column, int row) {
     }
 }
 
+// The diary search over the calendar; a day it opens moves the calendar there first.
+void runSearch(LoopState& s, const ModeEntries& modes) {
+    if (!modes.search) return;
+    bool moved = false;
+    modes.search([&](const TargetDate& day) {
+        moveToDate(day, currentDate);
+        moved = true;
+        if (modes.diary) modes.diary(currentDate);
+    });
+    if (moved) {
+        PointerHidden hidden;
+        drawCalendarFrame();
+        drawMonth(currentDate);
+    }
+    s.mouse.previous = 1;  // a button still held from the search is no new click
+}
+
 // A button command from the keyboard plays its button first.
 void playButton(const LoopState& s, MainButton button) {
     if (!s.fromMouse) pressMainButton(button);
@@ -143,6 +160,9 @@ void runCommand(LoopState& s, const ModeEntries& modes) {
                 modes.diary(currentDate);
                 s.mouse.previous = 1;
             }
+            break;
+        case key::altC:
+            runSearch(s, modes);
             break;
         case key::f10:
             playButton(s, MainButton::rubrica);

@@ -239,6 +239,51 @@ TEST_F(CalendarRun, ModesFromKeysButtonsAndTheSelectedDay) {
     run();
 }
 
+// Alt+C runs the search over the calendar; each day it opens moves the calendar there
+// with its day count and opens the diary on it, and the calendar is redrawn once the
+// search has given its screen back.
+TEST_F(CalendarRun, SearchOpensFoundDaysAndTheCalendarFollows) {
+    static std::vector<std::string> seen;
+    seen.clear();
+    modes.search = [](const OpenDay& openDay) {
+        calls.push_back({'s', currentDate, mouseActive, videoMemory().cursorShape});
+        if (calls.size() > 3) {  // the second time: a search that opens nothing
+            videoMemory().cells[9][49].ch = 'S';
+            return;
+        }
+        Cell under = videoMemory().cells[9][49];
+        videoMemory().cells[9][49].ch = 'S';  // the search's own window
+        openDay(TargetDate{1998, 0, 31});
+        seen.push_back(headless::textAt(50, 10, 1) + dateOf(currentDate));
+        openDay(TargetDate{1996, 1, 29});
+        videoMemory().cells[9][49] = under;  // given back
+    };
+    press(key::altC);
+    check([] {
+        ASSERT_EQ(calls.size(), 3u);
+        EXPECT_EQ(calls[0].mode, 's');
+        EXPECT_EQ(calls[1].mode, 'd');
+        EXPECT_TRUE(sameDate(calls[1].date, calendarDate(1998, 0, 31)));
+        EXPECT_TRUE(sameDate(calls[2].date, calendarDate(1996, 1, 29)));
+        // The window stayed while the first day was open: nothing drew over it.
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0], "S31/01/1998");
+        EXPECT_EQ(dateOf(currentDate), "29/02/1996");
+        EXPECT_EQ(headless::textAt(44, 2, 32), "Oggi 29 FEBBRAIO 1996 Giovedi   ");
+        EXPECT_EQ(headless::textAt(6, 20, 31), "numero di giorni tra 31/01/1998");
+        EXPECT_EQ(headless::textAt(6, 21, 20), "e 29/02/1996: 702   ");
+        EXPECT_EQ(headless::textAt(20, 8, 2), " 1");  // the grid of February 1996
+    });
+    // A search that opens nothing leaves the calendar as it gave it back.
+    press(key::altC);
+    check([] {
+        EXPECT_EQ(headless::textAt(50, 10, 1), "S");
+        EXPECT_EQ(dateOf(currentDate), "29/02/1996");
+    });
+    quit();
+    run();
+}
+
 // A button still down when the month view returns is not a new press on the calendar.
 TEST_F(CalendarRun, ButtonHeldOverAModeIsNotANewClick) {
     headless::key(key::altM);
