@@ -1,20 +1,35 @@
 #include "screen/input.h"
 
+#include "platform/backend.h"
 #include "platform/console.h"
 
 bool mouseActive = false;
 
+namespace {
+KeyOrigin gLastOrigin = KeyOrigin::typed;  // of the key readKey gave last
+}
+
 KeyCode readKey() {
     int k = getRawKey();
+    gLastOrigin = consoleBackend().lastKeyOrigin();
     if (k == 0) return static_cast<KeyCode>(1000 + getRawKey());
     return static_cast<KeyCode>(k);
 }
 
 void flushKeys() {
-    while (keyPressed()) getRawKey();
+    while (keyPressed() && !consoleBackend().pastedKeyWaiting()) getRawKey();
 }
 
-void mouseShow() { mouseActive = mouseDriverShow() == 0; }
+bool lastKeyPasted() {
+    return gLastOrigin != KeyOrigin::typed;
+}
+bool lastKeyBeginsPaste() {
+    return gLastOrigin == KeyOrigin::pasteStart;
+}
+
+void mouseShow() {
+    mouseActive = mouseDriverShow() == 0;
+}
 
 void mouseHide() {
     if (!mouseActive) return;

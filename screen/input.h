@@ -12,8 +12,8 @@ inline constexpr KeyCode ctrlD = 4, ctrlF = 6, ctrlK = 11, ctrlQ = 17, ctrlV = 2
 inline constexpr KeyCode shiftTab = 1015;
 inline constexpr KeyCode f1 = 1059, f2 = 1060, f3 = 1061, f4 = 1062, f5 = 1063, f6 = 1064,
                          f7 = 1065, f8 = 1066, f9 = 1067, f10 = 1068;
-inline constexpr KeyCode home = 1071, up = 1072, pgUp = 1073, left = 1075, right = 1077,
-                         end = 1079, down = 1080, pgDn = 1081, ins = 1082, del = 1083;
+inline constexpr KeyCode home = 1071, up = 1072, pgUp = 1073, left = 1075, right = 1077, end = 1079,
+                         down = 1080, pgDn = 1081, ins = 1082, del = 1083;
 // Alt + letter: 1000 + the letter's scan code.
 inline constexpr KeyCode altQ = 1016, altW = 1017, altE = 1018, altR = 1019, altT = 1020,
                          altY = 1021, altU = 1022, altI = 1023, altO = 1024, altP = 1025,
@@ -26,7 +26,12 @@ inline constexpr KeyCode alt1 = 1120, alt0 = 1129;
 }  // namespace key
 
 KeyCode readKey();
+// Drops the keys typed ahead; pasted keys are text the user wants, never dropped.
 void flushKeys();
+// The last key readKey gave came from a paste / is the first key of a paste. Pasted text
+// arrives as ordinary characters (CP437), 13 for a line end and 9 for a tab.
+bool lastKeyPasted();
+bool lastKeyBeginsPaste();
 
 extern bool mouseActive;
 void mouseShow();

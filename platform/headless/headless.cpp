@@ -7,6 +7,7 @@
 #include "platform/buffer.h"
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
+#include "platform/terminal/input_decoder.h"
 
 namespace headless {
 namespace {
@@ -104,11 +105,17 @@ int HeadlessBackend::readRawKey() {
     Event e = std::move(script.front());
     script.pop_front();
     idlePolls = 0;
+    lastOrigin = e.origin;
     if (e.code >= 1000) {
         pendingScan = e.code - 1000;
         return 0;
     }
     return e.code & 0xFF;
+}
+
+bool HeadlessBackend::pastedKeyWaiting() {
+    return pendingScan < 0 && !script.empty() && script.front().kind == Event::key &&
+           script.front().origin != KeyOrigin::typed;
 }
 
 MouseReport HeadlessBackend::mouseRead() {
@@ -198,6 +205,16 @@ void keys(std::initializer_list<int> keyCodes) {
 
 void text(std::string_view utf8) {
     for (char c : cp437::fromUtf8(utf8)) key(static_cast<uint8_t>(c));
+}
+
+void paste(std::string_view utf8) {
+    for (const terminal::RawKey& k : terminal::pastedKeys(utf8)) {
+        HeadlessBackend::Event e;
+        e.kind = HeadlessBackend::Event::key;
+        e.code = k.byte;
+        e.origin = k.origin;
+        backend().script.push_back(std::move(e));
+    }
 }
 
 void mouseAt(int column, int row, int buttons) {

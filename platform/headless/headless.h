@@ -20,10 +20,12 @@ struct ScriptExhausted : std::runtime_error {
 };
 
 class HeadlessBackend : public ConsoleBackend {
-public:
+  public:
     void present(const VideoMemory&) override { ++presents; }
     bool keyWaiting() override;
     int readRawKey() override;
+    KeyOrigin lastKeyOrigin() override { return lastOrigin; }
+    bool pastedKeyWaiting() override;
     bool mouseShow() override { return mousePresent; }
     MouseReport mouseRead() override;
     void mouseMove(int column, int row) override;
@@ -36,11 +38,13 @@ public:
     struct Event {
         enum Kind { key, mouse, action, breakKey } kind = key;
         int code = 0;  // a KeyCode
+        KeyOrigin origin = KeyOrigin::typed;
         MouseReport mouseState{};
         std::function<void()> run;
     };
     std::deque<Event> script;
     int pendingScan = -1;  // second half of an extended key
+    KeyOrigin lastOrigin = KeyOrigin::typed;
     MouseReport mouse{};
     bool mousePresent = true;
     bool breakPending = false;
@@ -52,7 +56,7 @@ public:
     long idleLimit = 200000;
     long delayedMs = 0;
 
-private:
+  private:
     bool advance(bool forKey);  // runs actions, applies mouse states; false when empty
     void idle();
 };
@@ -66,6 +70,9 @@ HeadlessBackend& backend();
 void keys(std::initializer_list<int> keyCodes);
 void key(int keyCode);
 void text(std::string_view utf8);  // each character as its CP437 key
+// A paste of the text, as the terminal decoder gives it: CP437 characters (nearest
+// forms), 13 for each line end, 9 for a tab, other controls left out.
+void paste(std::string_view utf8);
 void mouseAt(int column, int row, int buttons);
 void click(int column, int row);  // press and release on the cell
 void action(std::function<void()> run);

@@ -69,13 +69,15 @@ size_t utf8Step(std::string_view b, bool atEnd, char32_t& u) {
     return length;
 }
 
-// One character at b[0] (UTF-8 or a single byte), its code point in u.
+// One character at b[0], its code point in u. Under a single-byte locale a byte that
+// starts no UTF-8 character is Latin-1 (a terminal may send UTF-8 all the same).
 size_t characterStep(const InputState& s, std::string_view b, bool atEnd, char32_t& u) {
-    if (!s.setup.utf8) {
-        u = static_cast<uint8_t>(b[0]);  // a single-byte locale: read as Latin-1
+    size_t used = utf8Step(b, atEnd, u);
+    if (!s.setup.utf8 && used != kNeedMore && u == 0xFFFD) {
+        u = static_cast<uint8_t>(b[0]);
         return 1;
     }
-    return utf8Step(b, atEnd, u);
+    return used;
 }
 
 void typedCharacter(InputState& s, char32_t u) {

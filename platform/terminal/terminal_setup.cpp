@@ -100,7 +100,7 @@ void firstStart(TerminalState& t) {
     t.input.setup = decoderSetup(utf8);
     t.colors = setupColors();
 
-    std::string restore = "\033[?1002l\033[?1000l\033[?1006l\033[?1036l";
+    std::string restore = "\033[?2004l\033[?1002l\033[?1000l\033[?1006l\033[?1036l";
     restore += terminfoString("sgr0", "\033[0m");
     restore += terminfoString("cnorm", "\033[?25h");
     restore += terminfoString("rmcup", "\033[?1049l");
@@ -150,6 +150,7 @@ void takeOver(TerminalState& t) {
     // its first read, and the backend reads the terminal itself).
     if (present(tigetstr("smkx"))) writeRaw(tigetstr("smkx"));
     writeRaw("\033[?1036h");  // Alt as an Esc prefix
+    writeRaw("\033[?2004h");  // pasted text marked, so that it is typed, never obeyed
     // Drags reported while a button is down, in the SGR form whatever TERM says: the
     // backend reads that form itself, with every press and release as sent.
     if (t.mouseAvailable) writeRaw("\033[?1002h\033[?1006h");
@@ -157,7 +158,7 @@ void takeOver(TerminalState& t) {
 
 void giveBack(TerminalState& t) {
     if (!t.active) return;
-    writeRaw("\033[?1006l\033[?1002l\033[?1036l");
+    writeRaw("\033[?2004l\033[?1006l\033[?1002l\033[?1036l");
     if (present(tigetstr("rmkx"))) writeRaw(tigetstr("rmkx"));
     mousemask(0, nullptr);
     curs_set(1);

@@ -1,10 +1,10 @@
 // Test helper: takes the terminal over through the real backend, draws CP437 glyphs in
-// colours and logs every KeyCode, mouse state and break it receives, one numbered line
-// each, so that a script driving it in tmux can check them. "H" hides or shows the
-// cursor; "S" gives the terminal back and takes it over again; "D" stops reading the
-// terminal for a while, then hides and shows the pointer (a drawing sequence); "L" reads
-// the next key with the pointer hidden (a prompt) and logs that key; "B" stays busy for
-// good; "W" opens the FIFO named by PROBE_FIFO, a call that waits for a writer; "Q" ends it.
+// colours and logs every KeyCode (marked when pasted), mouse state and break it receives,
+// one numbered line each, so that a script driving it in tmux can check them. "H" hides or shows
+// the cursor; "S" gives the terminal back and takes it over again; "D" stops reading the terminal
+// for a while, then hides and shows the pointer (a drawing sequence); "L" reads the next key with
+// the pointer hidden (a prompt) and logs that key; "B" stays busy for good; "W" opens the FIFO
+// named by PROBE_FIFO, a call that waits for a writer; "Q" ends it.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -125,7 +125,10 @@ int main() {
                 setCursorShape(videoMemory().cursorShape == CursorShape::normal
                                    ? CursorShape::hidden
                                    : CursorShape::normal);
-            logLine("KEY " + std::to_string(k));
+            logLine("KEY " + std::to_string(k) +
+                    (lastKeyBeginsPaste() ? " paste-start"
+                     : lastKeyPasted()    ? " pasted"
+                                          : ""));
         }
     }
     consoleStop();

@@ -201,6 +201,18 @@ if [ "$variant" != mono ]; then
     expect_pair -l 'n' = 'MOUSE 14,9 0' 'KEY 110'
 fi
 
+# Pasted text (tmux brackets it once the program asks): typed as characters, a line end
+# (CR LF) as one 13, a tab as 9, a control left out, the first key marked; never a break.
+t set-buffer -b probe -- $'x\ty\x03\xc3\xa8\r\nz'
+t paste-buffer -p -r -b probe
+events=$((events + 6))
+wait_for "^#$events "
+want=$'KEY 120 paste-start\nKEY 9 pasted\nKEY 121 pasted\nKEY 138 pasted\nKEY 13 pasted\nKEY 122 pasted'
+got="$(pane | grep -E "^#($((events - 5))|$((events - 4))|$((events - 3))|$((events - 2))|$((events - 1))|$events) " |
+    sed -E 's/^#[0-9]+ //; s/ *$//')"
+[ "$got" = "$want" ] || fail "paste: expected '$want', got '$got'"
+expect -l 'w' = 'KEY 119'
+
 # The cursor stands under the last log line; H hides it and shows it again.
 row=$((6 + (events < 17 ? events : 16)))
 wait_format '#{cursor_x},#{cursor_y} #{cursor_flag}' "0,$((row - 1)) 1"

@@ -117,6 +117,24 @@ INSTANTIATE_TEST_SUITE_P(Keys, Decoding, ::testing::Values(
     Case{"unfinished sequence swallowed", "\033[12",     ""}
 ));
 
+// What code page 437 lacks, typed, becomes its nearest form; what it has stays itself.
+INSTANTIATE_TEST_SUITE_P(NearestForms, Decoding, ::testing::Values(
+    Case{"A grave",                "\xC3\x80",           "65"},
+    Case{"E grave",                "\xC3\x88",           "69"},
+    Case{"E acute is in the page", "\xC3\x89",           "144"},
+    Case{"I grave",                "\xC3\x8C",           "73"},
+    Case{"O grave",                "\xC3\x92",           "79"},
+    Case{"U grave",                "\xC3\x99",           "85"},
+    Case{"small letters stay",     "\xC3\xA0\xC3\xA8\xC3\xA9\xC3\xAC\xC3\xB2\xC3\xB9",
+                                   "133 138 130 141 149 151"},
+    Case{"euro",                   "\xE2\x82\xAC",       "69 85 82"},
+    Case{"curly double quotes",    "\xE2\x80\x9C" "a\xE2\x80\x9D", "34 97 34"},
+    Case{"curly single quotes",    "\xE2\x80\x98" "a\xE2\x80\x99", "39 97 39"},
+    Case{"en and em dash",         "\xE2\x80\x93\xE2\x80\x94", "45 45"},
+    Case{"guillemets are in the page", "\xC2\xAB\xC2\xBB", "174 175"},
+    Case{"pound and degree",       "\xC2\xA3\xC2\xB0",   "156 248"}
+));
+
 INSTANTIATE_TEST_SUITE_P(Mouse, Decoding, ::testing::Values(
     Case{"SGR press",              "\033[<0;11;6M",      "[0,0,0 11,6,1]"},
     Case{"SGR press drag release", "\033[<0;11;6M\033[<32;15;8M\033[<0;15;8m",
@@ -240,11 +258,14 @@ TEST(Decoder, PastedKeysAreTheDecodedPaste) {
     EXPECT_EQ(keys[4], (RawKey{'x', KeyOrigin::pasted}));
 }
 
-TEST(Decoder, ASingleByteLocaleReadsLatin1) {
+TEST(Decoder, ASingleByteLocaleReadsLatin1AndUtf8) {
     InputState s;
     s.setup.utf8 = false;
-    terminal::feedInput(s, "\xE0\xC8x", 0);
-    EXPECT_EQ(render(s), "133 69 120");
+    terminal::feedInput(s, "\xE0\xC8x\xC3\xA8", 0);
+    EXPECT_EQ(render(s), "133 69 120 138");  // UTF-8 from the terminal is still UTF-8
+    terminal::feedInput(s, "\xE8", 1);
+    terminal::expireInput(s, 1 + s.setup.escDelayMs);
+    EXPECT_EQ(render(s), "133 69 120 138 138");
 }
 
 }  // namespace

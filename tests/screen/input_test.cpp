@@ -63,6 +63,41 @@ TEST_F(InputTest, FlushKeysStopsAtAMouseState) {
     EXPECT_EQ(headless::backend().script.size(), 2u);
 }
 
+TEST_F(InputTest, PastedTextArrivesAsKeysMarkedPasted) {
+    headless::key('a');
+    headless::paste("S\xC3\xAC\r\nb\tc");
+    headless::key(key::f2);
+    EXPECT_EQ(readKey(), 'a');
+    EXPECT_FALSE(lastKeyPasted());
+    struct Pasted {
+        KeyCode key;
+        bool begins;
+    };
+    for (Pasted p :
+         {Pasted{'S', true}, {141, false}, {13, false}, {'b', false}, {9, false}, {'c', false}}) {
+        EXPECT_EQ(readKey(), p.key);
+        EXPECT_TRUE(lastKeyPasted()) << p.key;
+        EXPECT_EQ(lastKeyBeginsPaste(), p.begins) << p.key;
+    }
+    EXPECT_EQ(readKey(), key::f2);
+    EXPECT_FALSE(lastKeyPasted());
+    EXPECT_FALSE(lastKeyBeginsPaste());
+}
+
+TEST_F(InputTest, FlushKeysNeverDropsPastedKeys) {
+    headless::keys({'a', key::f2});
+    headless::paste("xy");
+    headless::key('b');
+    flushKeys();
+    EXPECT_EQ(readKey(), 'x');
+    EXPECT_TRUE(lastKeyBeginsPaste());
+    flushKeys();
+    EXPECT_EQ(readKey(), 'y');
+    EXPECT_TRUE(lastKeyPasted());
+    flushKeys();  // the typed key after the paste goes
+    EXPECT_FALSE(keyPressed());
+}
+
 class CountingBackend : public headless::HeadlessBackend {
   public:
     void mouseHide() override { ++hides; }
