@@ -112,7 +112,7 @@ void commandModify() {
 void commandDelete() {
     if (addressBook.count == 0) return;
     // Only a shown and answered SI deletes: a question that could not open keeps the entry.
-    if (askConfirm("Conferma", "Vuoi veramente cancellare il", "record?") != 1) return;
+    if (askConfirm("Conferma", "Vuoi veramente cancellare il", "record?") != Answer::yes) return;
     addressBook.modified = true;
     removeRecord(currentPosition);
     currentPosition = std::max(1, currentPosition - 1);

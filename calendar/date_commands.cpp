@@ -82,7 +82,7 @@ void moveToPreviousDate(CalendarDate& date) {
 
 int saveDateToSystem(const CalendarDate& date) {
     // Setting the clock needs an answer: a question that cannot be shown sets nothing.
-    if (askConfirm("Attenzione!", "Vuoi veramente cambiare la", "data del sistema?") != 1)
+    if (askConfirm("Attenzione!", "Vuoi veramente cambiare la", "data del sistema?") != Answer::yes)
         return -1;
     mainScreen.inputBoxDirty = true;
     PointerHidden hidden;

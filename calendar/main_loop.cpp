@@ -307,7 +307,7 @@ void mainLoop(const ModeEntries& modes) {
         mouseShow();
 
         if (s.command == key::esc) {
-            if (askConfirm("Conferma", "Vuoi veramente uscire?", "") == 0)
+            if (askConfirm("Conferma", "Vuoi veramente uscire?", "") == Answer::no)
                 s.command = kNoCommand;
             else
                 break;

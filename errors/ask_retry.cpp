@@ -22,7 +22,7 @@ int askRetry() {
             second = "Riprovo?";
         }
         // A dialog that cannot open counts as NO, so no retry loop runs for ever.
-        result = askConfirm("Errore hardware", first, second) == 1 ? 1 : 0;
+        result = askConfirm("Errore hardware", first, second) == Answer::yes ? 1 : 0;
     } else if (errorState.errorNumber != 0) {
         std::string line = formatError("errore", errorState.errorNumber);
         if (!errorState.failedFile.empty())

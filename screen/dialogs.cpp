@@ -146,25 +146,25 @@ void showMessage(std::string_view title, std::string_view line2, std::string_vie
     closeBox(box);
 }
 
-int askConfirm(std::string_view title, std::string_view line2, std::string_view line3) {
+Answer askConfirm(std::string_view title, std::string_view line2, std::string_view line3) {
     OpenBox box;
-    if (!openBox(box, kConfirmBox)) return -1;
+    if (!openBox(box, kConfirmBox)) return Answer::notShown;
     drawBox(kConfirmBox, title, line2, line3);
     for (const PushButton& b : kConfirmButtons) drawPushButton(b);
     mouseShow();
     mouseMoveTo(34, 14);
     bool onSi = true;
     drawFocus(onSi);
-    int result = -1;
+    Answer result = Answer::notShown;  // until the user answers
     ClickDetector mouse;
-    while (result < 0) {
+    while (result == Answer::notShown) {
         if (keyPressed()) {
             KeyCode k = readKey();
             if (k == key::left || k == key::right || k == key::tab) {
                 onSi = k == key::left || (k == key::tab && !onSi);
                 drawFocus(onSi);
             } else if (k == key::enter) {
-                result = onSi ? 1 : 0;
+                result = onSi ? Answer::yes : Answer::no;
                 continue;
             }
         }
@@ -174,7 +174,7 @@ int askConfirm(std::string_view title, std::string_view line2, std::string_view 
             const PushButton& b = kConfirmButtons[static_cast<std::size_t>(i)];
             if (!b.contains(column, row)) continue;
             if (trackPress(b, kPressedMs))
-                result = i == 0 ? 1 : 0;
+                result = i == 0 ? Answer::yes : Answer::no;
             else
                 drawFocus(onSi);
             mouse.previous = 0;

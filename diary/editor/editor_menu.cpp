@@ -193,7 +193,15 @@ KeyCode neighbour(EditorMenu menu, bool right) {
 }
 
 // Runs the open menu; the screen under it has been saved by the caller.
-int menuLoop(const OpenMenu& m) {
+MenuResult chosen(int item) {
+    return MenuResult{MenuOutcome::chosen, item, 0};
+}
+MenuResult movedTo(KeyCode menuKey) {
+    return MenuResult{MenuOutcome::moved, 0, menuKey};
+}
+constexpr MenuResult kClosed{};
+
+MenuResult menuLoop(const OpenMenu& m) {
     const MenuShape& s = m.shape;
     int n = 1;
     mouseHide();
@@ -213,7 +221,7 @@ int menuLoop(const OpenMenu& m) {
             if (inBox) {
                 int item = itemAtRow(s, row);
                 if (item == 0) continue;  // a border or a separator
-                if (item == n) return n;
+                if (item == n) return chosen(n);
                 n = item;
                 mouseHide();
                 drawMenu(m, n);
@@ -223,8 +231,8 @@ int menuLoop(const OpenMenu& m) {
             if (row == 1)
                 for (const auto& t : kTitles)
                     if (column >= t.first && column <= t.last)
-                        return t.code == ownKey(m.which) ? -1 : t.code;
-            return -1;
+                        return t.code == ownKey(m.which) ? kClosed : movedTo(t.code);
+            return kClosed;
         }
 
         switch (k) {
@@ -240,12 +248,12 @@ int menuLoop(const OpenMenu& m) {
                 break;
             }
             case key::enter:
-                return n;
+                return chosen(n);
             case key::esc:
-                return -1;
+                return kClosed;
             case key::left:
             case key::right:
-                return neighbour(m.which, k == key::right);
+                return movedTo(neighbour(m.which, k == key::right));
             default:
                 break;
         }
@@ -254,14 +262,14 @@ int menuLoop(const OpenMenu& m) {
 
 }  // namespace
 
-int runEditorMenu(EditorMenu menu) {
+MenuResult runEditorMenu(EditorMenu menu) {
     int foreground = currentTextColor(), background = currentBackColor();
     int column = cursorColumn(), row = cursorRow();
     mouseHide();
     Buffer saved = obtainBuffer(4096);
     if (!saved) {
         mouseShow();
-        return -1;
+        return kClosed;
     }
     saveRegion(1, 1, kScreenColumns, kScreenRows, saved.get());
     putStringAt(1, kHintRow, std::string(kScreenColumns, ' '), kWhite, kBlue);
@@ -273,7 +281,7 @@ int runEditorMenu(EditorMenu menu) {
     if (menu == EditorMenu::varie)
         m.labels[2] = editorRun.clockShown ? "Disattiva orario" : "Attiva orario";
 
-    int result = menuLoop(m);
+    MenuResult result = menuLoop(m);
 
     mouseHide();
     setTextColor(foreground);
@@ -296,12 +304,16 @@ KeyCode resolveMenuKey(KeyCode k) {
             menu = EditorMenu::varie;
         else
             return k;
-        int result = runEditorMenu(menu);
-        if (result == -1) return kNoCommand;
-        if (result == key::altF || result == key::altE || result == key::altV) {
-            k = static_cast<KeyCode>(result);
-            continue;
+        MenuResult result = runEditorMenu(menu);
+        switch (result.outcome) {
+            case MenuOutcome::closed:
+                return kNoCommand;
+            case MenuOutcome::moved:
+                k = result.menuKey;
+                continue;
+            case MenuOutcome::chosen:
+                return shapeOf(menu).items[static_cast<size_t>(result.item - 1)].code;
         }
-        return shapeOf(menu).items[static_cast<size_t>(result - 1)].code;
+        return kNoCommand;
     }
 }

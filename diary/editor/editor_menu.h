@@ -11,6 +11,12 @@ inline constexpr KeyCode kNoCommand = 10000;
 // Alt+F, Alt+E and Alt+V open their menu and give back the KeyCode of the chosen item
 // (kNoCommand when none was chosen); every other KeyCode comes back unchanged.
 KeyCode resolveMenuKey(KeyCode k);
-// The number of the chosen item (from 1), -1 when closed without a choice or when it could
-// not open, or Alt+F / Alt+E / Alt+V to move to that menu.
-int runEditorMenu(EditorMenu menu);
+// What a menu gave: an item chosen, nothing (closed without a choice, or it could not
+// open), or a move to the menu of Alt+F, Alt+E or Alt+V.
+enum class MenuOutcome { chosen, closed, moved };
+struct MenuResult {
+    MenuOutcome outcome = MenuOutcome::closed;
+    int item = 0;         // chosen: its number, from 1
+    KeyCode menuKey = 0;  // moved: the key of the menu moved to
+};
+MenuResult runEditorMenu(EditorMenu menu);

@@ -197,11 +197,11 @@ void clearToEndOfRow() {
 void clearPageKey() {
     if (editorVisit.modified) {
         int col = cursorColumn(), row = cursorRow();
-        int answer = askConfirm("Attenzione!", "Procedendo come richiesto, ogni",
-                                "modifica verrà persa. Continuo?"_cp);
+        Answer answer = askConfirm("Attenzione!", "Procedendo come richiesto, ogni",
+                                   "modifica verrà persa. Continuo?"_cp);
         gotoXY(col, row);
         // Without an answer unsaved work is kept.
-        if (answer != 1) return;
+        if (answer != Answer::yes) return;
     }
     clearPage();
     gotoXY(1, kPageTop);

@@ -91,7 +91,7 @@ void exportPage(std::string_view title) {
         }
         if (!printer && fileExists(cp437::toUtf8(name))) {
             // An existing file is replaced only on an explicit SI.
-            if (askConfirm("Conferma", "File già esistente."_cp, "Vuoi sovrascriverlo?") != 1)
+            if (askConfirm("Conferma", "File già esistente."_cp, "Vuoi sovrascriverlo?") != Answer::yes)
                 break;
             replace = true;
         }

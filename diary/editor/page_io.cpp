@@ -17,9 +17,9 @@ namespace {
 constexpr const char* kLostChanges = "Procedendo come richiesto, ogni";
 
 // Asks, keeping the cursor where it was.
-int ask(std::string_view title, std::string_view line2, std::string_view line3) {
+Answer ask(std::string_view title, std::string_view line2, std::string_view line3) {
     int col = cursorColumn(), row = cursorRow();
-    int answer = askConfirm(title, line2, line3);
+    Answer answer = askConfirm(title, line2, line3);
     gotoXY(col, row);
     return answer;
 }
@@ -27,7 +27,7 @@ int ask(std::string_view title, std::string_view line2, std::string_view line3) 
 // 0 stored, -1 the store failed, 1 the user declined to replace an unread record.
 int storePage() {
     if (editorVisit.storedPageUnread && ask("Attenzione!", "La nota salvata non è leggibile."_cp,
-                                            "Vuoi sostituirla con questa?") != 1)
+                                            "Vuoi sostituirla con questa?") != Answer::yes)
         return 1;
     if (savePage(editorVisit.pageKey) != 0) return -1;
     editorVisit.modified = false;
@@ -85,7 +85,7 @@ int saveAndLeaveCommand() {
 void rereadCommand() {
     // Without an answer (no dialog) the unsaved page is kept.
     if (editorVisit.modified &&
-        ask("Attenzione!", kLostChanges, "modifica verrà persa. Continuo?"_cp) != 1)
+        ask("Attenzione!", kLostChanges, "modifica verrà persa. Continuo?"_cp) != Answer::yes)
         return;
     clearPage();
     int result = loadVisitPage();
@@ -109,9 +109,10 @@ void printCommand() {
 int leaveCommand() {
     if (!editorVisit.modified) return 1;
     setCursorShape(CursorShape::hidden);
-    int answer = ask("Attenzione!", "Il documento non è stato salvato."_cp, "Vuoi salvarlo ora?");
+    Answer answer =
+        ask("Attenzione!", "Il documento non è stato salvato."_cp, "Vuoi salvarlo ora?");
     setCursorShape(CursorShape::normal);
-    if (answer == 0) return 1;
+    if (answer == Answer::no) return 1;
     // SI, or no dialog: the page is saved; a failed save keeps the editor open.
     return saveAndLeaveCommand();
 }

@@ -221,7 +221,7 @@ TEST_F(DialogTest, BoxesWithoutAMouseWorkFromTheKeyboard) {
     showMessage("t", "", "");
     EXPECT_FALSE(mouseActive);
     headless::keys({key::tab, key::enter});
-    EXPECT_EQ(askConfirm("t", "", ""), 0);
+    EXPECT_EQ(askConfirm("t", "", ""), Answer::no);
     EXPECT_FALSE(mouseActive);
     expectScriptDone();
     expectUntouched();
@@ -235,7 +235,7 @@ TEST_F(DialogTest, RefusedBufferShowsNothing) {
     expectUntouched();
 
     refuseBuffers(1);
-    EXPECT_EQ(askConfirm("t", "l2", "l3"), -1);
+    EXPECT_EQ(askConfirm("t", "l2", "l3"), Answer::notShown);
     EXPECT_EQ(headless::backend().script.size(), 1u);
     expectUntouched();
 }
@@ -248,7 +248,7 @@ TEST_F(DialogTest, RefusedBufferLeavesThePointerAsItWas) {
     EXPECT_TRUE(mouseActive);
     mouseHide();
     refuseBuffers(1);
-    EXPECT_EQ(askConfirm("t", "", ""), -1);
+    EXPECT_EQ(askConfirm("t", "", ""), Answer::notShown);
     EXPECT_FALSE(mouseActive);
 }
 
@@ -263,7 +263,7 @@ TEST_F(DialogTest, NestedBoxesGiveBackEachOthersScreen) {
     });
     headless::key(key::enter);  // closes the message
     headless::key(key::enter);  // answers the question
-    EXPECT_EQ(askConfirm("fuori", "", ""), 1);
+    EXPECT_EQ(askConfirm("fuori", "", ""), Answer::yes);
     EXPECT_TRUE(innerRestored);
     expectScriptDone();
     expectUntouched();
@@ -325,7 +325,7 @@ TEST_F(DialogTest, ConfirmBoxGoldenCells) {
         EXPECT_EQ(cursorRow(), 15);
     });
     headless::key(key::enter);
-    EXPECT_EQ(askConfirm("Domanda", "Riga due", "Riga tre"), 0);
+    EXPECT_EQ(askConfirm("Domanda", "Riga due", "Riga tre"), Answer::no);
     EXPECT_TRUE(seen);
     expectScriptDone();
     expectUntouched();
@@ -341,7 +341,7 @@ class ConfirmKeysTest : public DialogTest, public ::testing::WithParamInterface<
 
 TEST_P(ConfirmKeysTest, KeysMoveTheFocusAndEnterAnswers) {
     for (int k : GetParam().keys) headless::key(k);
-    EXPECT_EQ(askConfirm("t", "", ""), GetParam().result);
+    EXPECT_EQ(static_cast<int>(askConfirm("t", "", "")), GetParam().result);
     expectScriptDone();
     expectUntouched();
 }
@@ -412,7 +412,7 @@ TEST_P(ConfirmMouseTest, ButtonActsOnlyWhenReleasedOnIt) {
         EXPECT_EQ(cursorColumn(), 31);
     });
     headless::key(key::enter);
-    int r = askConfirm("t", "", "");
+    int r = static_cast<int>(askConfirm("t", "", ""));
     if (p.result >= 0) {
         EXPECT_EQ(r, p.result);
         EXPECT_EQ(headless::backend().script.size(), 2u);  // the action and Enter unread
@@ -440,7 +440,7 @@ TEST_F(DialogTest, ConfirmPressOffTheButtonsDoesNothing) {
     headless::mouseAt(30, 16, 1);  // the shadow row
     headless::mouseAt(30, 16, 0);
     headless::key(key::enter);
-    EXPECT_EQ(askConfirm("t", "", ""), 1);
+    EXPECT_EQ(askConfirm("t", "", ""), Answer::yes);
     expectScriptDone();
 }
 
@@ -449,14 +449,14 @@ TEST_F(DialogTest, MouseNoDoesNotMoveTheKeyboardFocus) {
     headless::mouseAt(50, 15, 1);
     headless::mouseAt(10, 10, 0);
     headless::key(key::enter);
-    EXPECT_EQ(askConfirm("t", "", ""), 1);
+    EXPECT_EQ(askConfirm("t", "", ""), Answer::yes);
 }
 
 TEST_F(DialogTest, ConfirmLostReleaseEndsTheWait) {
     // Held on NO, then a key: the buttons read as up where the pointer was, on NO.
     headless::mouseAt(50, 15, 1);
     headless::key(key::enter);
-    EXPECT_EQ(askConfirm("t", "", ""), 0);
+    EXPECT_EQ(askConfirm("t", "", ""), Answer::no);
     // The key that ended the wait stays for whoever reads next.
     EXPECT_EQ(headless::backend().script.size(), 1u);
     expectUntouched();
