@@ -53,7 +53,7 @@ int runDiaryEditor(const CalendarDate& date) {
         showStatusMessage("nessuna nota...");
     }
     drawInsertIndicator();
-    gotoXY(1, kPageTop);
+    gotoXY(1, kPageFirstRow);
     setTextColor(kWhite);
     setTextBackground(kBlue);
     drawColourBar();

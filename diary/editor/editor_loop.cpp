@@ -22,8 +22,9 @@ constexpr ColourSpot kColourSpots[] = {
 };
 
 bool isPageCell(int column, int row) {
-    if (row < kPageTop || row > kPageBottom || column < 1 || column > kPageColumns) return false;
-    return !(row == kPageBottom && column == kPageColumns);
+    if (row < kPageFirstRow || row > kPageLastRow || column < 1 || column > kPageColumns)
+        return false;
+    return !(row == kPageLastRow && column == kPageColumns);
 }
 
 KeyCode closeBoxClicked() {

@@ -6,11 +6,9 @@
 #include <cstdint>
 #include <string>
 
+#include "diary/store/page_store.h"
 #include "platform/buffer.h"
 
-inline constexpr int kPageTop = 4;       // first page row on the screen
-inline constexpr int kPageBottom = 23;   // last page row
-inline constexpr int kPageColumns = 80;  // page columns 1-80
 inline constexpr int kStatusRow = 2;
 inline constexpr uint8_t kWhiteOnBlue = 0x1F;
 
@@ -26,6 +24,9 @@ struct EditorVisit {
     // The store names this day but its record could not be read: the first save of the
     // visit asks before it replaces that record. Set by openVisitPage (page_io.h).
     bool storedPageUnread = false;
+    // What the last load or save of the visit found in the store for the day: a save
+    // asks before it replaces a record that another program has changed since.
+    PageVersion loaded;
     // The caller's screen, given back at exit.
     Buffer savedScreen;
     int savedCursorColumn = 1;

@@ -58,7 +58,7 @@ void shiftCells(Row& r, int from, int to, int shift) {
 
 void typeCharacter(uint8_t ch) {
     int col = cursorColumn(), row = cursorRow();
-    if (col == kPageColumns && row == kPageBottom) return;
+    if (col == kPageColumns && row == kPageLastRow) return;
     editorVisit.modified = true;
     // In insert mode text in column 80 means a full row, also under the cursor.
     if (editorVisit.insertMode && !isBlankCell(kPageColumns, row)) return;
@@ -84,7 +84,7 @@ void enterKey() {
     bool openBelow = rowBlankFrom(col, row);
     int target = openBelow ? row + 1 : row;
     if (openRow(target) != 0) {
-        if (target == kPageBottom && rowBlankFrom(1, kPageBottom)) gotoXY(1, kPageBottom);
+        if (target == kPageLastRow && rowBlankFrom(1, kPageLastRow)) gotoXY(1, kPageLastRow);
         return;
     }
     editorVisit.modified = true;
@@ -117,7 +117,7 @@ void backspaceKey() {
         gotoXY(col - 1, row);
         return;
     }
-    if (row == kPageTop) return;
+    if (row == kPageFirstRow) return;
     int above = row - 1;
     int n = rowBlankFrom(1, above) ? 1 : std::min(lastTextColumn(above) + 1, kPageColumns);
     if (removeBlankRow(row) == 0) {
@@ -154,7 +154,7 @@ void delKey() {
         writeRow(row, r);
         return;
     }
-    if (row == kPageBottom) return;
+    if (row == kPageLastRow) return;
     int below = row + 1;
     if (!rowBlankFrom(1, below)) {
         int k = kPageColumns + 1 - col;
@@ -204,7 +204,7 @@ void clearPageKey() {
         if (answer != Answer::yes) return;
     }
     clearPage();
-    gotoXY(1, kPageTop);
+    gotoXY(1, kPageFirstRow);
     editorVisit.modified = true;
 }
 
@@ -252,20 +252,20 @@ bool moveCursor(KeyCode k) {
         case key::right:
             if (col < kPageColumns)
                 ++col;
-            else if (row < kPageBottom)
+            else if (row < kPageLastRow)
                 col = 1, ++row;
             break;
         case key::left:
             if (col > 1)
                 --col;
-            else if (row > kPageTop)
+            else if (row > kPageFirstRow)
                 col = kPageColumns, --row;
             break;
         case key::down:
-            if (row < kPageBottom) ++row;
+            if (row < kPageLastRow) ++row;
             break;
         case key::up:
-            if (row > kPageTop) --row;
+            if (row > kPageFirstRow) --row;
             break;
         case key::home:
             col = 1;
@@ -275,10 +275,10 @@ bool moveCursor(KeyCode k) {
             col = rowBlankFrom(1, row) ? 1 : std::min(lastTextColumn(row) + 1, kPageColumns);
             break;
         case key::pgUp:
-            row = kPageTop;
+            row = kPageFirstRow;
             break;
         case key::pgDn:
-            row = kPageBottom;
+            row = kPageLastRow;
             break;
         default:
             return false;

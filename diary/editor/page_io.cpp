@@ -24,14 +24,30 @@ Answer ask(std::string_view title, std::string_view line2, std::string_view line
     return answer;
 }
 
-// 0 stored, -1 the store failed, 1 the user declined to replace an unread record.
+// 0 stored, -1 the store failed, 1 the user declined to replace an unread record or one
+// that another program saved since this visit loaded the day. No answer (no dialog)
+// replaces nothing.
 int storePage() {
-    if (editorVisit.storedPageUnread && ask("Attenzione!", "La nota salvata non è leggibile."_cp,
-                                            "Vuoi sostituirla con questa?") != Answer::yes)
-        return 1;
-    if (savePage(editorVisit.pageKey) != 0) return -1;
+    const PageVersion* expected = &editorVisit.loaded;
+    if (editorVisit.storedPageUnread) {
+        if (ask("Attenzione!", "La nota salvata non è leggibile."_cp,
+                "Vuoi sostituirla con questa?") != Answer::yes)
+            return 1;
+        expected = nullptr;
+    }
+    int result = savePage(editorVisit.pageKey, expected);
+    if (result == kPageChangedElsewhere) {
+        if (ask("Attenzione!", "La pagina è stata cambiata da"_cp,
+                "un altro programma. Sostituisco?") != Answer::yes)
+            return 1;
+        result = savePage(editorVisit.pageKey);
+    }
+    if (result != 0) return -1;
     editorVisit.modified = false;
     editorVisit.storedPageUnread = false;
+    // What the store holds now is this visit's own: the next save asks nothing.
+    editorVisit.loaded.stored = true;
+    saveRegion(1, kPageFirstRow, kPageColumns, kPageLastRow, editorVisit.loaded.record.data());
     pageStored = true;
     return 0;
 }
@@ -48,7 +64,7 @@ int loadVisitPage() {
     for (;;) {
         bool pointer = mouseActive;
         mouseHide();
-        result = tryLoadPage(editorVisit.pageKey);
+        result = tryLoadPage(editorVisit.pageKey, &editorVisit.loaded);
         if (pointer) mouseShow();
         if (result == 0) break;
         failed = errorState.hardError != 0 || errorState.errorNumber != 0;
@@ -92,7 +108,7 @@ void rereadCommand() {
     if (result == 0) takePageColoursFromPage();
     showStatusMessage(result != 0 || pageIsBlank() ? "nessuna nota..." : "nota riletta");
     editorVisit.modified = false;
-    gotoXY(1, kPageTop);
+    gotoXY(1, kPageFirstRow);
     flushKeys();
 }
 

@@ -18,7 +18,7 @@ uint8_t cellAttr(int column, int row) {
 }
 
 bool onPage(int row) {
-    return row >= kPageTop && row <= kPageBottom;
+    return row >= kPageFirstRow && row <= kPageLastRow;
 }
 
 }  // namespace
@@ -28,8 +28,8 @@ uint8_t pageAttribute() {
 }
 
 void takePageColoursFromPage() {
-    uint8_t ch = cellChar(kPageColumns, kPageBottom);
-    uint8_t attr = cellAttr(kPageColumns, kPageBottom);
+    uint8_t ch = cellChar(kPageColumns, kPageLastRow);
+    uint8_t attr = cellAttr(kPageColumns, kPageLastRow);
     if (ch != ' ') attr = kWhiteOnBlue;
     editorRun.pageForeground = attr & 15;
     editorRun.pageBackground = (attr >> 4) & 7;
@@ -63,7 +63,7 @@ int lastTextColumn(int row) {
 }
 
 bool pageIsBlank() {
-    for (int r = kPageTop; r <= kPageBottom; ++r)
+    for (int r = kPageFirstRow; r <= kPageLastRow; ++r)
         if (!rowBlankFrom(1, r)) return false;
     return true;
 }
@@ -80,31 +80,31 @@ void blankRow(int row) {
 int openRow(int row) {
     // Checked before the buffer is sized: row 23 cannot be opened, and a full last row
     // would be pushed off the page.
-    if (!onPage(row) || row >= kPageBottom || !rowBlankFrom(1, kPageBottom)) return -1;
-    int moving = kPageBottom - row;
+    if (!onPage(row) || row >= kPageLastRow || !rowBlankFrom(1, kPageLastRow)) return -1;
+    int moving = kPageLastRow - row;
     Buffer buffer = obtainBuffer(static_cast<std::size_t>(moving) * kRowBytes);
     if (!buffer) return -1;
-    saveRegion(1, row, kPageColumns, kPageBottom - 1, buffer.get());
-    restoreRegion(1, row + 1, kPageColumns, kPageBottom, buffer.get());
+    saveRegion(1, row, kPageColumns, kPageLastRow - 1, buffer.get());
+    restoreRegion(1, row + 1, kPageColumns, kPageLastRow, buffer.get());
     blankRow(row);
     return 0;
 }
 
 int removeRow(int row) {
     if (!onPage(row)) return -1;
-    if (row < kPageBottom) {
-        int moving = kPageBottom - row;
+    if (row < kPageLastRow) {
+        int moving = kPageLastRow - row;
         Buffer buffer = obtainBuffer(static_cast<std::size_t>(moving) * kRowBytes);
         if (!buffer) return -1;
-        saveRegion(1, row + 1, kPageColumns, kPageBottom, buffer.get());
-        restoreRegion(1, row, kPageColumns, kPageBottom - 1, buffer.get());
+        saveRegion(1, row + 1, kPageColumns, kPageLastRow, buffer.get());
+        restoreRegion(1, row, kPageColumns, kPageLastRow - 1, buffer.get());
     }
-    blankRow(kPageBottom);
+    blankRow(kPageLastRow);
     return 0;
 }
 
 int removeBlankRow(int row) {
-    if (!onPage(row) || row >= kPageBottom || !rowBlankFrom(1, row)) return -1;
+    if (!onPage(row) || row >= kPageLastRow || !rowBlankFrom(1, row)) return -1;
     return removeRow(row);
 }
 
@@ -114,7 +114,7 @@ void clearPage() {
         cells[i * 2] = ' ';
         cells[i * 2 + 1] = editorVisit.textColor;
     }
-    for (int r = kPageTop; r <= kPageBottom; ++r)
+    for (int r = kPageFirstRow; r <= kPageLastRow; ++r)
         restoreRegion(1, r, kPageColumns, r, cells.data());
     editorRun.pageForeground = editorVisit.textColor & 15;
     editorRun.pageBackground = (editorVisit.textColor >> 4) & 7;

@@ -49,7 +49,7 @@ int tryWritePageAsText(std::string_view target, std::string_view title, bool exc
         return -1;
     }
     if (!wrote(file, title) || !wrote(file, "\r\n\r\n")) return writeFailed(file, target);
-    for (int row = kPageTop; row <= kPageBottom; ++row) {
+    for (int row = kPageFirstRow; row <= kPageLastRow; ++row) {
         std::array<uint8_t, kPageColumns * 2> cells{};
         saveRegion(1, row, kPageColumns, row, cells.data());
         std::string line;

@@ -172,9 +172,38 @@ int writeRecord(DosFile& archive, const uint8_t* record) {
 
 }  // namespace
 
-int tryLoadPage(std::string_view key) {
+namespace {
+
+// Reads the record at offset as a load shows it: what the archive does not hold (a record
+// cut short at its end) becomes blank page cells. 0, or -1 with errorState set.
+int readStoredRecord(int64_t offset, uint8_t* record) {
+    DosFile archive;
+    if (archive.open(kDiaryArchiveName, FileMode::readBinary) != 0 || errorState.hardError)
+        return fileFailure(kDiaryArchiveName);
+    if (archive.seek(offset) != 0 || errorState.hardError) return fileFailure(kDiaryArchiveName);
+    long count = archive.read(record, kPageRecordBytes);
+    if (count < 0 || errorState.hardError) return fileFailure(kDiaryArchiveName, kDosReadError);
+    blankRecord(record, static_cast<int>(count));
+    return 0;
+}
+
+// The store's record for the day is not the one the visit loaded, or one appeared where
+// the visit found none.
+int changedSinceLoad(const SaveTarget& target, const PageVersion& expected, bool& changed) {
+    changed = target.lookup.found != expected.stored;
+    if (changed || !target.lookup.found) return 0;
+    std::array<uint8_t, kPageRecordBytes> stored;
+    if (readStoredRecord(target.offset(), stored.data()) != 0) return -1;
+    changed = stored != expected.record;
+    return 0;
+}
+
+}  // namespace
+
+int tryLoadPage(std::string_view key, PageVersion* found) {
     pageStored = false;
     pageOffset = 0;
+    if (found) *found = PageVersion{};
     clearErrorState();
     DirLock lock;
     lock.lock(kDataDirName, false);  // advisory: no ARKIV, nothing to share
@@ -193,31 +222,18 @@ int tryLoadPage(std::string_view key) {
     pageOffset = recordOffset(lookup.found ? lookup.line : lookup.lines);
     if (!pageStored) return -1;
 
-    DosFile archive;
-    if (archive.open(kDiaryArchiveName, FileMode::readBinary) != 0 || errorState.hardError)
-        return fileFailure(kDiaryArchiveName);
-    if (archive.seek(pageOffset) != 0 || errorState.hardError)
-        return fileFailure(kDiaryArchiveName);
     Buffer record = obtainBuffer(kPageRecordBytes);
     if (!record) return noMemory();
-    int count = 0;
-    while (count < kPageRecordBytes) {
-        int byte = archive.getByte();
-        if (errorState.hardError) return fileFailure(kDiaryArchiveName);
-        if (byte < 0) {
-            if (lastDosError() != 0) return fileFailure(kDiaryArchiveName, kDosReadError);
-            break;  // the archive ends inside the record
-        }
-        record[count++] = static_cast<uint8_t>(byte);
-    }
-    // What the archive does not hold shows as blank page cells.
-    blankRecord(record.get(), count);
+    if (readStoredRecord(pageOffset, record.get()) != 0) return -1;
     restoreRegion(1, kPageFirstRow, kPageColumns, kPageLastRow, record.get());
-    archive.close();
+    if (found) {
+        found->stored = true;
+        std::copy(record.get(), record.get() + kPageRecordBytes, found->record.begin());
+    }
     return 0;
 }
 
-int trySavePage(std::string_view key) {
+int trySavePage(std::string_view key, const PageVersion* expected) {
     clearErrorState();
     // A key of another length (a year past 9999) could never be found again: every save
     // would add one more line and record.
@@ -230,6 +246,11 @@ int trySavePage(std::string_view key) {
     lock.lock(kDataDirName, true);
     SaveTarget target;
     if (findSaveTarget(key, target) != 0) return -1;
+    if (expected) {
+        bool changed = false;
+        if (changedSinceLoad(target, *expected, changed) != 0) return -1;
+        if (changed) return kPageChangedElsewhere;
+    }
     if (checkFreeSpace(bytesToAdd(target)) != 0) return -1;
     if (probeDataDir() != 0) return -1;
 
@@ -257,10 +278,11 @@ int trySavePage(std::string_view key) {
 
 namespace {
 
-int withRetry(int (*attempt)(std::string_view), std::string_view key) {
+template <typename Attempt>
+int withRetry(Attempt attempt) {
     for (;;) {
         mouseHide();
-        int result = attempt(key);
+        int result = attempt();
         mouseShow();
         if (result != -1) return result;
         // Only a plain SI repeats: a dialog that could not open must not loop.
@@ -270,9 +292,9 @@ int withRetry(int (*attempt)(std::string_view), std::string_view key) {
 
 }  // namespace
 
-int loadPage(std::string_view key) {
-    return withRetry(tryLoadPage, key);
+int loadPage(std::string_view key, PageVersion* found) {
+    return withRetry([&] { return tryLoadPage(key, found); });
 }
-int savePage(std::string_view key) {
-    return withRetry(trySavePage, key);
+int savePage(std::string_view key, const PageVersion* expected) {
+    return withRetry([&] { return trySavePage(key, expected); });
 }

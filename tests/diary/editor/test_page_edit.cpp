@@ -472,7 +472,7 @@ TEST_P(EditTable, CellsCursorAndModified) {
     EXPECT_EQ(cursorRow(), c.endRow);
     EXPECT_EQ(editorVisit.modified, c.modified);
     // Whatever the command emptied holds blanks, not spaces of another colour.
-    for (int r = kPageTop; r <= kPageBottom; ++r) {
+    for (int r = kPageFirstRow; r <= kPageLastRow; ++r) {
         for (int col = 1; col <= kPageColumns; ++col) {
             if (charAt(col, r) == ' ') {
                 EXPECT_EQ(cellAttr(col, r), pageAttribute()) << col << "," << r;

@@ -27,7 +27,7 @@ class PageTest : public ScreenTest {
         setTextColor(15);
         setTextBackground(1);
         clearScreen();
-        gotoXY(1, kPageTop);
+        gotoXY(1, kPageFirstRow);
     }
     void TearDown() override {
         setCriticalErrorHook(nullptr);
@@ -65,16 +65,16 @@ inline void layPage(const PageRows& rows) {
 // Every page row as text: rows not listed must be empty.
 inline std::vector<std::string> pageChars() {
     std::vector<std::string> out;
-    for (int r = kPageTop; r <= kPageBottom; ++r) out.push_back(rowChars(r));
+    for (int r = kPageFirstRow; r <= kPageLastRow; ++r) out.push_back(rowChars(r));
     return out;
 }
 
 inline std::vector<std::string> expectedChars(const PageRows& rows) {
-    std::vector<std::string> out(kPageBottom - kPageTop + 1);
+    std::vector<std::string> out(kPageLastRow - kPageFirstRow + 1);
     for (const auto& [row, text] : rows) {
         std::string t = text;
         while (!t.empty() && t.back() == ' ') t.pop_back();
-        out[row - kPageTop] = t;
+        out[row - kPageFirstRow] = t;
     }
     return out;
 }

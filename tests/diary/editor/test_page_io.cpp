@@ -1,5 +1,8 @@
 // Saving, rereading, printing, exporting and leaving, against stores and files that the
 // tests build, the recording printer, and scripted answers to the dialogs.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -46,7 +49,7 @@ std::string pageRecord(const std::string& firstRow, uint8_t attr = kWhiteOnBlue)
 
 std::string screenRecord() {
     std::string r(3200, '\0');
-    saveRegion(1, kPageTop, kPageColumns, kPageBottom, reinterpret_cast<uint8_t*>(r.data()));
+    saveRegion(1, kPageFirstRow, kPageColumns, kPageLastRow, reinterpret_cast<uint8_t*>(r.data()));
     return r;
 }
 
@@ -144,6 +147,73 @@ TEST_F(PageIoTest, FailedSyncIsAFailedSave) {
     EXPECT_TRUE(statusShows("errore durante il salvataggio..."));
     EXPECT_TRUE(editorVisit.modified);
     EXPECT_EQ(readFile(index()), "");  // the added line was taken back
+}
+
+// Another velmora saving the day: a forked process with its own copy of the headless
+// console writes `text` on row 4 and saves it as a plain save would. True when it saved.
+bool otherProgramSaves(const std::string& text) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        clearScreen();
+        setRow(4, text);
+        std::_Exit(trySavePage(kKey) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+std::string storedRow4(const fs::path& archive) {
+    std::string record = readFile(archive);
+    std::string row;
+    for (int i = 0; i < 80 && 2 * i < static_cast<int>(record.size()); ++i) row += record[2 * i];
+    return row.substr(0, row.find_last_not_of(' ') + 1);
+}
+
+// Two programs on one ARKIV: a save never overwrites blind what the other saved since
+// this visit loaded the day. NO writes nothing and keeps the page modified; SI replaces;
+// a save after one's own save asks nothing.
+TEST_F(PageIoTest, PageChangedByAnotherProgramIsNotOverwrittenBlind) {
+    const char* kQuestion = "un altro programma. Sostituisco?";
+    for (bool storedAtLoad : {true, false}) {
+        SCOPED_TRACE(storedAtLoad);
+        fs::remove_all("ARKIV");
+        fs::create_directory("ARKIV");
+        if (storedAtLoad) makeStore(kKey + "\r\n", pageRecord("prima"));
+        editorVisit = EditorVisit{};
+        editorVisit.pageKey = kKey;
+        clearScreen();
+        openVisitPage();
+        ASSERT_TRUE(otherProgramSaves("dell'altro"));
+        setRow(4, std::string("mia").append(77, ' '));
+        editorVisit.modified = true;
+
+        std::string dialog;
+        headless::action([&] { dialog = headless::screenDump(); });
+        no();
+        EXPECT_EQ(saveCommand(), -1);
+        EXPECT_NE(dialog.find("La pagina è stata cambiata da"), std::string::npos);
+        EXPECT_NE(dialog.find(kQuestion), std::string::npos);
+        EXPECT_TRUE(statusShows("salvataggio abortito..."));
+        EXPECT_TRUE(editorVisit.modified);
+        EXPECT_EQ(storedRow4(archive()), "dell'altro");
+
+        si();
+        EXPECT_EQ(saveCommand(), 0);
+        expectScriptDone();
+        EXPECT_EQ(storedRow4(archive()), "mia");
+        EXPECT_EQ(readFile(index()), kKey + "\r\n");  // one line, replaced in place
+
+        setRow(4, std::string("mia ancora").append(70, ' '));
+        EXPECT_EQ(saveCommand(), 0);  // no question: the stored page is this visit's own
+        EXPECT_EQ(storedRow4(archive()), "mia ancora");
+        // The other program saves again: the next save asks again.
+        ASSERT_TRUE(otherProgramSaves("di nuovo l'altro"));
+        no();
+        EXPECT_EQ(saveCommand(), -1);
+        expectScriptDone();
+        EXPECT_EQ(storedRow4(archive()), "di nuovo l'altro");
+    }
 }
 
 TEST_F(PageIoTest, SaveAndLeave) {

@@ -520,7 +520,7 @@ TEST_F(PageStore, RefusedBufferIsNoMemory) {
 
 TEST_F(PageStore, ReadErrorInsideARecordIsAFailure) {
     store({"01011997.dat"}, pageImage('a'));
-    injectFileFault({FileOp::read, "120asd12.dat", EBADF, 100, 1});
+    injectFileFault({FileOp::read, "120asd12.dat", EBADF, 0, 1, 100});
     expectDialog({"Errore software", "ARKIV\\120ASD12.DAT", "errore: errore di lettura."});
     EXPECT_EQ(loadPage("01011997.dat"), -1);
     expectScriptDone();
