@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "calendar/date_state.h"
 #include "calendar/main_screen.h"
+#include "calendar/moves.h"
 #include "errors/error_texts.h"
 #include "platform/console.h"
 #include "platform/dosfs.h"
@@ -17,10 +17,11 @@
 
 namespace {
 
-constexpr int kBoxColumn = 47, kBoxWidth = 26;  // message cells inside the input box
+// The years the system clock takes.
+constexpr int kFirstSettableYear = 1980, kLastSettableYear = 2099;
 
 void boxLine(int row, std::string_view text) {
-    putStringAt(kBoxColumn, row, text, PcColour::lightGrey, PcColour::black);
+    putStringAt(kInputTextColumn, row, text, PcColour::lightGrey, PcColour::black);
 }
 
 bool isDigit(char c) {
@@ -33,8 +34,8 @@ char* promptDate(char* buffer) {
     int column = cursorColumn(), row = cursorRow();
     mouseHide();
     drawInputBox();
-    boxLine(22, "(es. gg/mm/aaaa)");
-    char* typed = editLine(kBoxColumn, 21, buffer, 10);
+    boxLine(kInputSecondRow, "(es. gg/mm/aaaa)");
+    char* typed = editLine(kInputTextColumn, kInputFirstRow, buffer, 10);
     drawInputBox();
     gotoXY(column, row);
     // The pointer comes back also after Esc, when nothing else redraws.
@@ -62,10 +63,10 @@ int goToTypedDate(CalendarDate& date) {
     if (!promptDate(buffer)) return 0;
     TargetDate target{};
     if (!parseDate(std::string_view(buffer, 10), target)) {
-        mainScreen.inputBoxDirty = true;
+        calendarState.screen.inputBoxDirty = true;
         PointerHidden hidden;
-        boxLine(21, std::string_view(buffer, 10));
-        boxLine(22, "*** ERRORE ! ***");
+        boxLine(kInputFirstRow, std::string_view(buffer, 10));
+        boxLine(kInputSecondRow, "*** ERRORE ! ***");
         return 0;
     }
     moveToDate(target, date);
@@ -75,7 +76,9 @@ int goToTypedDate(CalendarDate& date) {
 }
 
 void moveToPreviousDate(CalendarDate& date) {
-    moveToDate(TargetDate{previousDate.year, previousDate.month, previousDate.day}, date);
+    moveToDate(TargetDate{calendarState.previousDate.year, calendarState.previousDate.month,
+                          calendarState.previousDate.day},
+               date);
     drawCalendarFrame();
     drawMonth(date);
 }
@@ -84,25 +87,25 @@ int saveDateToSystem(const CalendarDate& date) {
     // Setting the clock needs an answer: a question that cannot be shown sets nothing.
     if (askConfirm("Attenzione!", "Vuoi veramente cambiare la", "data del sistema?") != Answer::yes)
         return -1;
-    mainScreen.inputBoxDirty = true;
+    calendarState.screen.inputBoxDirty = true;
     PointerHidden hidden;
     int result = 0;
-    if (date.year < 1980 || date.year > 2099) {
-        boxLine(21, glyph::bullet + std::string("Errore! Data non accettata"));
-        boxLine(22, "    2100 > anno > 1979");
+    if (date.year < kFirstSettableYear || date.year > kLastSettableYear) {
+        boxLine(kInputFirstRow, glyph::bullet + std::string("Errore! Data non accettata"));
+        boxLine(kInputSecondRow, "    2100 > anno > 1979");
         result = -1;
     } else if (setSystemDate(date.year, date.month + 1, date.day) != 0) {
         int number = dosErrorFromHost(errno, true);
         std::string reason = formatError("errore", number);
-        boxLine(21, glyph::bullet + std::string("Errore! Data non impostata"));
-        boxLine(22, std::string_view(reason).substr(0, kBoxWidth));
+        boxLine(kInputFirstRow, glyph::bullet + std::string("Errore! Data non impostata"));
+        boxLine(kInputSecondRow, std::string_view(reason).substr(0, kInputTextWidth));
         result = -1;
     } else {
         char line[48];
         std::snprintf(line, sizeof line, "data sistema: %02d/%02d/%04d", date.day, date.month + 1,
                       date.year);
-        boxLine(21, "O.K.");
-        boxLine(22, line);
+        boxLine(kInputFirstRow, "O.K.");
+        boxLine(kInputSecondRow, line);
     }
     return result;
 }

@@ -7,7 +7,6 @@
 
 #include "calendar/banner.h"
 #include "calendar/date_commands.h"
-#include "calendar/date_state.h"
 #include "calendar/main_screen.h"
 #include "calendar/moves.h"
 #include "errors/error_state.h"
@@ -21,19 +20,9 @@
 #include "screen/pointer_guard.h"
 #include "screen/screen_save.h"
 
-CalendarDate currentDate = kReferenceDate;
-
 namespace {
 
 constexpr KeyCode kNoCommand = -2;
-
-// The user's screen as it was at start.
-ScreenSnapshot gUserScreen;
-
-[[noreturn]] void exitProcess(int status) {
-    std::exit(status);
-}
-ExitFunction gExit = exitProcess;
 
 struct LoopState {
     KeyCode command = 0;
@@ -42,12 +31,12 @@ struct LoopState {
 };
 
 void saveUserScreen() {
-    takeSnapshot(gUserScreen);
+    takeSnapshot(calendarState.userScreen);
 }
 
 void restoreUserScreen() {
-    if (gUserScreen.cells)
-        putSnapshotBack(gUserScreen);
+    if (calendarState.userScreen.cells)
+        putSnapshotBack(calendarState.userScreen);
     else
         clearScreen();  // nothing could be saved: at least none of the calendar stays
 }
@@ -59,24 +48,24 @@ void redraw(Redraw what, const CalendarDate& date) {
 
 void runMove(Redraw (*move)(CalendarDate&)) {
     PointerHidden hidden;
-    redraw(move(currentDate), currentDate);
+    redraw(move(calendarState.date), calendarState.date);
 }
 
 void scrollHelp(int to) {
     if (to < 0 || to > kLastScrollTop) return;
-    mainScreen.scrollTop = to;
+    calendarState.screen.scrollTop = to;
     PointerHidden hidden;
-    drawHelpPanel(mainScreen.scrollTop);
+    drawHelpPanel(calendarState.screen.scrollTop);
 }
 
 // One of the help panel's scroll controls under a held or pressed button: it acts again
 // on every pass while the button stays down.
 void scrollControl(LoopState& s, int to) {
     s.mouse.repeat = true;
-    if (to >= 0 && to <= kLastScrollTop) mainScreen.scrollTop = to;
+    if (to >= 0 && to <= kLastScrollTop) calendarState.screen.scrollTop = to;
     {
         PointerHidden hidden;
-        drawHelpPanel(mainScreen.scrollTop);
+        drawHelpPanel(calendarState.screen.scrollTop);
     }
     delayMs(50);
 }
@@ -86,13 +75,6 @@ void setCommand(LoopState& s, KeyCode command) {
     s.fromMouse = true;
 }
 
-void pressCloseBox() {
-    PointerHidden hidden;
-    drawCloseBoxPressed();
-    delayMs(100);
-    drawCloseBox();
-}
-
 // A left press (or a held one where it repeats) on whatever the screen shows there.
 void mousePress(LoopState& s, int column, int row) {
     MainHit hit = mainHotSpot(column, row, s.mouse.wasHeld);
@@ -100,7 +82,7 @@ void mousePress(LoopState& s, int column, int row) {
         case MainSpot::arrow:
             return setCommand(s, hit.element->command);
         case MainSpot::grid:
-            if (dayAtClick(column, row, currentDate) == 1) setCommand(s, key::f6);
+            if (dayAtClick(column, row, calendarState.date) == 1) setCommand(s, key::f6);
             return;
         case MainSpot::closeBox:
             pressCloseBox();
@@ -109,9 +91,9 @@ void mousePress(LoopState& s, int column, int row) {
             if (trackMainButton(hit.element->button)) setCommand(s, hit.element->command);
             return;
         case MainSpot::scrollDown:
-            return scrollControl(s, mainScreen.scrollTop + 1);
+            return scrollControl(s, calendarState.screen.scrollTop + 1);
         case MainSpot::scrollUp:
-            return scrollControl(s, mainScreen.scrollTop - 1);
+            return scrollControl(s, calendarState.screen.scrollTop - 1);
         case MainSpot::scrollTrack:
             return scrollControl(s, ((row == 14 ? 13 : row) - 6) * 4);
         case MainSpot::none:
@@ -124,14 +106,14 @@ void runSearch(LoopState& s, const ModeEntries& modes) {
     if (!modes.search) return;
     bool moved = false;
     modes.search([&](const TargetDate& day) {
-        moveToDate(day, currentDate);
+        moveToDate(day, calendarState.date);
         moved = true;
-        if (modes.diary) modes.diary(currentDate);
+        if (modes.diary) modes.diary(calendarState.date);
     });
     if (moved) {
         PointerHidden hidden;
         drawCalendarFrame();
-        drawMonth(currentDate);
+        drawMonth(calendarState.date);
     }
     s.mouse.previous = 1;  // a button still held from the search is no new click
 }
@@ -148,7 +130,7 @@ void runCommand(LoopState& s, const ModeEntries& modes) {
             if (modes.monthView) {
                 mouseHide();
                 setCursorShape(CursorShape::hidden);
-                modes.monthView(currentDate);
+                modes.monthView(calendarState.date);
                 setCursorShape(CursorShape::normal);
                 mouseShow();
                 s.mouse.previous = 1;
@@ -157,7 +139,7 @@ void runCommand(LoopState& s, const ModeEntries& modes) {
         case key::f6:
             playButton(s, MainButton::diario);
             if (modes.diary) {
-                modes.diary(currentDate);
+                modes.diary(calendarState.date);
                 s.mouse.previous = 1;
             }
             break;
@@ -170,11 +152,11 @@ void runCommand(LoopState& s, const ModeEntries& modes) {
             break;
         case key::f7:
             playButton(s, MainButton::vaiA);
-            goToTypedDate(currentDate);
+            goToTypedDate(calendarState.date);
             break;
         case key::f2:
             playButton(s, MainButton::salva);
-            saveDateToSystem(currentDate);
+            saveDateToSystem(calendarState.date);
             break;
         case key::f3:
             playButton(s, MainButton::reset);
@@ -185,7 +167,7 @@ void runCommand(LoopState& s, const ModeEntries& modes) {
             break;
         case key::f4: {
             PointerHidden hidden;
-            moveToPreviousDate(currentDate);
+            moveToPreviousDate(calendarState.date);
             break;
         }
         case key::ctrlW:
@@ -219,16 +201,17 @@ void runCommand(LoopState& s, const ModeEntries& modes) {
             runMove(lastDayOfMonth);
             break;
         case key::pgUp:
-            scrollHelp(mainScreen.scrollTop - 1);
+            scrollHelp(calendarState.screen.scrollTop - 1);
             break;
         case key::pgDn:
-            scrollHelp(mainScreen.scrollTop + 1);
+            scrollHelp(calendarState.screen.scrollTop + 1);
             break;
         case key::tab:
         case key::shiftTab: {
-            mainScreen.focusIndex = s.command == key::tab
-                                        ? (mainScreen.focusIndex + 1) % kFocusCount
-                                        : (mainScreen.focusIndex + kFocusCount - 1) % kFocusCount;
+            calendarState.screen.focusIndex =
+                s.command == key::tab
+                    ? (calendarState.screen.focusIndex + 1) % kFocusCount
+                    : (calendarState.screen.focusIndex + kFocusCount - 1) % kFocusCount;
             PointerHidden hidden;
             drawFocus();
             break;
@@ -241,13 +224,13 @@ void runCommand(LoopState& s, const ModeEntries& modes) {
 }  // namespace
 
 void setExitFunction(ExitFunction exitFunction) {
-    gExit = exitFunction ? exitFunction : exitProcess;
+    calendarState.exit = exitFunction;
 }
 
 void startCalendar() {
-    currentDate = kReferenceDate;
-    previousDate = kReferenceDate;
-    dayCount = 0;
+    calendarState.date = kReferenceDate;
+    calendarState.previousDate = kReferenceDate;
+    calendarState.dayCount = 0;
     resetMainScreenState();
 
     if (!fileExists("ARKIV")) {
@@ -265,9 +248,9 @@ void startCalendar() {
     setTextBackground(2);
     clearScreen();
 
-    moveToToday(currentDate);
+    moveToToday(calendarState.date);
     drawCalendarFrame();
-    drawMonth(currentDate);
+    drawMonth(calendarState.date);
 
     {
         PointerHidden hidden;
@@ -294,7 +277,8 @@ void mainLoop(const ModeEntries& modes) {
 
         if (s.fromMouse || keyPressed()) {
             if (!s.fromMouse) s.command = readKey();
-            if (s.command == key::enter) s.command = focusElement(mainScreen.focusIndex).command;
+            if (s.command == key::enter)
+                s.command = focusElement(calendarState.screen.focusIndex).command;
             runCommand(s, modes);
             // Keys typed ahead during a long command are dropped; the day arrows repeat.
             if (s.command != key::left && s.command != key::right) flushKeys();
@@ -337,5 +321,8 @@ void onBreak() {
     consoleStop();
     plainPrint("***interruzione\n");
     plainPrint("%s\n", bannerLine());
-    gExit(1);
+    if (calendarState.exit)
+        calendarState.exit(1);
+    else
+        std::exit(1);
 }

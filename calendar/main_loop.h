@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "calendar/shell_state.h"
 #include "date/calendar_date.h"
 
 // How a mode shows a day it found: the calendar moves there as a typed date does (the
@@ -21,9 +22,6 @@ struct ModeEntries {
     void (*search)(const OpenDay& openDay) = nullptr;
 };
 
-// The one current date of the program.
-extern CalendarDate currentDate;
-
 // Data directory, the user's screen saved, today's main screen drawn.
 void startCalendar();
 // Polls and runs commands until the exit is confirmed.
@@ -37,5 +35,4 @@ int runCalendar(const ModeEntries& modes);
 // exit status 1.
 void onBreak();
 // How onBreak ends the process (std::exit unless a test replaces it).
-using ExitFunction = void (*)(int status);
 void setExitFunction(ExitFunction exitFunction);

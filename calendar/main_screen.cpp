@@ -4,25 +4,22 @@
 #include <cstdlib>
 #include <string>
 
-#include "calendar/date_state.h"
+#include "calendar/moves.h"
 #include "platform/console.h"
 #include "screen/draw.h"
 #include "screen/frame.h"
 #include "screen/glyphs.h"
 #include "screen/pointer_guard.h"
 
-MainScreenState mainScreen;
-
 void resetMainScreenState() {
-    mainScreen = MainScreenState{};
+    calendarState.screen = MainScreenState{};
 }
 
 namespace {
 
 using enum PcColour;
 
-constexpr int kPressedMs = 200;  // the pressed look of a button or the close box
-constexpr int kAfterPressMs = 100;
+constexpr int kAfterPressMs = 100;  // after the pressed look, before the normal one
 
 // The help panel: its box, the text inside, the scroll bar on its right edge.
 constexpr int kHelpLeft = 44, kHelpTop = 4, kHelpInside = 28;
@@ -167,9 +164,9 @@ void drawMonth(const CalendarDate& date) {
                        weekdayNames[date.weekday]),
                 black, green);
 
-    if (mainScreen.inputBoxDirty) {
+    if (calendarState.screen.inputBoxDirty) {
         drawInputBox();
-        mainScreen.inputBoxDirty = false;
+        calendarState.screen.inputBoxDirty = false;
     }
 
     // Weekday of every day, counted out from the date's own.
@@ -198,12 +195,12 @@ void drawMonth(const CalendarDate& date) {
 
 void drawDayCount(const CalendarDate& date) {
     putStringAt(6, 20,
-                format("numero di giorni tra %02d/%02d/%04d", previousDate.day,
-                       previousDate.month + 1, previousDate.year),
+                format("numero di giorni tra %02d/%02d/%04d", calendarState.previousDate.day,
+                       calendarState.previousDate.month + 1, calendarState.previousDate.year),
                 blue, lightGrey);
     putStringAt(6, 21,
                 format("e %02d/%02d/%04d: %-9ld", date.day, date.month + 1, date.year,
-                       std::labs(static_cast<long>(dayCount))),
+                       std::labs(static_cast<long>(calendarState.dayCount))),
                 blue, lightGrey);
 }
 
@@ -214,14 +211,14 @@ void drawClock() {
 }
 
 void drawInputBox() {
-    drawFrame(44, 20, 28, 2, kSingleFrame, lightGrey, black);
-    putStringAt(45, 21, "\\>", lightGrey, black);
+    drawFrame(kInputBoxLeft, kInputBoxTop, kInputBoxInside, 2, kSingleFrame, lightGrey, black);
+    putStringAt(kInputBoxLeft + 1, kInputFirstRow, "\\>", lightGrey, black);
 }
 
 void drawHelpPanel(int scrollTop) {
-    if (!mainScreen.helpBoxDrawn) {
+    if (!calendarState.screen.helpBoxDrawn) {
         drawHelpBox();
-        mainScreen.helpBoxDrawn = true;
+        calendarState.screen.helpBoxDrawn = true;
     }
     for (int i = 0; i < kHelpVisibleLines; ++i)
         putStringAt(kHelpLeft + 1, kHelpTop + 1 + i, format("%-28s", helpLines[scrollTop + i]),
@@ -236,7 +233,7 @@ void drawHelpPanel(int scrollTop) {
 }
 
 void drawFocus() {
-    const MainElement& focused = focusElement(mainScreen.focusIndex);
+    const MainElement& focused = focusElement(calendarState.screen.focusIndex);
     drawFocusMarks(kButtons,
                    focused.kind == MainSpot::button ? static_cast<int>(focused.button) : -1);
     gotoXY(focused.cursorColumn, focused.row);
@@ -248,7 +245,14 @@ void drawCloseBox() {
 
 void drawCloseBoxPressed() {
     putStringAt(closeBox().column, closeBox().row, "[ ]", blue, green);
-    delayMs(kPressedMs);
+    delayMs(kButtonPressedMs);
+}
+
+void pressCloseBox() {
+    PointerHidden hidden;
+    drawCloseBoxPressed();
+    delayMs(kAfterPressMs);
+    drawCloseBox();
 }
 
 void drawMainButton(MainButton button) {
@@ -257,18 +261,18 @@ void drawMainButton(MainButton button) {
 
 void drawMainButtonPressed(MainButton button) {
     drawPushButtonPressed(mainButton(button));
-    delayMs(kPressedMs);
+    delayMs(kButtonPressedMs);
 }
 
 void pressMainButton(MainButton button) {
     PointerHidden hidden;
-    playPress(mainButton(button), kPressedMs + kAfterPressMs);
+    playPress(mainButton(button), kButtonPressedMs + kAfterPressMs);
     drawFocus();
 }
 
 int trackMainButton(MainButton button) {
     setCursorShape(CursorShape::hidden);
-    bool clicked = trackPress(mainButton(button), kPressedMs);
+    bool clicked = trackPress(mainButton(button), kButtonPressedMs);
     {
         PointerHidden hidden;
         drawFocus();

@@ -5,18 +5,12 @@
 #include <array>
 #include <string_view>
 
+#include "calendar/shell_state.h"
 #include "date/calendar_date.h"
 #include "screen/input.h"
 #include "screen/push_button.h"
 
-// The screen's own state, one of each.
-struct MainScreenState {
-    int focusIndex = 1;          // 0-13, see the focus ring
-    int scrollTop = 0;           // first help line shown, 0-28
-    bool inputBoxDirty = false;  // the input box holds a message the next drawMonth clears
-    bool helpBoxDrawn = false;
-};
-extern MainScreenState mainScreen;
+// The screen's own state lives in the shell's record (calendarState.screen).
 void resetMainScreenState();
 
 inline constexpr int kHelpLineCount = 39;
@@ -60,6 +54,13 @@ struct MainHit {
 // panel's track is wider.
 MainHit mainHotSpot(int column, int row, bool dragging);
 
+// The input box of the date commands: the typed date and the messages start after the
+// prompt, on its two inside rows.
+inline constexpr int kInputBoxLeft = 44, kInputBoxTop = 20, kInputBoxInside = 28;
+inline constexpr int kInputTextColumn = kInputBoxLeft + 3;
+inline constexpr int kInputTextWidth = kInputBoxInside - 2;
+inline constexpr int kInputFirstRow = kInputBoxTop + 1, kInputSecondRow = kInputBoxTop + 2;
+
 void drawCalendarFrame();
 void drawMonth(const CalendarDate& date);
 void drawDayCount(const CalendarDate& date);
@@ -69,6 +70,8 @@ void drawHelpPanel(int scrollTop);
 void drawFocus();
 void drawCloseBox();
 void drawCloseBoxPressed();  // holds 200 ms
+// A press on the close box: pressed, a pause, normal again.
+void pressCloseBox();
 void drawMainButton(MainButton button);
 void drawMainButtonPressed(MainButton button);  // holds 200 ms
 

@@ -1,8 +1,15 @@
 // The calendar's moves: each builds a target from the current date and walks there, and
-// tells which part of the main screen must be redrawn.
+// tells which part of the main screen must be redrawn. Every move keeps the date it
+// started from and the days it covered, which the day-count line shows and F4 goes back to.
 #pragma once
 
 #include "date/calendar_date.h"
+
+// Sets the shell's calendarState.previousDate, then walks the date to the target and keeps the
+// count in its calendarState.dayCount. The target must be valid. Returns 1.
+int moveToDate(const TargetDate& target, CalendarDate& date);
+// Moves to the system date.
+void moveToToday(CalendarDate& date);
 
 enum class Redraw {
     none,  // nothing moved

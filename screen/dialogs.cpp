@@ -16,7 +16,6 @@ namespace {
 
 constexpr int kLineWidth = 32;
 constexpr int kRegionBytes = 1024;
-constexpr int kPressedMs = 200;
 constexpr int kPanelLeft = 23;
 constexpr int kPanelInside = 34;
 
@@ -139,7 +138,7 @@ void showMessage(std::string_view title, std::string_view line2, std::string_vie
         }
         int column, row;
         if (mouse.poll(column, row) && kOkButton.contains(column, row)) {
-            if (trackPress(kOkButton, kPressedMs)) break;
+            if (trackPress(kOkButton, kButtonPressedMs)) break;
             mouse.previous = 0;
         }
     }
@@ -173,7 +172,7 @@ Answer askConfirm(std::string_view title, std::string_view line2, std::string_vi
         for (int i = 0; i < 2; ++i) {
             const PushButton& b = kConfirmButtons[static_cast<std::size_t>(i)];
             if (!b.contains(column, row)) continue;
-            if (trackPress(b, kPressedMs))
+            if (trackPress(b, kButtonPressedMs))
                 result = i == 0 ? Answer::yes : Answer::no;
             else
                 drawFocus(onSi);

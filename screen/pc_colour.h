@@ -26,8 +26,3 @@ enum class PcColour : uint8_t {
 constexpr int colourNumber(PcColour c) {
     return static_cast<int>(c);
 }
-
-// The cell attribute of a pair: foreground + 16 x background, never blinking.
-constexpr uint8_t attributeOf(PcColour foreground, PcColour background) {
-    return static_cast<uint8_t>(colourNumber(foreground) + 16 * (colourNumber(background) % 8));
-}

@@ -7,6 +7,9 @@
 
 #include "screen/pc_colour.h"
 
+// How long the pressed look holds in the dialogs and on the main screen.
+inline constexpr int kButtonPressedMs = 200;
+
 struct PushButton {
     std::string_view label;  // its spaces are part of it
     int column, row;

@@ -77,7 +77,7 @@ TEST_F(DateCommands, TypedDateMovesAndCountsTheDays) {
     headless::key(key::enter);
     pause();
     check([] {
-        EXPECT_EQ(currentDate.weekday, 5);
+        EXPECT_EQ(calendarState.date.weekday, 5);
         EXPECT_EQ(headless::textAt(44, 2, 32), "Oggi 5 SETTEMBRE 1997 Venerdi   ");
         EXPECT_EQ(headless::textAt(27, 20, 10), "01/01/2000");
         EXPECT_EQ(headless::textAt(6, 21, 23), "e 05/09/1997: 848      ");
@@ -89,7 +89,7 @@ TEST_F(DateCommands, TypedDateMovesAndCountsTheDays) {
     check([] { EXPECT_EQ(headless::textAt(6, 21, 23), "e 05/09/1997: 0        "); });
     typeDate("01/01/0000");
     check([] {
-        EXPECT_EQ(currentDate.year, 0);
+        EXPECT_EQ(calendarState.date.year, 0);
         EXPECT_EQ(headless::textAt(32, 4, 4), "0000");
     });
     quit();
@@ -103,16 +103,16 @@ TEST_F(DateCommands, RejectedTextStaysUntilTheNextGridRedraw) {
         EXPECT_EQ(headless::textAt(47, 22, 16), "*** ERRORE ! ***");
         EXPECT_EQ(headless::attrAt(47, 22), 0x07);
         EXPECT_EQ(headless::textAt(6, 20, 31), "numero di giorni tra 19/02/1971");
-        EXPECT_EQ(dayCount, 9695);
-        EXPECT_EQ(currentDate.day, 5);
-        EXPECT_TRUE(mainScreen.inputBoxDirty);
+        EXPECT_EQ(calendarState.dayCount, 9695);
+        EXPECT_EQ(calendarState.date.day, 5);
+        EXPECT_TRUE(calendarState.screen.inputBoxDirty);
     });
     press(key::right);
     check([] {
         EXPECT_EQ(boxLine(21), std::string(26, ' '));
         EXPECT_EQ(boxLine(22), std::string(26, ' '));
         EXPECT_EQ(headless::textAt(45, 21, 2), "\\>");
-        EXPECT_FALSE(mainScreen.inputBoxDirty);
+        EXPECT_FALSE(calendarState.screen.inputBoxDirty);
     });
     quit();
     run();
@@ -132,8 +132,8 @@ TEST_F(DateCommands, EscInThePromptChangesNothing) {
         EXPECT_EQ(cursorColumn(), 6);  // back on the focused Vista
         EXPECT_EQ(cursorRow(), 4);
         EXPECT_TRUE(mouseActive);  // the pointer is back although nothing was redrawn
-        EXPECT_FALSE(mainScreen.inputBoxDirty);
-        EXPECT_EQ(dayCount, 9695);
+        EXPECT_FALSE(calendarState.screen.inputBoxDirty);
+        EXPECT_EQ(calendarState.dayCount, 9695);
     });
     quit();
     run();
@@ -141,16 +141,16 @@ TEST_F(DateCommands, EscInThePromptChangesNothing) {
 
 TEST_F(DateCommands, F4TogglesBetweenTheLastTwoDates) {
     press(key::f4);
-    check([] { EXPECT_TRUE(sameDate(currentDate, kReferenceDate)); });
+    check([] { EXPECT_TRUE(sameDate(calendarState.date, kReferenceDate)); });
     press(key::f4);
     check([] {
-        EXPECT_TRUE(sameDate(currentDate, calendarDate(1997, 8, 5)));
+        EXPECT_TRUE(sameDate(calendarState.date, calendarDate(1997, 8, 5)));
         EXPECT_EQ(headless::textAt(6, 21, 23), "e 05/09/1997: 9695     ");
     });
     press(key::ctrlW);
     press(key::f4);
     press(key::f4);
-    check([] { EXPECT_TRUE(sameDate(currentDate, calendarDate(1997, 9, 5))); });
+    check([] { EXPECT_TRUE(sameDate(calendarState.date, calendarDate(1997, 9, 5))); });
     quit();
     run();
 }
@@ -159,7 +159,7 @@ TEST_F(DateCommands, ResetReturnsToToday) {
     press(key::ctrlX);
     press(key::f3);
     check([] {
-        EXPECT_TRUE(sameDate(currentDate, calendarDate(1997, 8, 5)));
+        EXPECT_TRUE(sameDate(calendarState.date, calendarDate(1997, 8, 5)));
         EXPECT_EQ(headless::textAt(27, 20, 10), "05/09/1998");
         EXPECT_EQ(headless::textAt(6, 21, 23), "e 05/09/1997: 365      ");
     });
@@ -179,8 +179,8 @@ class SaveDate : public CalendarRun {
         CalendarRun::TearDown();
     }
     int save(int year, int month0, int day) {
-        currentDate = calendarDate(year, month0, day);
-        return saveDateToSystem(currentDate);
+        calendarState.date = calendarDate(year, month0, day);
+        return saveDateToSystem(calendarState.date);
     }
     static std::string box(int row) { return headless::textAt(47, row, 27); }
     static std::string clockDate() {
@@ -201,7 +201,7 @@ TEST_F(SaveDate, YearsOutsideTheRangeAreNeverHandedToTheSystem) {
         EXPECT_EQ(headless::attrAt(47, 21), 0x07);
         EXPECT_EQ(headless::textAt(47, 22, 26), "    2100 > anno > 1979    ");
         EXPECT_EQ(clockDate(), "5/9/1997");
-        EXPECT_TRUE(mainScreen.inputBoxDirty);
+        EXPECT_TRUE(calendarState.screen.inputBoxDirty);
     }
 }
 
@@ -222,16 +222,16 @@ TEST_F(SaveDate, DatesInTheRangeSetTheSystemDate) {
         EXPECT_EQ(clockDate(), c.clock);
     }
     // The message goes with the next grid redraw.
-    drawMonth(currentDate);
+    drawMonth(calendarState.date);
     EXPECT_EQ(box(21), std::string(26, ' ') + "│");
 }
 
 TEST_F(SaveDate, NoLeavesEverythingAsItWas) {
     const std::string before = headless::screenDump();
     headless::keys({key::right, key::enter});
-    EXPECT_EQ(saveDateToSystem(currentDate), -1);
+    EXPECT_EQ(saveDateToSystem(calendarState.date), -1);
     EXPECT_EQ(headless::screenDump(), before);
-    EXPECT_FALSE(mainScreen.inputBoxDirty);
+    EXPECT_FALSE(calendarState.screen.inputBoxDirty);
     EXPECT_EQ(clockDate(), "5/9/1997");
 }
 
@@ -252,7 +252,7 @@ TEST_F(SaveDate, ARefusedClockIsReportedNotCalledOK) {
     EXPECT_EQ(headless::textAt(47, 22, 26), "errore: accesso negato.   ");
     EXPECT_EQ(headless::textAt(73, 22, 1), "│");  // the box's edge is left alone
     EXPECT_EQ(clockDate(), "5/9/1997");
-    EXPECT_TRUE(mainScreen.inputBoxDirty);
+    EXPECT_TRUE(calendarState.screen.inputBoxDirty);
 }
 
 TEST_F(DateCommands, SalvaFromTheKeyboardAndTheButton) {

@@ -55,20 +55,22 @@ TEST_P(CommandKeys, MoveTheDateAndRedrawTheScreen) {
     const KeyCase& c = GetParam();
     press(c.keyCode);
     check([&] {
-        EXPECT_EQ(dateOf(currentDate), c.date);
+        EXPECT_EQ(dateOf(calendarState.date), c.date);
         EXPECT_EQ(headless::textAt(27, 20, 10), c.since);
         EXPECT_EQ(headless::textAt(8, 21, 10), c.date);
         // The date line and the grid follow the date.
         std::string line = headless::textAt(44, 2, 32);
-        EXPECT_EQ(line.substr(0, 5 + std::to_string(currentDate.day).size()),
-                  "Oggi " + std::to_string(currentDate.day));
+        EXPECT_EQ(line.substr(0, 5 + std::to_string(calendarState.date.day).size()),
+                  "Oggi " + std::to_string(calendarState.date.day));
         for (int row = 8; row <= 18; row += 2)
             for (int column = 5; column <= 35; column += 5)
                 if (headless::attrAt(column, row) == 0x0F) {
-                    EXPECT_EQ(std::atoi(headless::textAt(column, row, 2).c_str()), currentDate.day);
+                    EXPECT_EQ(std::atoi(headless::textAt(column, row, 2).c_str()),
+                              calendarState.date.day);
                 }
-        EXPECT_EQ(currentDate.weekday,
-                  gregorianWeekday(currentDate.year, currentDate.month, currentDate.day));
+        EXPECT_EQ(calendarState.date.weekday,
+                  gregorianWeekday(calendarState.date.year, calendarState.date.month,
+                                   calendarState.date.day));
     });
     quit();
     run();
@@ -82,7 +84,7 @@ TEST_F(CalendarRun, MonthChangeRedrawsTheFrame) {
     headless::setDate(1997, 8, 31);
     press(key::right);
     check([] {
-        EXPECT_EQ(dateOf(currentDate), "01/09/1997");
+        EXPECT_EQ(dateOf(calendarState.date), "01/09/1997");
         EXPECT_EQ(headless::textAt(5, 18, 2), "  ");  // 31 August stood here
         EXPECT_EQ(headless::textAt(5, 8, 2), " 1");
     });
@@ -92,14 +94,14 @@ TEST_F(CalendarRun, MonthChangeRedrawsTheFrame) {
 
 TEST_F(CalendarRun, HelpPanelByPageKeysStaysInRange) {
     press(key::pgUp);
-    check([] { EXPECT_EQ(mainScreen.scrollTop, 0); });
+    check([] { EXPECT_EQ(calendarState.screen.scrollTop, 0); });
     for (int i = 0; i < 30; ++i) press(key::pgDn);
     check([] {
-        EXPECT_EQ(mainScreen.scrollTop, 28);
+        EXPECT_EQ(calendarState.screen.scrollTop, 28);
         EXPECT_EQ(headless::textAt(45, 5, 26), " Ctrl+X  ..anno successivo");
     });
     press(key::pgUp);
-    check([] { EXPECT_EQ(mainScreen.scrollTop, 27); });
+    check([] { EXPECT_EQ(calendarState.screen.scrollTop, 27); });
     quit();
     run();
 }
@@ -132,8 +134,8 @@ TEST_P(EnterOnFocus, RunsTheFocusedCommand) {
     for (int i = 0; i < c.tabs; ++i) press(key::tab);
     press(key::enter);
     check([&] {
-        EXPECT_EQ(dateOf(currentDate), c.date);
-        EXPECT_EQ(mainScreen.scrollTop, c.scrollTop);
+        EXPECT_EQ(dateOf(calendarState.date), c.date);
+        EXPECT_EQ(calendarState.screen.scrollTop, c.scrollTop);
         ASSERT_EQ(calls.size(), c.mode ? 1u : 0u);
         if (c.mode) {
             EXPECT_EQ(calls[0].mode, c.mode);
@@ -148,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(Table, EnterOnFocus, ::testing::ValuesIn(kFocusCases));
 TEST_F(CalendarRun, EnterOnTheBlankButtonDoesNothing) {
     for (int i = 0; i < 11; ++i) press(key::tab);
     check([] {
-        EXPECT_EQ(mainScreen.focusIndex, 12);
+        EXPECT_EQ(calendarState.screen.focusIndex, 12);
         EXPECT_EQ(cursorColumn(), 17);
     });
     press(key::enter);
@@ -156,7 +158,7 @@ TEST_F(CalendarRun, EnterOnTheBlankButtonDoesNothing) {
         EXPECT_EQ(headless::backend().delayedMs, 0);  // no button was played
         EXPECT_EQ(headless::textAt(16, 24, 10), "►       ◄▄");
         EXPECT_TRUE(calls.empty());
-        EXPECT_EQ(dateOf(currentDate), "05/09/1997");
+        EXPECT_EQ(dateOf(calendarState.date), "05/09/1997");
     });
     quit();
     run();
@@ -164,7 +166,7 @@ TEST_F(CalendarRun, EnterOnTheBlankButtonDoesNothing) {
 
 TEST_F(CalendarRun, EnterOnTheCloseBoxAsksToExit) {
     press(key::shiftTab);
-    check([] { EXPECT_EQ(mainScreen.focusIndex, 0); });
+    check([] { EXPECT_EQ(calendarState.screen.focusIndex, 0); });
     headless::key(key::enter);
     pause();
     check(
@@ -175,17 +177,17 @@ TEST_F(CalendarRun, EnterOnTheCloseBoxAsksToExit) {
 
 TEST_F(CalendarRun, TabWrapsBothWays) {
     for (int i = 0; i < 12; ++i) press(key::tab);
-    check([] { EXPECT_EQ(mainScreen.focusIndex, 13); });
+    check([] { EXPECT_EQ(calendarState.screen.focusIndex, 13); });
     press(key::tab);
     check([] {
-        EXPECT_EQ(mainScreen.focusIndex, 0);
+        EXPECT_EQ(calendarState.screen.focusIndex, 0);
         EXPECT_EQ(cursorColumn(), 2);
         EXPECT_EQ(cursorRow(), 1);
         EXPECT_EQ(headless::textAt(29, 24, 9), " Diario  ");  // marks gone
     });
     press(key::shiftTab);
     check([] {
-        EXPECT_EQ(mainScreen.focusIndex, 13);
+        EXPECT_EQ(calendarState.screen.focusIndex, 13);
         EXPECT_EQ(headless::textAt(29, 24, 9), "►Diario ◄");
     });
     quit();
@@ -199,10 +201,10 @@ TEST_F(CalendarRun, ModesFromKeysButtonsAndTheSelectedDay) {
     check([] {
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(calls[0].mode, 'd');
-        EXPECT_TRUE(sameDate(calls[0].date, currentDate));
+        EXPECT_TRUE(sameDate(calls[0].date, calendarState.date));
         EXPECT_EQ(calls[0].date.day, 6);
         EXPECT_EQ(headless::textAt(10, 10, 1), "#");
-        EXPECT_EQ(dateOf(currentDate), "06/09/1997");
+        EXPECT_EQ(dateOf(calendarState.date), "06/09/1997");
     });
     press(key::altM);
     check([] {
@@ -246,7 +248,7 @@ TEST_F(CalendarRun, SearchOpensFoundDaysAndTheCalendarFollows) {
     static std::vector<std::string> seen;
     seen.clear();
     modes.search = [](const OpenDay& openDay) {
-        calls.push_back({'s', currentDate, mouseActive, videoMemory().cursorShape});
+        calls.push_back({'s', calendarState.date, mouseActive, videoMemory().cursorShape});
         if (calls.size() > 3) {  // the second time: a search that opens nothing
             videoMemory().cells[9][49].ch = 'S';
             return;
@@ -254,7 +256,7 @@ TEST_F(CalendarRun, SearchOpensFoundDaysAndTheCalendarFollows) {
         Cell under = videoMemory().cells[9][49];
         videoMemory().cells[9][49].ch = 'S';  // the search's own window
         openDay(TargetDate{1998, 0, 31});
-        seen.push_back(headless::textAt(50, 10, 1) + dateOf(currentDate));
+        seen.push_back(headless::textAt(50, 10, 1) + dateOf(calendarState.date));
         openDay(TargetDate{1996, 1, 29});
         videoMemory().cells[9][49] = under;  // given back
     };
@@ -268,7 +270,7 @@ TEST_F(CalendarRun, SearchOpensFoundDaysAndTheCalendarFollows) {
         // The window stayed while the first day was open: nothing drew over it.
         ASSERT_EQ(seen.size(), 1u);
         EXPECT_EQ(seen[0], "S31/01/1998");
-        EXPECT_EQ(dateOf(currentDate), "29/02/1996");
+        EXPECT_EQ(dateOf(calendarState.date), "29/02/1996");
         EXPECT_EQ(headless::textAt(44, 2, 32), "Oggi 29 FEBBRAIO 1996 Giovedi   ");
         EXPECT_EQ(headless::textAt(6, 20, 31), "numero di giorni tra 31/01/1998");
         EXPECT_EQ(headless::textAt(6, 21, 20), "e 29/02/1996: 702   ");
@@ -278,7 +280,7 @@ TEST_F(CalendarRun, SearchOpensFoundDaysAndTheCalendarFollows) {
     press(key::altC);
     check([] {
         EXPECT_EQ(headless::textAt(50, 10, 1), "S");
-        EXPECT_EQ(dateOf(currentDate), "29/02/1996");
+        EXPECT_EQ(dateOf(calendarState.date), "29/02/1996");
     });
     quit();
     run();
@@ -292,10 +294,10 @@ TEST_F(CalendarRun, ButtonHeldOverAModeIsNotANewClick) {
     headless::mouseAt(15, 4, 0);
     check([] {
         ASSERT_EQ(calls.size(), 1u);
-        EXPECT_EQ(dateOf(currentDate), "05/09/1997");
+        EXPECT_EQ(dateOf(calendarState.date), "05/09/1997");
     });
     clickAt(15, 4);  // a real press afterwards acts
-    check([] { EXPECT_EQ(dateOf(currentDate), "05/10/1997"); });
+    check([] { EXPECT_EQ(dateOf(calendarState.date), "05/10/1997"); });
     quit();
     run();
 }
@@ -312,7 +314,7 @@ TEST_F(CalendarRun, MissingModesOnlyPlayTheirButtons) {
     headless::click(25, 8);  // the selected day
     check([] {
         EXPECT_EQ(headless::backend().delayedMs, 900);
-        EXPECT_EQ(dateOf(currentDate), "05/09/1997");
+        EXPECT_EQ(dateOf(calendarState.date), "05/09/1997");
         EXPECT_EQ(headless::textAt(10, 10, 1), " ");
     });
     quit();
@@ -330,7 +332,7 @@ TEST_F(CalendarRun, MouseOnTheArrowsAndTheGrid) {
     };
     for (const Step& s : steps) {
         clickAt(s.column, s.row);
-        check([&s] { EXPECT_EQ(dateOf(currentDate), s.date) << s.column << "," << s.row; });
+        check([&s] { EXPECT_EQ(dateOf(calendarState.date), s.date) << s.column << "," << s.row; });
     }
     quit();
     run();
@@ -348,7 +350,7 @@ TEST_F(CalendarRun, MouseOnTheDateButtons) {
     headless::text("24/12/2000");
     headless::key(key::enter);
     pause();
-    check([] { EXPECT_EQ(dateOf(currentDate), "24/12/2000"); });
+    check([] { EXPECT_EQ(dateOf(calendarState.date), "24/12/2000"); });
     headless::mouseAt(56, 18, 1);  // Salva, released off it: cancelled
     headless::mouseAt(56, 20, 0);
     check([] {
@@ -362,7 +364,7 @@ TEST_F(CalendarRun, MouseOnTheDateButtons) {
 TEST_F(CalendarRun, HeldDownArrowScrollsToLineTwentyNineAndStops) {
     for (int i = 0; i < 40; ++i) headless::mouseAt(73, 15, 1);
     check([] {
-        EXPECT_EQ(mainScreen.scrollTop, 28);
+        EXPECT_EQ(calendarState.screen.scrollTop, 28);
         EXPECT_EQ(headless::textAt(45, 5, 26), " Ctrl+X  ..anno successivo");
         EXPECT_EQ(headless::textAt(73, 13, 1), "█");
         EXPECT_EQ(headless::textAt(73, 14, 1), "█");
@@ -371,7 +373,7 @@ TEST_F(CalendarRun, HeldDownArrowScrollsToLineTwentyNineAndStops) {
     // Held up arrow: back line by line.
     for (int i = 0; i < 5; ++i) headless::mouseAt(73, 5, 1);
     headless::mouseAt(73, 5, 0);
-    check([] { EXPECT_EQ(mainScreen.scrollTop, 23); });
+    check([] { EXPECT_EQ(calendarState.screen.scrollTop, 23); });
     quit();
     run();
 }
@@ -381,7 +383,7 @@ TEST_F(CalendarRun, HeldArrowScrollsOncePerPass) {
     headless::mouseAt(73, 15, 1);
     headless::mouseAt(73, 15, 1);
     check([] {
-        EXPECT_EQ(mainScreen.scrollTop, 3);
+        EXPECT_EQ(calendarState.screen.scrollTop, 3);
         EXPECT_EQ(headless::backend().delayedMs, 150);
     });
     headless::mouseAt(73, 15, 0);
@@ -401,7 +403,9 @@ TEST_F(CalendarRun, DraggingTheTrackMovesInStepsOfFour) {
     };
     for (const Step& s : steps) {
         headless::mouseAt(s.column, s.row, s.buttons);
-        check([&s] { EXPECT_EQ(mainScreen.scrollTop, s.scrollTop) << s.column << "," << s.row; });
+        check([&s] {
+            EXPECT_EQ(calendarState.screen.scrollTop, s.scrollTop) << s.column << "," << s.row;
+        });
     }
     headless::mouseAt(73, 11, 0);
     quit();
@@ -440,7 +444,7 @@ TEST_F(CalendarRun, AnsweringNoReturnsWithNothingChanged) {
     pause();
     check([&before] {
         EXPECT_EQ(headless::screenDump(), before);
-        EXPECT_EQ(dateOf(currentDate), "06/09/1997");
+        EXPECT_EQ(dateOf(calendarState.date), "06/09/1997");
     });
     quit();
     run();
@@ -456,13 +460,13 @@ TEST_F(CalendarRun, AnExitQuestionThatCannotOpenEndsTheProgram) {
 TEST_F(CalendarRun, TypedAheadKeysAreDroppedExceptAfterDayArrows) {
     headless::keys({key::right, key::right, key::left, key::right});
     pause();
-    check([] { EXPECT_EQ(dateOf(currentDate), "07/09/1997"); });
+    check([] { EXPECT_EQ(dateOf(calendarState.date), "07/09/1997"); });
     headless::keys({key::down, key::right, key::right});
     pause();
-    check([] { EXPECT_EQ(dateOf(currentDate), "14/09/1997"); });
+    check([] { EXPECT_EQ(dateOf(calendarState.date), "14/09/1997"); });
     headless::keys({key::home, key::end});
     pause();
-    check([] { EXPECT_EQ(dateOf(currentDate), "01/09/1997"); });
+    check([] { EXPECT_EQ(dateOf(calendarState.date), "01/09/1997"); });
     quit();
     run();
 }
@@ -481,7 +485,7 @@ TEST_F(CalendarRun, YearEndsOfTheRangeAreNotCrossed) {
     press(key::right);
     press(key::ctrlX);
     press(key::ctrlW);
-    check([] { EXPECT_EQ(dateOf(currentDate), "31/12/9999"); });
+    check([] { EXPECT_EQ(dateOf(calendarState.date), "31/12/9999"); });
     quit();
     run();
 }

@@ -36,9 +36,9 @@ class MainScreen : public ScreenTest {
         setTextColor(7);
         setTextBackground(2);
         clearScreen();
-        currentDate = date;
+        calendarState.date = date;
         drawCalendarFrame();
-        drawMonth(currentDate);
+        drawMonth(calendarState.date);
     }
 };
 
@@ -160,8 +160,8 @@ TEST_F(MainScreen, DecemberNineteenNinetySixUsesSixRows) {
 
 TEST_F(MainScreen, MovingWithinTheMonthRecoloursTheSelectedDay) {
     showMonth(calendarDate(1997, 8, 5));
-    moveToDate(TargetDate{1997, 8, 7}, currentDate);
-    drawMonth(currentDate);
+    moveToDate(TargetDate{1997, 8, 7}, calendarState.date);
+    drawMonth(calendarState.date);
     EXPECT_EQ(headless::attrAt(25, 8), 0x70);
     EXPECT_EQ(headless::attrAt(35, 8), 0x0F);
     EXPECT_EQ(headless::textAt(6, 20, 31), "numero di giorni tra 05/09/1997");
@@ -172,19 +172,19 @@ TEST_F(MainScreen, DateLineLongestFormAndClearing) {
     showMonth(calendarDate(1997, 8, 24));
     EXPECT_EQ(headless::textAt(44, 2, 32), "Oggi 24 SETTEMBRE 1997 Mercoledi");
     EXPECT_EQ(headless::textAt(76, 2, 1), " ");
-    moveToDate(TargetDate{1997, 4, 1}, currentDate);
+    moveToDate(TargetDate{1997, 4, 1}, calendarState.date);
     drawCalendarFrame();
-    drawMonth(currentDate);
+    drawMonth(calendarState.date);
     EXPECT_EQ(headless::textAt(44, 2, 32), "Oggi 1  MAGGIO  1997 Giovedi    ");
 }
 
 TEST_F(MainScreen, DayCountShowsTheAbsoluteCountBackwards) {
     showMonth(calendarDate(1997, 8, 5));
-    moveToDate(TargetDate{1971, 1, 19}, currentDate);
-    drawMonth(currentDate);
+    moveToDate(TargetDate{1971, 1, 19}, calendarState.date);
+    drawMonth(calendarState.date);
     EXPECT_EQ(headless::textAt(6, 20, 31), "numero di giorni tra 05/09/1997");
     EXPECT_EQ(headless::textAt(6, 21, 23), "e 19/02/1971: 9695     ");
-    EXPECT_EQ(currentDate.weekday, 5);
+    EXPECT_EQ(calendarState.date.weekday, 5);
 }
 
 TEST_F(MainScreen, ClockLine) {
@@ -253,7 +253,7 @@ TEST_F(MainScreen, FocusRingCursorAndMarks) {
         {10, 67, 18, 66, 72}, {11, 4, 24, 3, 11}, {12, 17, 24, 16, 24}, {13, 30, 24, 29, 37},
     };
     for (const Case& c : cases) {
-        mainScreen.focusIndex = c.focus;
+        calendarState.screen.focusIndex = c.focus;
         drawFocus();
         EXPECT_EQ(cursorColumn(), c.column) << c.focus;
         EXPECT_EQ(cursorRow(), c.row) << c.focus;
@@ -290,7 +290,7 @@ TEST_F(MainScreen, ButtonAndCloseBoxLooks) {
 }
 
 TEST_F(MainScreen, PressFromTheKeyboardEndsInTheNormalLookWithFocus) {
-    mainScreen.focusIndex = 10;
+    calendarState.screen.focusIndex = 10;
     headless::action([] {});
     pressMainButton(MainButton::reset);
     EXPECT_EQ(headless::backend().delayedMs, 300);
@@ -336,16 +336,17 @@ TEST_F(MainScreen, ClickOnTheGrid) {
     };
     for (const Case& c : cases) {
         showMonth(calendarDate(1997, 8, 5));
-        previousDate = kReferenceDate;
-        EXPECT_EQ(dayAtClick(c.column, c.row, currentDate), c.result) << c.column << "," << c.row;
-        EXPECT_EQ(currentDate.day, c.day) << c.column << "," << c.row;
+        calendarState.previousDate = kReferenceDate;
+        EXPECT_EQ(dayAtClick(c.column, c.row, calendarState.date), c.result)
+            << c.column << "," << c.row;
+        EXPECT_EQ(calendarState.date.day, c.day) << c.column << "," << c.row;
         if (c.day != 5) {
-            EXPECT_EQ(currentDate.weekday, gregorianWeekday(1997, 8, c.day));
-            EXPECT_EQ(previousDate.day, 5);
+            EXPECT_EQ(calendarState.date.weekday, gregorianWeekday(1997, 8, c.day));
+            EXPECT_EQ(calendarState.previousDate.day, 5);
             // The grid shows the new day; the frame was not redrawn over it.
             EXPECT_EQ(headless::attrAt(25, 8), 0x70);
         } else {
-            EXPECT_EQ(previousDate.day, kReferenceDate.day);
+            EXPECT_EQ(calendarState.previousDate.day, kReferenceDate.day);
         }
     }
 }

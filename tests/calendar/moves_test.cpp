@@ -14,7 +14,7 @@ struct MoveCase {
     int year, month, day;        // start (month from 0)
     int toYear, toMonth, toDay;  // result
     Redraw redraw;
-    bool walks;  // moveToDate ran (previousDate replaced)
+    bool walks;  // moveToDate ran (calendarState.previousDate replaced)
 };
 
 const MoveCase kMoveCases[] = {
@@ -48,19 +48,19 @@ TEST_P(Moves, ReachTheTargetWithTheRightRedraw) {
     const MoveCase& c = GetParam();
     CalendarDate date = calendarDate(c.year, c.month, c.day);
     const CalendarDate start = date;
-    previousDate = kReferenceDate;
-    dayCount = 777;
+    calendarState.previousDate = kReferenceDate;
+    calendarState.dayCount = 777;
     EXPECT_EQ(c.move(date), c.redraw);
     EXPECT_TRUE(sameDate(date, calendarDate(c.toYear, c.toMonth, c.toDay)))
         << date.day << "/" << date.month + 1 << "/" << date.year << " wd " << date.weekday;
     if (c.walks) {
-        EXPECT_TRUE(sameDate(previousDate, start));
+        EXPECT_TRUE(sameDate(calendarState.previousDate, start));
         auto days =
             (gregorian(c.toYear, c.toMonth, c.toDay) - gregorian(c.year, c.month, c.day)).count();
-        EXPECT_EQ(dayCount, days < 0 ? -days : days);
+        EXPECT_EQ(calendarState.dayCount, days < 0 ? -days : days);
     } else {
-        EXPECT_TRUE(sameDate(previousDate, kReferenceDate));
-        EXPECT_EQ(dayCount, 777);
+        EXPECT_TRUE(sameDate(calendarState.previousDate, kReferenceDate));
+        EXPECT_EQ(calendarState.dayCount, 777);
     }
 }
 
@@ -88,12 +88,12 @@ TEST(MovesAtTheRangeEnds, RefuseToLeaveYearsZeroToNineThousandNineHundredNinetyN
     for (const Case& c : cases) {
         CalendarDate date = reachedDate(c.year, c.month, c.day);
         const CalendarDate before = date;
-        previousDate = kReferenceDate;
-        dayCount = 55;
+        calendarState.previousDate = kReferenceDate;
+        calendarState.dayCount = 55;
         EXPECT_EQ(c.move(date), Redraw::none) << c.name;
         EXPECT_TRUE(sameDate(date, before)) << c.name;
-        EXPECT_TRUE(sameDate(previousDate, kReferenceDate)) << c.name;
-        EXPECT_EQ(dayCount, 55) << c.name;
+        EXPECT_TRUE(sameDate(calendarState.previousDate, kReferenceDate)) << c.name;
+        EXPECT_EQ(calendarState.dayCount, 55) << c.name;
     }
     // The last moves inside the range still work.
     CalendarDate date = reachedDate(9999, 11, 30);
@@ -108,6 +108,23 @@ TEST(MovesAtTheRangeEnds, RefuseToLeaveYearsZeroToNineThousandNineHundredNinetyN
     date = reachedDate(1, 3, 2);
     EXPECT_EQ(previousYear(date), Redraw::full);
     EXPECT_EQ(date.year, 0);
+}
+
+// Each move keeps the date it left and the days it covered, for the day-count line and F4.
+TEST(MoveToDate, KeepsTheDateLeftAndTheDaysCovered) {
+    CalendarDate date = kReferenceDate;
+    EXPECT_EQ(moveToDate(TargetDate{1997, 8, 5}, date), 1);
+    EXPECT_TRUE(sameDate(date, calendarDate(1997, 8, 5)));
+    EXPECT_EQ(calendarState.dayCount, 9695);
+    EXPECT_TRUE(sameDate(calendarState.previousDate, kReferenceDate));
+
+    moveToDate(TargetDate{1997, 8, 5}, date);  // the same date again
+    EXPECT_EQ(calendarState.dayCount, 0);
+    EXPECT_TRUE(sameDate(calendarState.previousDate, date));
+
+    moveToDate(TargetDate{1997, 7, 31}, date);  // backwards: still a positive count
+    EXPECT_EQ(calendarState.dayCount, 5);
+    EXPECT_TRUE(sameDate(calendarState.previousDate, calendarDate(1997, 8, 5)));
 }
 
 }  // namespace

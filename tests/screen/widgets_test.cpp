@@ -200,7 +200,9 @@ TEST_F(WidgetTest, TrackedPressCountsOnlyAReleaseOnTheButton) {
         EXPECT_EQ(headless::backend().delayedMs, 300) << c.what;
         EXPECT_EQ(headless::textAt(10, 5, 8), " Prova ▄") << c.what;
         EXPECT_TRUE(mouseActive) << c.what;
-        if (c.keyEnds) EXPECT_EQ(readKey(), 'x') << "the key stays for the caller";
+        if (c.keyEnds) {
+            EXPECT_EQ(readKey(), 'x') << "the key stays for the caller";
+        }
         expectScriptDone();
     }
 }

@@ -1,0 +1,3 @@
+#include "calendar/shell_state.h"
+
+CalendarState calendarState;
