@@ -76,6 +76,11 @@ int readAnswerLine(std::FILE* stream, std::size_t keep, std::string& line) {
 }
 
 int askOverwrite(const char* message) {
+    OverwriteAnswer answer = askOverwriteAnswer(message);
+    return answer == OverwriteAnswer::yes || answer == OverwriteAnswer::all ? 1 : 0;
+}
+
+OverwriteAnswer askOverwriteAnswer(const char* message) {
     const bool terminal = isatty(STDIN_FILENO);
     for (;;) {
         int c;
@@ -95,17 +100,19 @@ int askOverwrite(const char* message) {
         std::fflush(stdout);
         switch (c) {
             case -1:
-                return 0;
+                return OverwriteAnswer::quit;
             case 'S':
             case 's':
+                return OverwriteAnswer::yes;
             case 'T':
             case 't':
-                return 1;
+                return OverwriteAnswer::all;
             case 'N':
             case 'n':
+                return OverwriteAnswer::no;
             case 'E':
             case 'e':
-                return 0;
+                return OverwriteAnswer::quit;
             default:
                 break;
         }

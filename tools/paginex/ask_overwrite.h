@@ -13,6 +13,12 @@
 // The end of the input gives 0. message is CP437, like every text of the system.
 int askOverwrite(const char* message);
 
+// The same question with its four answers apart, for a run that writes several files:
+// "Tutti" answers every later question too, "tErmina" stops the run. The end of the input
+// is tErmina.
+enum class OverwriteAnswer { yes, no, all, quit };
+OverwriteAnswer askOverwriteAnswer(const char* message);
+
 // Past this many bytes without a line end the input is no typed answer (a device that never
 // ends a line, such as /dev/zero): it is taken as the end of the input.
 inline constexpr std::size_t kLongestLine = 1 << 20;

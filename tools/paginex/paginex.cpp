@@ -1,6 +1,7 @@
 // paginex: the diary pages, optionally only those on or after and on or before given
-// dates, into one text file in date order. Reads the store, never writes it; every run
-// ends with status 0.
+// dates, into one file in date order (text as it always was, UTF-8, iCalendar, HTML) or a
+// directory of Markdown notes. Reads the store, never writes it; every run ends with
+// status 0.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -16,7 +17,9 @@
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
 #include "tools/paginex/ask_overwrite.h"
+#include "tools/paginex/page_export.h"
 #include "tools/paginex/page_order.h"
+#include "tools/paginex/paginex_console.h"
 #include "tools/paginex/paginex_options.h"
 #include "tools/paginex/paginex_usage.h"
 #include "tools/paginex/record_batches.h"
@@ -24,33 +27,10 @@
 
 namespace {
 
-constexpr size_t kWriteChunk = 1 << 20;
 // A typed name is kept up to the longest path the host takes: a longer answer, cut, is
 // still too long to open, so cutting it never names another file.
 constexpr size_t kAnswerLength = 4096;
 constexpr std::string_view kSeparator = "\n--------------------------------------------\n";
-
-void say(std::string_view cp437Text) {
-    printText(stdout, cp437Text);
-}
-// Names stay in the host's encoding, as typed.
-void sayName(std::string_view name) {
-    std::fwrite(name.data(), 1, name.size(), stdout);
-}
-
-// Every message that ends the run is followed by a line end. Returns false: the run stops.
-bool finish(std::string_view cp437Text) {
-    say(cp437Text);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-    return false;
-}
-
-bool finishNamed(std::string_view name, std::string_view cp437Text) {
-    sayName(name);
-    say(": ");
-    return finish(cp437Text);
-}
 
 // One answer from the standard input; the end of the input or a failed read gives an
 // empty answer.
@@ -81,6 +61,7 @@ bool sameFile(std::string_view a, std::string_view b) {
 struct Job {
     PaginexOptions options;
     std::string path, destination, indexName, archiveName;
+    PageFormat format() const { return options.format.value_or(PageFormat::text); }
     bool takes(int32_t value) const {
         return !(options.after && value < *options.after) &&
                !(options.before && value > *options.before);
@@ -98,6 +79,10 @@ bool takeArguments(int argc, const char* const* argv, Job& job) {
         case ArgumentsResult::version:
             printVersion();
             return false;
+        case ArgumentsResult::unknownFormat:
+            say("errore: formato sconosciuto ");
+            sayName(job.options.unknownOption);
+            return finish(" (testo, utf8, ics, md, html).");
         case ArgumentsResult::unknownOption:
             say("errore: opzione sconosciuta ");
             sayName(job.options.unknownOption);
@@ -134,6 +119,12 @@ bool askMissingNames(Job& job) {
 
 bool mayReplaceDestination(const Job& job) {
     if (!fileExists(job.destination)) return true;
+    // Markdown notes go into a directory; each note already there is asked about.
+    if (job.format() == PageFormat::md) {
+        struct stat st {};
+        if (stat(hostPath(job.destination).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
+        return finishNamed(job.destination, "non è una directory: operazione annullata."_cp);
+    }
     // Overwriting the store it reads would destroy the diary.
     if (sameFile(job.destination, job.indexName) || sameFile(job.destination, job.archiveName))
         return finishNamed(job.destination,
@@ -187,22 +178,18 @@ bool selectPages(const Job& job, StoreLock& lock, std::vector<PageEntry>& entrie
     return true;
 }
 
-// The title, an empty line and the 20 lines of 80 characters of a page with text, with
-// DOS line ends; the characters as the page holds them.
-void appendPageText(const PageEntry& entry, const uint8_t* record, std::string& out) {
-    out += pageTitle(entry.line);
-    out += "\r\n\r\n";
-    size_t at = out.size();
-    out.resize(at + kPageRows * (kPageColumns + 2));
-    for (int row = 0; row < kPageRows; ++row) {
-        const uint8_t* cells = record + 2 * row * kPageColumns;
-        for (int column = 0; column < kPageColumns; ++column) {
-            auto c = static_cast<char>(cells[2 * column]);
-            out[at++] = c == '\0' ? ' ' : c;  // a NUL would end the line for most readers
-        }
-        out[at++] = '\r';
-        out[at++] = '\n';
+bool stopWith(const PageExport& out, ExportResult result) {
+    switch (result) {
+        case ExportResult::ok:
+            return true;
+        case ExportResult::createFailed:
+            return finishNamed(out.failedName, "creazione fallita!");
+        case ExportResult::writeFailed:
+            return finishNamed(out.failedName, "scrittura fallita!");
+        case ExportResult::cancelled:
+            return finish("operazione annullata.");
     }
+    return false;
 }
 
 bool convertPages(const Job& job, StoreLock& lock, const std::vector<PageEntry>& entries) {
@@ -210,26 +197,20 @@ bool convertPages(const Job& job, StoreLock& lock, const std::vector<PageEntry>&
     if (!buffers.obtain(entries.size())) return finish("abort: memoria insufficiente...");
     SourceFile archive;
     if (archive.open(job.archiveName) != 0) return finishNamed(job.archiveName, "lettura fallita!");
-    DosFile output;
-    if (output.open(job.destination, FileMode::writeBinary) != 0)
-        return finishNamed(job.destination, "creazione fallita!");
+    PageExport out;
+    out.format = job.format();
+    out.destination = job.destination;
+    if (!stopWith(out, beginExport(out))) return false;
 
-    // The text leaves in large writes.
-    std::string text;
-    text.reserve(kWriteChunk + 4096);
-    bool written = true;
+    ExportResult exported = ExportResult::ok;
     RecordsResult read = forEachRecord(buffers, archive.fd(), lock, entries,
                                        [&](const PageEntry& entry, const uint8_t* record) {
                                            if (!recordHasText(record)) return true;
-                                           appendPageText(entry, record, text);
-                                           if (text.size() < kWriteChunk) return true;
-                                           written = output.writeText(text) == 0;
-                                           text.clear();
-                                           return written;
+                                           exported = exportPage(out, entry, record);
+                                           return exported == ExportResult::ok;
                                        });
     if (read == RecordsResult::readFailed) return finishNamed(job.archiveName, "lettura fallita!");
-    if (!written || output.writeText(text) != 0 || output.close() != 0)
-        return finishNamed(job.destination, "scrittura fallita!");
+    if (!stopWith(out, exported) || !stopWith(out, endExport(out))) return false;
     return finish("O.K.");
 }
 

@@ -22,7 +22,7 @@ bool takeDate(std::string_view text, std::optional<int32_t>& date) {
 }  // namespace
 
 ArgumentsResult examineArguments(int argc, const char* const* argv, PaginexOptions& options) {
-    constexpr std::string_view dopo = "dopo=", prima = "prima=";
+    constexpr std::string_view dopo = "dopo=", prima = "prima=", formato = "formato=";
     bool namesOnly = false;  // after "--"
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
@@ -36,12 +36,18 @@ ArgumentsResult examineArguments(int argc, const char* const* argv, PaginexOptio
             options.unknownOption = std::string(arg);
             return ArgumentsResult::unknownOption;
         }
-        // A second dopo= or prima= is an ordinary argument.
+        // A second dopo=, prima= or formato= is an ordinary argument.
         if (!options.after && startsNoCase(arg, dopo)) {
             if (!takeDate(arg.substr(dopo.size()), options.after)) return ArgumentsResult::badDate;
         } else if (!options.before && startsNoCase(arg, prima)) {
             if (!takeDate(arg.substr(prima.size()), options.before))
                 return ArgumentsResult::badDate;
+        } else if (!options.format && startsNoCase(arg, formato)) {
+            options.format = formatNamed(arg.substr(formato.size()));
+            if (!options.format) {
+                options.unknownOption = std::string(arg.substr(formato.size()));
+                return ArgumentsResult::unknownFormat;
+            }
         } else if (arg == "/?") {
             return ArgumentsResult::usage;
         } else if (!options.path) {

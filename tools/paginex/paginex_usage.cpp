@@ -32,6 +32,11 @@ void printUsage() {
 
 void printHelp() {
     optionLines();
+    say("formato=testo\t\ttesto del diario (codice 437), come sempre;\n");
+    say("formato=utf8\t\tlo stesso testo in UTF-8;\n");
+    say("formato=ics\t\tun calendario iCalendar, un evento per pagina;\n");
+    say("formato=md\t\tuna directory di note Markdown, AAAA-MM-GG.md;\n");
+    say("formato=html\t\tuna pagina HTML con le pagine come sullo schermo;\n");
     say("-h, --help\t\tmostra questa pagina d'aiuto;\n");
     say("--version\t\tmostra la versione del programma;\n");
     say("\n");

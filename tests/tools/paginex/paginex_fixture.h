@@ -105,6 +105,7 @@ class Paginex : public ::testing::Test {
             dup2(err, 2);
             std::vector<std::string> env = {"LC_ALL=" + locale, "LANG=" + locale,
                                             "PATH=/usr/bin:/bin"};
+            env.insert(env.end(), extraEnv.begin(), extraEnv.end());
             std::vector<char*> argv{const_cast<char*>(PAGINEX_PATH)};
             for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
@@ -170,6 +171,7 @@ class Paginex : public ::testing::Test {
 
     fs::path root, work;
     std::string stdinFrom;  // a file or device for the standard input instead of the text
+    std::vector<std::string> extraEnv;  // NAME=value for the runs, beside the locale
 };
 
 inline const Bytes kJan = pageOut("02 Gennaio 1997", {"", "gennaio"});

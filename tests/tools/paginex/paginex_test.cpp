@@ -121,6 +121,12 @@ TEST_F(Paginex, LinuxStyleOptions) {
         "dopo=gg/mm/aaaa\t\tconverte solo le pagine dopo la data specificata;\n"
         "prima=gg/mm/aaaa\tconverte solo le pagine prima della data specificata;\n";
     const std::string help = options +
+                             "formato=testo\t\ttesto del diario (codice 437), come sempre;\n"
+                             "formato=utf8\t\tlo stesso testo in UTF-8;\n"
+                             "formato=ics\t\tun calendario iCalendar, un evento per pagina;\n"
+                             "formato=md\t\tuna directory di note Markdown, AAAA-MM-GG.md;\n"
+                             "formato=html\t\tuna pagina HTML con le pagine come sullo "
+                             "schermo;\n"
                              "-h, --help\t\tmostra questa pagina d'aiuto;\n"
                              "--version\t\tmostra la versione del programma;\n\n";
     const std::string unknown = " (paginex --help mostra le opzioni).\n";
