@@ -1,0 +1,22 @@
+#include "diary/search/diary_search.h"
+
+#include "diary/search/results_window.h"
+#include "diary/search/search_box.h"
+#include "screen/dialogs.h"
+
+int runDiarySearch(const DiarySearchHooks& hooks) {
+    SearchRequest request;
+    switch (runSearchBox(request)) {
+        case BoxOutcome::noMemory:
+            return -1;
+        case BoxOutcome::cancelled:
+            return 0;
+        case BoxOutcome::found:
+            break;
+    }
+    if (request.found.hits.empty()) {
+        showMessage("Nessuna pagina contiene", request.text, "");
+        return 0;
+    }
+    return showResults(request.found.hits, request.text, hooks) < 0 ? -1 : 0;
+}

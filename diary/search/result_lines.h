@@ -1,0 +1,19 @@
+// The texts of the results window: the date of a page, the part of its matching row that
+// fits a line, the counter.
+#pragma once
+
+#include <string>
+
+#include "diary/search/store_search.h"
+
+// "05/09/1997 Ven": the day and the first three letters of its weekday, as the calendar
+// counts weekdays.
+std::string hitDate(const PageHit& hit);
+
+// The first cell of the row shown in a line `width` cells wide: from the row's first
+// non-blank cell when the match then fits, otherwise so that the match stands a little in
+// from the left and the line is full.
+int excerptStart(const PageHit& hit, int width);
+
+// "1 pagina", "12 pagine".
+std::string pagesCounter(std::size_t pages);
