@@ -10,6 +10,8 @@ namespace {
 
 // Cells of context kept before a match that does not fit from the row's start.
 constexpr int kLeadIn = 8;
+// How far back the excerpt may reach to start at the beginning of a word.
+constexpr int kWordBack = 12;
 
 }  // namespace
 
@@ -24,12 +26,16 @@ std::string hitDate(const PageHit& hit) {
 }
 
 int excerptStart(const PageHit& hit, int width) {
-    const int last = kPageColumns - width;  // the start that shows the row's end
-    if (last <= 0) return 0;
+    auto blank = [&](int c) { return foldChar(hit.rowText[static_cast<std::size_t>(c)]) == ' '; };
+    const int first = hit.match.first;
     int firstText = 0;
-    while (firstText < hit.match.first && foldChar(hit.rowText[firstText]) == ' ') ++firstText;
-    if (hit.match.end - firstText <= width) return std::min(firstText, last);
-    return std::clamp(hit.match.first - kLeadIn, 0, last);
+    while (firstText < first && blank(firstText)) ++firstText;
+    if (hit.match.end - firstText <= width) return firstText;
+    // A little of what comes before the match, from the start of a word.
+    int start = std::max(firstText, first - kLeadIn);
+    for (int back = 0; back < kWordBack && start > firstText && !blank(start - 1); ++back) --start;
+    while (start < first && blank(start)) ++start;
+    return start;
 }
 
 std::string pagesCounter(std::size_t pages) {

@@ -10,9 +10,8 @@
 // counts weekdays.
 std::string hitDate(const PageHit& hit);
 
-// The first cell of the row shown in a line `width` cells wide: from the row's first
-// non-blank cell when the match then fits, otherwise so that the match stands a little in
-// from the left and the line is full.
+// The first cell of the row shown in a line `width` cells wide: the row's first non-blank
+// cell when the match then fits, otherwise the start of a word a little before the match.
 int excerptStart(const PageHit& hit, int width);
 
 // "1 pagina", "12 pagine".

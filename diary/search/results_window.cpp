@@ -174,14 +174,13 @@ int showResults(std::vector<PageHit>& hits, const std::string& text,
     }
     setCursorShape(CursorShape::hidden);
     drawWindow(w);
-    int previousButtons = 1;  // a button still down from before is no click
+    int previousButtons = 0;  // the window opens from the keyboard
     for (;;) {
-        KeyCode k = 0;
-        if (keyPressed()) k = readKey();
         int mc = 0, mr = 0, buttons = 0;
         mousePoll(mc, mr, buttons);
         const bool click = buttons == 1 && previousButtons == 0;
         previousButtons = buttons;
+        KeyCode k = 0;
         if (click && mr == kTop && mc >= kCloseColumn && mc < kCloseColumn + 3) k = key::esc;
         if (click && mr >= kFirstLine && mr < kFirstLine + kLines && mc > kLeft && mc < kRight) {
             const int i = w.top + mr - kFirstLine;
@@ -190,6 +189,7 @@ int showResults(std::vector<PageHit>& hits, const std::string& text,
             else if (i < count(w))
                 select(w, i);
         }
+        if (k == 0 && keyPressed()) k = readKey();
         if (k == key::esc) break;
         switch (k) {
             case key::up:
