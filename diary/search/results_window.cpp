@@ -2,24 +2,29 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string>
 
 #include "diary/search/result_lines.h"
-#include "platform/buffer.h"
 #include "platform/console.h"
-#include "platform/cp437.h"
+#include "screen/click.h"
 #include "screen/draw.h"
+#include "screen/frame.h"
+#include "screen/glyphs.h"
 #include "screen/input.h"
+#include "screen/pc_colour.h"
+#include "screen/pointer_guard.h"
+#include "screen/screen_save.h"
 
 using namespace results;
 
 namespace {
 
-// The rectangle saved and restored: the frame and its shadow.
-constexpr int kSavedRight = kRight + 2, kSavedBottom = kBottom + 1;
-constexpr int kBodyFg = 0, kBodyBg = 7;
-constexpr int kSelectedFg = 15, kSelectedBg = 1;
-constexpr int kMatchFg = 15, kMatchSelectedFg = 14, kMatchBg = 4;
-constexpr int kCloseFg = 1;
+constexpr int kInside = kRight - kLeft - 1;
+constexpr PcColour kBodyFg = PcColour::black, kBodyBg = PcColour::lightGrey;
+constexpr PcColour kSelectedFg = PcColour::white, kSelectedBg = PcColour::blue;
+constexpr PcColour kMatchFg = PcColour::white, kMatchSelectedFg = PcColour::yellow;
+constexpr PcColour kMatchBg = PcColour::red;
+constexpr PcColour kCloseFg = PcColour::blue;
 constexpr int kArrowColumn = kRight - 1;
 
 struct Window {
@@ -27,41 +32,21 @@ struct Window {
     std::string text;
     int selected = 0;
     int top = 0;  // the hit on the first line
-    Buffer saved;
+    ScreenSnapshot under;
 };
 
 int count(const Window& w) {
     return static_cast<int>(w.hits.size());
 }
 
-bool saveUnder(Window& w) {
-    if (!w.saved)
-        w.saved = obtainBuffer(
-            static_cast<std::size_t>((kSavedRight - kLeft + 1) * (kSavedBottom - kTop + 1) * 2));
-    return w.saved && saveRegion(kLeft, kTop, kSavedRight, kSavedBottom, w.saved.get());
-}
-
-void restoreUnder(Window& w) {
-    restoreRegion(kLeft, kTop, kSavedRight, kSavedBottom, w.saved.get());
-}
-
-std::string repeated(const char* glyph, int times) {
-    std::string s;
-    for (int i = 0; i < times; ++i) s += glyph;
-    return s;
-}
-
 void drawFrame(const Window& w) {
-    const std::string shadow(kSavedRight - kLeft - 1, ' ');
-    for (int r = kTop + 1; r <= kBottom; ++r) putStringAt(kRight + 1, r, "  ", 0, 0);
-    putStringAt(kLeft + 2, kBottom + 1, shadow, 0, 0);
-    const int inner = kRight - kLeft - 1;
-    const std::string border = repeated("═"_cp, inner);
-    putStringAt(kLeft, kTop, "╔"_cp + border + "╗"_cp, kBodyFg, kBodyBg);
-    for (int r = kFirstLine; r < kBottom; ++r)
-        putStringAt(kLeft, r, "║"_cp + std::string(static_cast<std::size_t>(inner), ' ') + "║"_cp,
-                    kBodyFg, kBodyBg);
-    putStringAt(kCloseColumn, kTop, "[■]"_cp, kCloseFg, kBodyBg);
+    const std::string shadow(kInside + 2, ' ');
+    for (int r = kTop + 1; r <= kBottom; ++r)
+        putStringAt(kRight + 1, r, "  ", PcColour::black, PcColour::black);
+    putStringAt(kLeft + 2, kBottom + 1, shadow, PcColour::black, PcColour::black);
+    drawFrame(kLeft, kTop, kInside, kLines, kDoubleFrame, kBodyFg, kBodyBg);
+    const char closeBox[] = {'[', glyph::square, ']', '\0'};
+    putStringAt(kCloseColumn, kTop, closeBox, kCloseFg, kBodyBg);
     std::string title = std::string(" ") + "Cerca nel diario: " + w.text;
     title = title.substr(0, static_cast<std::size_t>(kRight - 2 - (kCloseColumn + 4))) + " ";
     putStringAt(kCloseColumn + 4, kTop, title, kBodyFg, kBodyBg);
@@ -69,22 +54,21 @@ void drawFrame(const Window& w) {
 
 void drawCounter(const Window& w) {
     const std::string counter = " " + pagesCounter(w.hits.size()) + " ";
-    putStringAt(kLeft, kBottom, "╚"_cp + repeated("═"_cp, kRight - kLeft - 1) + "╝"_cp, kBodyFg,
-                kBodyBg);
+    putStringAt(kLeft, kBottom, frameBottom(kDoubleFrame, kInside), kBodyFg, kBodyBg);
     putStringAt(kRight - 1 - static_cast<int>(counter.size()), kBottom, counter, kBodyFg, kBodyBg);
 }
 
 void drawLine(const Window& w, int line) {
     const int row = kFirstLine + line;
     const int i = w.top + line;
-    const std::string blank(static_cast<std::size_t>(kRight - kLeft - 1), ' ');
+    const std::string blank(static_cast<std::size_t>(kInside), ' ');
     if (i >= count(w)) {
         putStringAt(kLeft + 1, row, blank, kBodyFg, kBodyBg);
         return;
     }
     const PageHit& hit = w.hits[static_cast<std::size_t>(i)];
     const bool selected = i == w.selected;
-    const int fg = selected ? kSelectedFg : kBodyFg, bg = selected ? kSelectedBg : kBodyBg;
+    const PcColour fg = selected ? kSelectedFg : kBodyFg, bg = selected ? kSelectedBg : kBodyBg;
     putStringAt(kLeft + 1, row, blank, fg, bg);
     putStringAt(kDateColumn, row, hitDate(hit), fg, bg);
     const int start = excerptStart(hit, kExcerptWidth);
@@ -105,9 +89,10 @@ void drawLine(const Window& w, int line) {
 
 // Arrows on the right when lines lie above or below the window.
 void drawArrows(const Window& w) {
-    putStringAt(kArrowColumn, kFirstLine, w.top > 0 ? "\x18" : " ", kBodyFg, kBodyBg);
-    putStringAt(kArrowColumn, kFirstLine + kLines - 1, w.top + kLines < count(w) ? "\x19" : " ",
-                kBodyFg, kBodyBg);
+    const char up[] = {w.top > 0 ? glyph::arrowUp : ' ', '\0'};
+    const char down[] = {w.top + kLines < count(w) ? glyph::arrowDown : ' ', '\0'};
+    putStringAt(kArrowColumn, kFirstLine, up, kBodyFg, kBodyBg);
+    putStringAt(kArrowColumn, kFirstLine + kLines - 1, down, kBodyFg, kBodyBg);
 }
 
 void drawLines(const Window& w) {
@@ -116,11 +101,10 @@ void drawLines(const Window& w) {
 }
 
 void drawWindow(const Window& w) {
-    mouseHide();
+    PointerHidden hidden;
     drawFrame(w);
     drawCounter(w);
     drawLines(w);
-    mouseShow();
 }
 
 // Selects hit i (kept within the list), scrolling the fewest lines that show it.
@@ -130,14 +114,13 @@ void select(Window& w, int i) {
     w.selected = i;
     if (i < w.top) w.top = i;
     if (i >= w.top + kLines) w.top = i - kLines + 1;
-    mouseHide();
+    PointerHidden hidden;
     if (w.top != oldTop) {
         drawLines(w);
     } else if (oldSelected != i) {
         drawLine(w, oldSelected - w.top);
         drawLine(w, i - w.top);
     }
-    mouseShow();
 }
 
 TargetDate dayOf(const PageHit& hit) {
@@ -146,18 +129,20 @@ TargetDate dayOf(const PageHit& hit) {
 }
 
 // The calendar moves to the day under the window, then the editor opens on it; the
-// editor gives the window back as it found it.
-void openSelected(Window& w, const DiarySearchHooks& hooks) {
+// editor gives the window back as it found it. False when the window could not be put
+// back over the moved calendar (no memory): it is closed then.
+bool openSelected(Window& w, const DiarySearchHooks& hooks) {
     const TargetDate day = dayOf(w.hits[static_cast<std::size_t>(w.selected)]);
+    bool shown = true;
     if (hooks.moveCalendar) {
-        mouseHide();
-        restoreUnder(w);
+        putSnapshotBack(w.under);
         hooks.moveCalendar(day);
-        mouseHide();
-        saveUnder(w);
-        drawWindow(w);
+        shown = takeSnapshot(w.under);
+        if (shown) drawWindow(w);
     }
     if (hooks.openPage) hooks.openPage(day);
+    mouseShow();
+    return shown;
 }
 
 }  // namespace
@@ -165,21 +150,15 @@ void openSelected(Window& w, const DiarySearchHooks& hooks) {
 int showResults(std::vector<PageHit>& hits, const std::string& text,
                 const DiarySearchHooks& hooks) {
     Window w{hits, text, 0, 0, {}};
-    mouseHide();
-    const int column = cursorColumn(), row = cursorRow();
-    const CursorShape shape = videoMemory().cursorShape;
-    if (!saveUnder(w)) {
-        mouseShow();
-        return -1;
-    }
+    // The whole screen, cursor, colours and pointer come back when the window closes.
+    if (!takeSnapshot(w.under)) return -1;
     setCursorShape(CursorShape::hidden);
     drawWindow(w);
-    int previousButtons = 0;  // the window opens from the keyboard
+    mouseShow();
+    ClickDetector mouse;  // the window opens from the keyboard: no button is held
     for (;;) {
-        int mc = 0, mr = 0, buttons = 0;
-        mousePoll(mc, mr, buttons);
-        const bool click = buttons == 1 && previousButtons == 0;
-        previousButtons = buttons;
+        int mc = 0, mr = 0;
+        const bool click = mouse.poll(mc, mr);
         KeyCode k = 0;
         if (click && mr == kTop && mc >= kCloseColumn && mc < kCloseColumn + 3) k = key::esc;
         if (click && mr >= kFirstLine && mr < kFirstLine + kLines && mc > kLeft && mc < kRight) {
@@ -190,8 +169,10 @@ int showResults(std::vector<PageHit>& hits, const std::string& text,
                 select(w, i);
         }
         if (k == 0 && keyPressed()) k = readKey();
-        if (k == key::esc) break;
         switch (k) {
+            case key::esc:
+                putSnapshotBack(w.under);
+                return 0;
             case key::up:
                 select(w, w.selected - 1);
                 break;
@@ -211,17 +192,11 @@ int showResults(std::vector<PageHit>& hits, const std::string& text,
                 select(w, count(w) - 1);
                 break;
             case key::enter:
-                openSelected(w, hooks);
-                previousButtons = 1;
+                if (!openSelected(w, hooks)) return 0;
+                mouse.previous = 1;  // a button still down after the editor is no click
                 break;
             default:
                 break;
         }
     }
-    mouseHide();
-    restoreUnder(w);
-    gotoXY(column, row);
-    setCursorShape(shape);
-    mouseShow();
-    return 0;
 }

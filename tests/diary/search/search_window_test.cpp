@@ -43,7 +43,7 @@ constexpr DiarySearchHooks kHooks{recordMove, recordOpen};
 constexpr uint8_t kLine = 0x70, kSelected = 0x1F, kMatch = 0x4F, kMatchSelected = 0x4E;
 
 class SearchWindowTest : public ScreenTest {
-protected:
+  protected:
     void SetUp() override {
         ScreenTest::SetUp();
         gCalls.clear();
@@ -55,7 +55,9 @@ protected:
         clearScreen();
         putStringAt(30, 10, "sotto la finestra", 14, 2);
         gotoXY(6, 4);
+        mouseShow();
         before = videoMemory();
+        pointerBefore = mouseActive;
     }
     void expectScreenBack() {
         const VideoMemory& now = videoMemory();
@@ -64,41 +66,39 @@ protected:
         EXPECT_EQ(now.cursorRow, before.cursorRow);
         EXPECT_EQ(now.cursorShape, before.cursorShape);
         EXPECT_EQ(now.textAttribute, before.textAttribute);
+        EXPECT_EQ(mouseActive, pointerBefore);
     }
     // pages days 1 ... n of January 2000 onwards, one a day, each saying "conto N".
     void writeDays(int n) {
         std::vector<StoreLine> lines;
         for (int i = 0; i < n; ++i) {
             int day = 1 + i % 28, month = 1 + (i / 28) % 12, year = 2000 + i / (28 * 12);
-            lines.push_back(
-                {pageKey(day, month, year), TestPage().put(0, 2, "conto " + std::to_string(i)).bytes});
+            lines.push_back({pageKey(day, month, year),
+                             TestPage().put(0, 2, "conto " + std::to_string(i)).bytes});
         }
         writeTestStore(dir, lines);
     }
     VideoMemory before;
+    bool pointerBefore = false;
 };
 
 TEST_F(SearchWindowTest, BoxAsksForTheTextInTheDialogsStyle) {
     writeDays(1);
     headless::action([] {
         const char* golden[] = {
-            "╔═Cerca nel diario═════════════════╗",
-            "║                                  ║",
-            "║ Testo da cercare:                ║",
-            "║                                  ║",
-            "║                                  ║",
-            "║ Invio cerca, Esc annulla         ║",
-            "║                                  ║",
-            "╚══════════════════════════════════╝",
+            "╔═Cerca nel diario═════════════════╗", "║                                  ║",
+            "║ Testo da cercare:                ║", "║                                  ║",
+            "║                                  ║", "║ Invio cerca, Esc annulla         ║",
+            "║                                  ║", "╚══════════════════════════════════╝",
         };
         for (int r = 0; r < 8; ++r) EXPECT_EQ(headless::textAt(23, 9 + r, 36), golden[r]) << r;
-        EXPECT_EQ(headless::attrAt(23, 9), 0x40);         // black on red
-        EXPECT_EQ(headless::attrAt(25, 12), 0x0F);        // the field: white on black
-        EXPECT_EQ(headless::attrAt(56, 12), 0x0F);        // 32 cells
+        EXPECT_EQ(headless::attrAt(23, 9), 0x40);   // black on red
+        EXPECT_EQ(headless::attrAt(25, 12), 0x0F);  // the field: white on black
+        EXPECT_EQ(headless::attrAt(56, 12), 0x0F);  // 32 cells
         EXPECT_EQ(headless::attrAt(57, 12), 0x40);
-        EXPECT_EQ(headless::attrAt(59, 12), 0x00);        // shadow
+        EXPECT_EQ(headless::attrAt(59, 12), 0x00);  // shadow
         EXPECT_EQ(headless::attrAt(25, 17), 0x00);
-        EXPECT_EQ(headless::attrAt(59, 10), 0x27);        // the shadow starts a row lower
+        EXPECT_EQ(headless::attrAt(59, 10), 0x27);  // the shadow starts a row lower
         EXPECT_EQ(cursorColumn(), 25);
         EXPECT_EQ(cursorRow(), 12);
     });
@@ -134,15 +134,13 @@ TEST_F(SearchWindowTest, BlankTextKeepsTheBoxWaiting) {
 }
 
 TEST_F(SearchWindowTest, ResultsWindowListsTheMatchesNewestFirstWithTheMatchMarked) {
-    writeTestStore(dir, {
-                            {"05091997.dat", TestPage().put(3, 0, "Cena da Giulia, portare il vino").bytes},
-                            {"06091997.dat", TestPage().put(0, 0, "niente").bytes},
-                            {"01012001.dat",
-                             TestPage()
-                                 .put(19, 2, "Perché non")
-                                 .put(19, 60, "chiamare GIULIA", 0x4E)
-                                 .bytes},
-                        });
+    writeTestStore(
+        dir, {
+                 {"05091997.dat", TestPage().put(3, 0, "Cena da Giulia, portare il vino").bytes},
+                 {"06091997.dat", TestPage().put(0, 0, "niente").bytes},
+                 {"01012001.dat",
+                  TestPage().put(19, 2, "Perché non").put(19, 60, "chiamare GIULIA", 0x4E).bytes},
+             });
     headless::text("giulia");
     headless::key(key::enter);
     headless::action([] {
