@@ -4,7 +4,7 @@
 #include "diary/search/search_box.h"
 #include "screen/dialogs.h"
 
-int runDiarySearch(const DiarySearchHooks& hooks) {
+int runDiarySearch(const OpenFoundDay& openDay) {
     SearchRequest request;
     switch (runSearchBox(request)) {
         case BoxOutcome::noMemory:
@@ -18,5 +18,5 @@ int runDiarySearch(const DiarySearchHooks& hooks) {
         showMessage("Nessuna pagina contiene", request.text, "");
         return 0;
     }
-    return showResults(request.found.hits, request.text, hooks) < 0 ? -1 : 0;
+    return showResults(request.found.hits, request.text, openDay) < 0 ? -1 : 0;
 }

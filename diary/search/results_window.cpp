@@ -128,27 +128,16 @@ TargetDate dayOf(const PageHit& hit) {
                       static_cast<int16_t>(hit.day)};
 }
 
-// The calendar moves to the day under the window, then the editor opens on it; the
-// editor gives the window back as it found it. False when the window could not be put
-// back over the moved calendar (no memory): it is closed then.
-bool openSelected(Window& w, const DiarySearchHooks& hooks) {
-    const TargetDate day = dayOf(w.hits[static_cast<std::size_t>(w.selected)]);
-    bool shown = true;
-    if (hooks.moveCalendar) {
-        putSnapshotBack(w.under);
-        hooks.moveCalendar(day);
-        shown = takeSnapshot(w.under);
-        if (shown) drawWindow(w);
-    }
-    if (hooks.openPage) hooks.openPage(day);
+// The day opens over the window (the calendar moves there and the editor opens on it);
+// the window is there again when it returns.
+void openSelected(const Window& w, const OpenFoundDay& openDay) {
+    if (openDay) openDay(dayOf(w.hits[static_cast<std::size_t>(w.selected)]));
     mouseShow();
-    return shown;
 }
 
 }  // namespace
 
-int showResults(std::vector<PageHit>& hits, const std::string& text,
-                const DiarySearchHooks& hooks) {
+int showResults(std::vector<PageHit>& hits, const std::string& text, const OpenFoundDay& openDay) {
     Window w{hits, text, 0, 0, {}};
     // The whole screen, cursor, colours and pointer come back when the window closes.
     if (!takeSnapshot(w.under)) return -1;
@@ -192,7 +181,7 @@ int showResults(std::vector<PageHit>& hits, const std::string& text,
                 select(w, count(w) - 1);
                 break;
             case key::enter:
-                if (!openSelected(w, hooks)) return 0;
+                openSelected(w, openDay);
                 mouse.previous = 1;  // a button still down after the editor is no click
                 break;
             default:

@@ -1,5 +1,5 @@
 // The window of the pages a search found, over the calendar: one line per page, newest
-// first, the selected one opened in the editor through the hooks.
+// first, the selected one opened through the caller's openDay.
 #pragma once
 
 #include <string>
@@ -21,4 +21,4 @@ inline constexpr int kCloseColumn = kLeft + 2;  // "[■]" on the top border
 
 // Shows the window until Esc or a click on its close box; 0 then, -1 at once when the
 // memory to save the screen under it cannot be obtained. text is what was searched (CP437).
-int showResults(std::vector<PageHit>& hits, const std::string& text, const DiarySearchHooks& hooks);
+int showResults(std::vector<PageHit>& hits, const std::string& text, const OpenFoundDay& openDay);

@@ -20,24 +20,16 @@
 
 namespace {
 
-struct HookCall {
-    char hook;  // 'm' moveCalendar, 'o' openPage
-    TargetDate day;
-};
-std::vector<HookCall> gCalls;
+std::vector<TargetDate> gOpened;
 
-void recordMove(const TargetDate& day) {
-    gCalls.push_back({'m', day});
-    putStringAt(1, 1, "mossa", 0, 2);  // the calendar redrawn under the window
-}
+// Opens a day as the calendar does: the editor takes the whole screen and gives it back
+// as it found it.
 void recordOpen(const TargetDate& day) {
-    gCalls.push_back({'o', day});
-    // The editor takes the whole screen and gives it back as it found it.
+    gOpened.push_back(day);
     VideoMemory before = videoMemory();
     clearScreen();
     videoMemory() = before;
 }
-constexpr DiarySearchHooks kHooks{recordMove, recordOpen};
 
 // The attribute of an ordinary result line, the selected one and a match in each.
 constexpr uint8_t kLine = 0x70, kSelected = 0x1F, kMatch = 0x4F, kMatchSelected = 0x4E;
@@ -46,7 +38,7 @@ class SearchWindowTest : public ScreenTest {
   protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        gCalls.clear();
+        gOpened.clear();
         clearErrorState();
         setCriticalErrorHook(onCriticalError);
         // A screen to come back to: light grey on green with a mark in a corner of it.
@@ -103,9 +95,9 @@ TEST_F(SearchWindowTest, BoxAsksForTheTextInTheDialogsStyle) {
         EXPECT_EQ(cursorRow(), 12);
     });
     headless::key(key::esc);
-    EXPECT_EQ(runDiarySearch(kHooks), 0);
+    EXPECT_EQ(runDiarySearch(recordOpen), 0);
     expectScreenBack();
-    EXPECT_TRUE(gCalls.empty());
+    EXPECT_TRUE(gOpened.empty());
     expectScriptDone();
 }
 
@@ -118,7 +110,7 @@ TEST_F(SearchWindowTest, NoMatchIsToldWithTheText) {
         EXPECT_EQ(headless::textAt(25, 11, 6), "treno ");
     });
     headless::key(key::enter);  // OK
-    EXPECT_EQ(runDiarySearch(kHooks), 0);
+    EXPECT_EQ(runDiarySearch(recordOpen), 0);
     expectScreenBack();
     expectScriptDone();
 }
@@ -128,7 +120,7 @@ TEST_F(SearchWindowTest, BlankTextKeepsTheBoxWaiting) {
     headless::keys({' ', ' ', key::enter});
     headless::action([] { EXPECT_EQ(headless::textAt(25, 11, 17), "Testo da cercare:"); });
     headless::key(key::esc);
-    EXPECT_EQ(runDiarySearch(kHooks), 0);
+    EXPECT_EQ(runDiarySearch(recordOpen), 0);
     expectScreenBack();
     expectScriptDone();
 }
@@ -170,9 +162,9 @@ TEST_F(SearchWindowTest, ResultsWindowListsTheMatchesNewestFirstWithTheMatchMark
         EXPECT_EQ(videoMemory().cursorShape, CursorShape::hidden);
     });
     headless::key(key::esc);
-    EXPECT_EQ(runDiarySearch(kHooks), 0);
+    EXPECT_EQ(runDiarySearch(recordOpen), 0);
     expectScreenBack();
-    EXPECT_TRUE(gCalls.empty());
+    EXPECT_TRUE(gOpened.empty());
     expectScriptDone();
 }
 
@@ -232,33 +224,24 @@ TEST_F(SearchWindowTest, KeysMoveTheSelectionAndScrollTheList) {
     }
     headless::action([] { EXPECT_EQ(headless::textAt(64, 22, 11), " 40 pagine "); });
     headless::key(key::esc);
-    EXPECT_EQ(runDiarySearch(kHooks), 0);
+    EXPECT_EQ(runDiarySearch(recordOpen), 0);
     expectScreenBack();
     expectScriptDone();
 }
 
-TEST_F(SearchWindowTest, EnterMovesTheCalendarThenOpensThePageAndComesBack) {
+TEST_F(SearchWindowTest, EnterOpensTheSelectedDayAndTheWindowComesBack) {
     writeDays(3);  // 01/01, 02/01 and 03/01/2000
     headless::text("conto");
     headless::keys({key::enter, key::down, key::enter});
     headless::action([] {
-        ASSERT_EQ(gCalls.size(), 2u);
-        EXPECT_EQ(gCalls[0].hook, 'm');
-        EXPECT_EQ(gCalls[1].hook, 'o');
-        for (const HookCall& c : gCalls) {
-            EXPECT_EQ(c.day.day, 2);
-            EXPECT_EQ(c.day.month, 0);
-            EXPECT_EQ(c.day.year, 2000);
-        }
-        // The window is back over the moved calendar, the same line selected.
-        EXPECT_EQ(headless::textAt(1, 1, 5), "mossa");
-        EXPECT_EQ(seen().selectedText, "conto 1  ");
+        ASSERT_EQ(gOpened.size(), 1u);
+        EXPECT_EQ(gOpened[0].day, 2);
+        EXPECT_EQ(gOpened[0].month, 0);
+        EXPECT_EQ(gOpened[0].year, 2000);
+        EXPECT_EQ(seen().selectedText, "conto 1  ");  // the same line selected
     });
     headless::key(key::esc);
-    EXPECT_EQ(runDiarySearch(kHooks), 0);
-    // Everything as before but what the calendar redrew under the window.
-    EXPECT_EQ(headless::textAt(1, 1, 5), "mossa");
-    putStringAt(1, 1, "     ", 7, 2);
+    EXPECT_EQ(runDiarySearch(recordOpen), 0);
     expectScreenBack();
     expectScriptDone();
 }
@@ -270,24 +253,22 @@ TEST_F(SearchWindowTest, MouseSelectsOpensAndCloses) {
     headless::click(40, results::kFirstLine + 2);  // selects "conto 0"
     headless::action([] {
         EXPECT_EQ(seen().selectedLine, 2);
-        EXPECT_TRUE(gCalls.empty());
+        EXPECT_TRUE(gOpened.empty());
     });
     headless::click(40, results::kFirstLine + 5);  // a line with no hit: nothing
     headless::click(3, results::kFirstLine + 1);   // the frame: nothing
     headless::action([] {
         EXPECT_EQ(seen().selectedLine, 2);
-        EXPECT_TRUE(gCalls.empty());
+        EXPECT_TRUE(gOpened.empty());
     });
     headless::click(60, results::kFirstLine + 2);  // the selected line: opens it
     headless::action([] {
-        ASSERT_EQ(gCalls.size(), 2u);
-        EXPECT_EQ(gCalls[1].hook, 'o');
-        EXPECT_EQ(gCalls[1].day.day, 1);
+        ASSERT_EQ(gOpened.size(), 1u);
+        EXPECT_EQ(gOpened[0].day, 1);
     });
     // The close box acts on the press; its release is the calendar's.
     headless::mouseAt(results::kCloseColumn + 1, results::kTop, 1);
-    EXPECT_EQ(runDiarySearch(kHooks), 0);
-    putStringAt(1, 1, "     ", 7, 2);
+    EXPECT_EQ(runDiarySearch(recordOpen), 0);
     expectScreenBack();
     expectScriptDone();
 }
@@ -319,7 +300,7 @@ TEST_F(SearchWindowTest, AFailedSearchIsReportedAndCanBeRetried) {
         EXPECT_EQ(headless::textAt(25, 12, 24), "errore: file non trovato");
     });
     headless::key(key::enter);  // OK: no retry for a missing file
-    EXPECT_EQ(runDiarySearch(kHooks), 0);
+    EXPECT_EQ(runDiarySearch(recordOpen), 0);
     expectScreenBack();
     expectScriptDone();
 
@@ -332,7 +313,7 @@ TEST_F(SearchWindowTest, AFailedSearchIsReportedAndCanBeRetried) {
     headless::key(key::enter);  // SI
     headless::action([] { EXPECT_EQ(seen().selectedText, "conto 0  "); });
     headless::key(key::esc);
-    EXPECT_EQ(runDiarySearch(kHooks), 0);
+    EXPECT_EQ(runDiarySearch(recordOpen), 0);
     clearFileFaults();
     expectScreenBack();
     expectScriptDone();
@@ -341,14 +322,14 @@ TEST_F(SearchWindowTest, AFailedSearchIsReportedAndCanBeRetried) {
 TEST_F(SearchWindowTest, NoMemoryShowsNothing) {
     writeDays(1);
     refuseBuffers(1);
-    EXPECT_EQ(runDiarySearch(kHooks), -1);
+    EXPECT_EQ(runDiarySearch(recordOpen), -1);
     expectScreenBack();
 
     // The box worked, the window could not open: the calendar stays as it was.
     headless::text("conto");
     headless::key(key::enter);
     refuseBuffers(1, 1);
-    EXPECT_EQ(runDiarySearch(kHooks), -1);
+    EXPECT_EQ(runDiarySearch(recordOpen), -1);
     expectScreenBack();
     expectScriptDone();
 }
