@@ -62,9 +62,9 @@ SaveTarget saveTarget(const BookFiles& files) {
     return {target.string(), (target.parent_path() / freshName).string()};
 }
 
-// Writes the records to the new file and puts it in the book's place: 0, or -1 with
-// lastDosError() set and the new file gone.
-int writeBook(const std::vector<AddressRecord>& records, const BookFiles& files) {
+}  // namespace
+
+int writeBookFile(const std::vector<AddressRecord>& records, const BookFiles& files) {
     const SaveTarget target = saveTarget(files);
     DosFile out;
     if (out.open(target.fresh, FileMode::writeBinary) != 0) return -1;
@@ -93,8 +93,6 @@ int writeBook(const std::vector<AddressRecord>& records, const BookFiles& files)
     setLastDosError(0);
     return 0;
 }
-
-}  // namespace
 
 void setReplaceFileHook(ReplaceFileHook hook) {
     gReplace = hook;
@@ -144,7 +142,7 @@ BookSaveResult saveVisitChanges(const std::vector<AddressRecord>& loaded,
     // Alone on the book, the visit's own order stands (an entry changed in place keeps
     // its place until the next load sorts it).
     const std::vector<AddressRecord>& out = result.diskChanged ? merged : final;
-    if (writeBook(out, files) != 0) {
+    if (writeBookFile(out, files) != 0) {
         result.dosError = lastDosError();
         return result;
     }

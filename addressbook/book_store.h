@@ -26,6 +26,11 @@ inline constexpr std::size_t kMaxBookFileRecords = 65536;
 int readBookFile(std::vector<AddressRecord>& records, std::size_t maxRecords,
                  const BookFiles& files = {});
 
+// Writes the records, link slots as zeros, to the new file and puts it in the book's place
+// once every byte reached the disk: 0, or -1 with lastDosError() set and the new file gone.
+// The caller holds the data directory's lock.
+int writeBookFile(const std::vector<AddressRecord>& records, const BookFiles& files = {});
+
 struct BookSaveResult {
     int status = -1;           // 0 the book on disk holds the visit's changes; -1 nothing written
     int dosError = 0;          // why it failed (a hardware failure went to the critical-error hook)
