@@ -52,24 +52,18 @@ std::string component(const std::vector<std::string_view>& parts, std::size_t i)
     return i < parts.size() ? listText(parts[i]) : std::string();
 }
 
-std::size_t characters(std::string_view utf8) {
-    return static_cast<std::size_t>(
-        std::count_if(utf8.begin(), utf8.end(), [](char c) { return (c & 0xC0) != 0x80; }));
-}
-
-// "via Roma 12/a" or "Via Roma, 12": a last word with a digit that fits the number field
-// is the number.
-void splitStreet(const std::string& street, std::string& name, std::string& number) {
-    std::size_t space = street.rfind(' ');
-    std::string word = space == std::string::npos ? street : street.substr(space + 1);
-    bool digit = std::any_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
-    if (!digit || characters(word) > fieldWidth(field::streetNumber)) {
-        name = street;
+// The street component: "via Roma 12/a" split at its number, or the list "street,number"
+// that is written when that split would not give the two fields back.
+void takeStreet(std::string_view raw, std::string& street, std::string& number) {
+    std::vector<std::string> items = splitValue(raw, ',');
+    if (items.size() == 2 && utf8Length(cleaned(items[1])) <= fieldWidth(field::streetNumber)) {
+        street = cleaned(items[0]);
+        number = cleaned(items[1]);
         return;
     }
-    number = word;
-    name = space == std::string::npos ? std::string() : street.substr(0, space);
-    while (!name.empty() && (name.back() == ' ' || name.back() == ',')) name.pop_back();
+    StreetParts parts = splitStreet(listText(raw));
+    street = parts.street;
+    number = parts.number;
 }
 
 // Properties that describe the card rather than the contact: nothing is lost without them.
@@ -156,7 +150,7 @@ ContactFields fieldsOfVcard(const Vcard& card) {
     }
     if (adr) {
         std::vector<std::string_view> parts = rawComponents(adr->value);
-        splitStreet(component(parts, 2), v[field::street], v[field::streetNumber]);
+        if (parts.size() > 2) takeStreet(parts[2], v[field::street], v[field::streetNumber]);
         v[field::town] = component(parts, 3);
         v[field::province] = component(parts, 4);
         v[field::postCode] = component(parts, 5);

@@ -12,3 +12,12 @@ std::string fieldUtf8(const AddressRecord& record, int field);
 std::string labelUtf8(int field);
 // The text without its trailing blanks.
 std::string_view trimEnd(std::string_view text);
+
+struct StreetParts {
+    std::string street, number;
+};
+// "via Roma 12/a" or "Via Roma, 12": a last word with a digit that fits the number field is
+// the number (UTF-8 in, UTF-8 out).
+StreetParts splitStreet(std::string_view streetWithNumber);
+// Characters of UTF-8 text.
+std::size_t utf8Length(std::string_view text);

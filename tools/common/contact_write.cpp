@@ -48,6 +48,15 @@ std::string joined(std::string_view a, std::string_view b) {
     return std::string(a) + " " + std::string(b);
 }
 
+// The street with its number, as one text where a reader splits it back into the two
+// fields, else as the list "street,number".
+std::string streetValue(const std::string& street, const std::string& number) {
+    std::string text = joined(street, number);
+    StreetParts parts = splitStreet(text);
+    if (parts.street == street && parts.number == number) return escaped(text);
+    return escaped(street) + "," + escaped(number);
+}
+
 std::string csvField(const std::string& text) {
     if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
     std::string out = "\"";
@@ -74,12 +83,12 @@ std::string vcardOf(const AddressRecord& r) {
         appendLine(
             out, "N:" + escaped(at(field::surname)) + ";" + escaped(at(field::firstName)) + ";;;");
     if (!at(field::company).empty()) appendLine(out, "ORG:" + escaped(at(field::company)));
-    std::string street = joined(at(field::street), at(field::streetNumber));
+    std::string street = streetValue(at(field::street), at(field::streetNumber));
     if (!street.empty() || !at(field::town).empty() || !at(field::province).empty() ||
         !at(field::postCode).empty())
-        appendLine(out, "ADR;TYPE=home:;;" + escaped(street) + ";" + escaped(at(field::town)) +
-                            ";" + escaped(at(field::province)) + ";" +
-                            escaped(at(field::postCode)) + ";");
+        appendLine(out, "ADR;TYPE=home:;;" + street + ";" + escaped(at(field::town)) + ";" +
+                            escaped(at(field::province)) + ";" + escaped(at(field::postCode)) +
+                            ";");
     constexpr std::array<std::pair<int, const char*>, 4> kPhones = {{{field::phoneHome, "home"},
                                                                      {field::phoneOffice, "work"},
                                                                      {field::mobile, "cell"},

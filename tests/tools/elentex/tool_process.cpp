@@ -25,7 +25,7 @@ constexpr int kHangLimitMs = 20000;
 
 ToolResult runTool(const std::string& program, const std::vector<std::string>& args,
                    const std::string& input, const std::filesystem::path& directory,
-                   const std::string& locale) {
+                   const std::string& locale, const std::vector<std::string>& env) {
     // Standard streams through files outside the tool's directory: no pipe can fill up.
     auto scratch = std::filesystem::temp_directory_path() /
                    ("tool-" + std::to_string(getpid()) + "-" + std::to_string(++runs));
@@ -44,6 +44,13 @@ ToolResult runTool(const std::string& program, const std::vector<std::string>& a
         dup2(out, 1);
         dup2(err, 2);
         setenv("LC_ALL", locale.c_str(), 1);
+        for (const std::string& e : env) {
+            std::size_t eq = e.find('=');
+            if (eq + 1 == e.size())
+                unsetenv(e.substr(0, eq).c_str());
+            else
+                setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+        }
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(program.c_str()));
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));

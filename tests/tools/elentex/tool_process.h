@@ -14,4 +14,5 @@ struct ToolResult {
 
 ToolResult runTool(const std::string& program, const std::vector<std::string>& args,
                    const std::string& input, const std::filesystem::path& directory,
-                   const std::string& locale = "C.UTF-8");
+                   const std::string& locale = "C.UTF-8",
+                   const std::vector<std::string>& env = {});  // "NAME=VALUE"; "NAME=" unsets

@@ -1,0 +1,350 @@
+// The vCard and CSV readers and writers: the grammar of the three vCard versions, the
+// mapping onto the thirteen fields, and entries that come back as they went out.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "addressbook/address_record.h"
+#include "platform/cp437.h"
+#include "tests/tools/importex/book_records.h"
+#include "tools/common/contact_read.h"
+#include "tools/common/contact_write.h"
+#include "tools/common/vcard_read.h"
+#include "tools/importex/import_entry.h"
+
+namespace {
+
+std::string crlf(const std::string& lf) {
+    std::string out;
+    for (char c : lf) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+// The value of the first property of that name in the only card.
+std::string valueOf(const std::string& file, const std::string& name) {
+    std::vector<Vcard> cards = readVcards(file);
+    EXPECT_EQ(cards.size(), 1u);
+    if (cards.empty()) return "<no card>";
+    for (const VcardProperty& p : cards[0].properties)
+        if (p.name == name) return p.value;
+    return "<none>";
+}
+
+TEST(VcardReader, LineGrammarOfTheThreeVersions) {
+    struct Case {
+        const char* what;
+        std::string file;
+        std::string property, value;
+    };
+    const std::string utf16 = std::string("\xFF\xFE", 2) + [] {
+        std::string s;
+        for (char c : std::string("BEGIN:VCARD\r\nFN:Ana\r\nEND:VCARD\r\n")) s += {c, '\0'};
+        return s;
+    }();
+    const std::vector<Case> cases = {
+        {"3.0 fold drops one blank", crlf("BEGIN:VCARD\nVERSION:3.0\nNOTE:ab\n  cd\nEND:VCARD\n"),
+         "NOTE", "ab cd"},
+        {"4.0 fold with a tab", crlf("BEGIN:VCARD\nVERSION:4.0\nNOTE:ab\n\tcd\nEND:VCARD\n"),
+         "NOTE", "abcd"},
+        {"2.1 fold keeps the blank", crlf("BEGIN:VCARD\nVERSION:2.1\nNOTE:ab\n cd\nEND:VCARD\n"),
+         "NOTE", "ab cd"},
+        {"quoted-printable soft break and charset",
+         crlf("BEGIN:VCARD\nVERSION:2.1\nNOTE;CHARSET=ISO-8859-1;QUOTED-PRINTABLE:Citt=E0 =\n"
+              "e pi=F9\nEND:VCARD\n"),
+         "NOTE", "Città e più"},
+        {"quoted-printable in UTF-8",
+         crlf("BEGIN:VCARD\nN;ENCODING=QUOTED-PRINTABLE;CHARSET=UTF-8:=E2=82=AC=3D\nEND:VCARD\n"),
+         "N", "€="},
+        {"no charset, not UTF-8: Windows-1252", "BEGIN:VCARD\nFN:Citt\xE0 \x80\nEND:VCARD\n", "FN",
+         "Città €"},
+        {"UTF-8 mark, bare LF",
+         "\xEF\xBB\xBF"
+         "BEGIN:VCARD\nFN:Ana\nEND:VCARD\n",
+         "FN", "Ana"},
+        {"UTF-16 with its mark", utf16, "FN", "Ana"},
+        {"bare CR", "BEGIN:VCARD\rFN:Ana\rEND:VCARD\r", "FN", "Ana"},
+        {"group, any case", crlf("begin:vcard\nitem1.tel;type=cell:1\nend:vcard\n"), "TEL", "1"},
+        {"quoted parameter holding : and ;",
+         crlf("BEGIN:VCARD\nADR;LABEL=\"a:b;c\";TYPE=home:;;x;y\nEND:VCARD\n"), "ADR", ";;x;y"},
+        {"inline binary data left out",
+         crlf("BEGIN:VCARD\nPHOTO;ENCODING=b;TYPE=JPEG:AAAA\n BBBB\nEND:VCARD\n"), "PHOTO", ""},
+        {"a card the file cuts off", crlf("BEGIN:VCARD\nFN:Ana\n"), "FN", "Ana"},
+        {"text around the card", crlf("junk\nFN:No\nBEGIN:VCARD\nFN:Ana\nEND:VCARD\nFN:No\n"), "FN",
+         "Ana"},
+        {"a card inside a card",
+         crlf("BEGIN:VCARD\nAGENT:\nBEGIN:VCARD\nFN:Inner\nEND:VCARD\nFN:Outer\nEND:VCARD\n"), "FN",
+         "Outer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(valueOf(c.file, c.property), c.value);
+    }
+}
+
+TEST(VcardReader, ParametersTypesAndStructuredValues) {
+    std::vector<Vcard> cards =
+        readVcards(crlf("BEGIN:VCARD\nVERSION:2.1\nTEL;WORK;FAX:1\nEND:VCARD\n"
+                        "BEGIN:VCARD\nVERSION:3.0\nTEL;TYPE=work,voice;TYPE=PREF:2\nEND:VCARD\n"
+                        "BEGIN:VCARD\nVERSION:4.0\nTEL;TYPE=\"home,cell\":3\nEND:VCARD\n"));
+    ASSERT_EQ(cards.size(), 3u);
+    EXPECT_EQ(cards[0].version, "2.1");
+    EXPECT_TRUE(hasType(cards[0].properties[0], "fax"));
+    EXPECT_TRUE(hasType(cards[0].properties[0], "WORK"));
+    EXPECT_TRUE(hasType(cards[1].properties[0], "voice"));
+    EXPECT_TRUE(hasType(cards[1].properties[0], "pref"));
+    EXPECT_FALSE(hasType(cards[1].properties[0], "home"));
+    EXPECT_TRUE(hasType(cards[2].properties[0], "cell"));
+    EXPECT_FALSE(hasType(cards[2].properties[0], "ell"));
+
+    EXPECT_EQ(splitValue("a\\;b;c\\,d,e;;\\\\;x\\ny\\", ';'),
+              (std::vector<std::string>{"a;b", "c,d,e", "", "\\", "x\ny\\"}));
+    EXPECT_EQ(splitValue("", ';'), std::vector<std::string>{""});
+    EXPECT_EQ(unescapeValue("a\\Nb\\:c\\qd"), "a\nb:c\\qd");
+}
+
+ContactFields mapped(const std::string& lfCard) {
+    std::vector<Vcard> cards = readVcards(crlf(lfCard));
+    EXPECT_EQ(cards.size(), 1u);
+    return cards.empty() ? ContactFields{} : fieldsOfVcard(cards[0]);
+}
+
+TEST(VcardMapping, PhonesGoToTheirTypeThenToAFreeField) {
+    struct Case {
+        const char* what;
+        std::string tels;                   // TEL lines
+        std::array<std::string, 4> phones;  // home, office, mobile, fax
+        int dropped;
+    };
+    const std::vector<Case> cases = {
+        {"one of each",
+         "TEL;TYPE=fax:4\nTEL;TYPE=cell:3\nTEL;TYPE=work:2\nTEL;TYPE=home:1\n",
+         {"1", "2", "3", "4"},
+         0},
+        {"second mobile to a free field",
+         "TEL;CELL:3\nTEL;CELL:33\nTEL;HOME:1\n",
+         {"1", "33", "3", ""},
+         0},
+        {"untyped ones fill from home on",
+         "TEL:1\nTEL:2\nTEL;VOICE:3\nTEL;PREF:4\nTEL:5\n",
+         {"1", "2", "3", "4"},
+         1},
+        {"a work fax is a fax", "TEL;TYPE=work,fax:4\nTEL;TYPE=work:2\n", {"", "2", "", "4"}, 0},
+        {"tel: URIs", "TEL;VALUE=uri;TYPE=cell:tel:+39-3\n", {"", "", "+39-3", ""}, 0},
+        {"empty values are no phones", "TEL;TYPE=home:\nTEL:1\n", {"1", "", "", ""}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ContactFields f = mapped("BEGIN:VCARD\n" + c.tels + "END:VCARD\n");
+        EXPECT_EQ(f.values[8], c.phones[0]);
+        EXPECT_EQ(f.values[9], c.phones[1]);
+        EXPECT_EQ(f.values[10], c.phones[2]);
+        EXPECT_EQ(f.values[11], c.phones[3]);
+        EXPECT_EQ(f.dropped, c.dropped);
+    }
+}
+
+TEST(VcardMapping, NamesCompanyAddressAndWhatIsDropped) {
+    struct Case {
+        const char* what;
+        std::string lines;
+        std::vector<std::pair<int, std::string>> fields;  // the fields that are not blank
+        int dropped;
+    };
+    const std::vector<Case> cases = {
+        {"given and additional names, prefix dropped",
+         "N:Rossi;Anna;Maria,Luisa;Dott.;\n",
+         {{1, "Rossi"}, {2, "Anna Maria Luisa"}},
+         1},
+        {"FN without N: the surname, no guess", "FN:Anna Rossi\n", {{1, "Anna Rossi"}}, 0},
+        {"FN equal to ORG: a company only", "FN:Bar Sport\nORG:Bar Sport\n", {{0, "Bar Sport"}}, 0},
+        {"ORG units joined", "ORG:Ditta\\, Srl;Vendite;\n", {{0, "Ditta, Srl, Vendite"}}, 0},
+        {"the home address preferred, the other dropped",
+         "ADR;TYPE=work:;;Via A 1;X;;;\nADR;TYPE=home:;;Via B 2;Y;PR;123;\n",
+         {{3, "Via B"}, {4, "2"}, {5, "123"}, {6, "Y"}, {7, "PR"}},
+         1},
+        {"post box, extension and country dropped as one",
+         "ADR:12;Scala A;Via C;Z;;;Italia\n",
+         {{3, "Via C"}, {6, "Z"}},
+         1},
+        {"e-mail, notes, birthday, extensions dropped; card data not",
+         "EMAIL:a@b\nNOTE:x\nBDAY:2000-01-01\nX-AIM:a\nX-MOZILLA-HTML:TRUE\nUID:1\nREV:2\n"
+         "PRODID:p\nitem1.X-ABLabel:casa\nX-ABUID:9\nFN:\nNOTE:\n",
+         {},
+         4},
+        {"lines and tabs become blanks, trailing blanks go",
+         "N:Ros\\nsi ;A\tB  \n",
+         {{1, "Ros si"}, {2, "A B"}},
+         0},
+        {"a second URL dropped", "URL:a\nURL:b\n", {{12, "a"}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ContactFields f = mapped("BEGIN:VCARD\n" + c.lines + "END:VCARD\n");
+        std::array<std::string, kFieldCount> expected;
+        for (auto& [field, text] : c.fields) expected[static_cast<std::size_t>(field)] = text;
+        EXPECT_EQ(f.values, expected);
+        EXPECT_EQ(f.dropped, c.dropped);
+    }
+}
+
+TEST(VcardMapping, StreetAndNumber) {
+    struct Case {
+        std::string component;
+        std::string street, number;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"via Roma 12/a", "via Roma", "12/a"},
+             {"Via Roma\\, 12", "Via Roma", "12"},
+             {"Corso Italia", "Corso Italia", ""},
+             {"via XX Settembre", "via XX Settembre", ""},
+             {"Piazza 4 Novembre 10000", "Piazza 4 Novembre 10000", ""},  // too long a number
+             {"12", "", "12"},
+             {"Strada 5,", "Strada 5", ""},  // the list form: street, number
+             {"via Roma,12 b", "via Roma", "12 b"},
+             {"Via Roma 1,Scala B interno 4", "Via Roma 1 Scala B interno", "4"},
+         }) {
+        SCOPED_TRACE(c.component);
+        ContactFields f = mapped("BEGIN:VCARD\nADR:;;" + c.component + ";;;;\nEND:VCARD\n");
+        EXPECT_EQ(f.values[3], c.street);
+        EXPECT_EQ(f.values[4], c.number);
+    }
+}
+
+TEST(CsvReader, ColumnsByLabelAnyOrderAndQuoting) {
+    std::vector<ContactFields> contacts;
+    ASSERT_EQ(readCsvContacts("\xEF\xBB\xBF"
+                              "Cognome,altro,Società,nome\n"
+                              "Rossi,x,\"Bar \"\"Sport\"\", Roma\",Anna\r\n"
+                              "\n"
+                              ",,\"due\nrighe\",\n"
+                              "Verdi,,,,troppo\n",
+                              contacts),
+              CsvResult::ok);
+    ASSERT_EQ(contacts.size(), 3u);
+    EXPECT_EQ(contacts[0].values[0], "Bar \"Sport\", Roma");
+    EXPECT_EQ(contacts[0].values[1], "Rossi");
+    EXPECT_EQ(contacts[0].values[2], "Anna");
+    EXPECT_EQ(contacts[0].dropped, 1);  // the column named "altro"
+    EXPECT_EQ(contacts[1].values[0], "due righe");
+    EXPECT_EQ(contacts[2].values[1], "Verdi");
+    EXPECT_EQ(contacts[2].dropped, 1);  // past the last column
+
+    contacts.clear();
+    EXPECT_EQ(readCsvContacts("name,phone\nAnna,1\n", contacts), CsvResult::notOurs);
+    EXPECT_EQ(readCsvContacts("", contacts), CsvResult::notOurs);
+    EXPECT_TRUE(contacts.empty());
+}
+
+// ---- Round trip: what elentex writes, importex reads back to the same entry ----
+
+std::vector<AddressRecord> roundTripRecords() {
+    std::vector<AddressRecord> records = {
+        recordOf({"Società Rossi", "Rossi", "Mario", "via Roma", "12/a", "00100", "Roma", "RM",
+                  "06 1234567", "06 7654321", "333 1111111", "06 0000000", "www.rossi.it"}),
+        recordOf({"Bar Sport"}),
+        recordOf({"", "", "Anna"}),
+        recordOf({"", "Verdi"}),
+        recordOf({"", "", "", "", "", "", "", "", "", "", "", "", "solo.sito.it"}),
+        recordOf({"", "", "", "Strada 5"}),  // a street ending in a number, no number
+        recordOf({"", "", "", "", "7"}),     // a number, no street
+        recordOf({"", "", "", "via Roma", "12 b"}),
+        recordOf({"a,b;c\\d\"e", "  Rossi, jr.", "D'Amico; A", "", "", "", "X,Y", "", "1;2"}),
+        recordOf({std::string(62, 'W'), std::string(29, 'S'), std::string(29, 'N'),
+                  std::string(32, 'V'), "1234", std::string(12, '9'), std::string(50, 'T'), "PPPP",
+                  std::string(17, '1'), std::string(17, '2'), std::string(17, '3'),
+                  std::string(17, '4'), std::string(40, 'u')}),
+    };
+    // Every byte of the code page that the entry form can hold, in full-width fields.
+    std::vector<std::string> fields(kFieldCount);
+    int b = 0x21;
+    for (int f = 0; f < kFieldCount; ++f) {
+        std::string text;
+        while (text.size() < fieldWidth(f) && b < 256) text += static_cast<char>(b++);
+        fields[static_cast<std::size_t>(f)] = text;
+    }
+    AddressRecord every = blankRecord();
+    for (int f = 0; f < kFieldCount; ++f) setField(every, f, fields[static_cast<std::size_t>(f)]);
+    clearLink(every);
+    records.push_back(every);
+    return records;
+}
+
+TEST(RoundTrip, VcardAndCsvGiveTheSameEntryBack) {
+    std::vector<AddressRecord> records = roundTripRecords();
+    std::string vcards, csv = csvHeader();
+    for (const AddressRecord& r : records) {
+        vcards += vcardOf(r);
+        csv += csvLine(r);
+    }
+    std::vector<Vcard> cards = readVcards(vcards);
+    std::vector<ContactFields> rows;
+    ASSERT_EQ(readCsvContacts(csv, rows), CsvResult::ok);
+    ASSERT_EQ(cards.size(), records.size());
+    ASSERT_EQ(rows.size(), records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        SCOPED_TRACE(i);
+        ImportedEntry fromCard = entryOfContact(fieldsOfVcard(cards[i]));
+        ImportedEntry fromRow = entryOfContact(rows[i]);
+        EXPECT_EQ(bytesOf(fromCard.record), bytesOf(records[i]));
+        EXPECT_EQ(bytesOf(fromRow.record), bytesOf(records[i]));
+        EXPECT_TRUE(fromCard.cutFields.empty() && fromCard.noForm.empty());
+        EXPECT_EQ(fromCard.dropped, 0);
+        EXPECT_EQ(fromRow.dropped, 0);
+    }
+}
+
+// ---- The entry and the plan ----
+
+TEST(ImportEntry, CodePageFormsCutsAndBlanks) {
+    ContactFields c;
+    c.values[0] = "Città “Alta” — €";
+    c.values[1] = "Wang 小明";
+    c.values[5] = "1234567890123456";  // the post code holds 12
+    c.dropped = 2;
+    ImportedEntry e = entryOfContact(c);
+    EXPECT_EQ(std::string(fieldText(e.record, 0)),
+              "Citt\x85 \"Alta\" - EUR" + std::string(62 - 18, ' '));
+    EXPECT_EQ(std::string(fieldText(e.record, 1)), "Wang " + std::string(24, ' '));
+    EXPECT_EQ(std::string(fieldText(e.record, 5)), "123456789012");
+    EXPECT_EQ(e.cutFields, std::vector<int>{5});
+    EXPECT_EQ(e.noForm, (std::vector<std::pair<int, char32_t>>{{1, U'小'}, {1, U'明'}}));
+    EXPECT_EQ(e.dropped, 2);
+    EXPECT_FALSE(e.blank);
+    EXPECT_TRUE(entryOfContact(ContactFields{}).blank);
+    ContactFields onlyUnknown;
+    onlyUnknown.values[1] = "☃";
+    EXPECT_TRUE(entryOfContact(onlyUnknown).blank);
+}
+
+TEST(ImportPlan, PresentFullBlankAndTheMergedOrder) {
+    auto entryNamed = [](const std::string& surname) {
+        ContactFields c;
+        c.values[1] = surname;
+        return entryOfContact(c);
+    };
+    std::vector<AddressRecord> disk = {recordOf({"", "Bruni"}), recordOf({"", "Dini"})};
+    std::vector<ImportedEntry> entries = {entryNamed("Carli"), entryNamed("Bruni"),
+                                          entryNamed("Carli"), entryOfContact(ContactFields{}),
+                                          entryNamed("Abati"), entryNamed("BRUNI")};
+    ImportPlan plan = planImport(disk, entries);
+    EXPECT_EQ(plan.fates, (std::vector<Fate>{Fate::added, Fate::present, Fate::present, Fate::blank,
+                                             Fate::added, Fate::added}));
+    EXPECT_EQ(plan.added, 3);
+    EXPECT_EQ(plan.present, 2);
+    std::vector<std::string> order;
+    for (const AddressRecord& r : plan.book)
+        order.push_back(std::string(fieldText(r, 1)).substr(0, 5));
+    // Sorted with a..z folded; the disk's entry ahead of its equal.
+    EXPECT_EQ(order, (std::vector<std::string>{"Abati", "Bruni", "BRUNI", "Carli", "Dini "}));
+
+    std::vector<AddressRecord> full(254, recordOf({"", "Pieno"}));
+    plan = planImport(full, {entryNamed("Uno"), entryNamed("Due"), entryNamed("Uno")});
+    EXPECT_EQ(plan.fates, (std::vector<Fate>{Fate::added, Fate::full, Fate::present}));
+    EXPECT_EQ(plan.book.size(), 255u);
+}
+
+}  // namespace

@@ -1,0 +1,332 @@
+// importex run as a program: its messages and statuses, the fixtures of other programs'
+// files, the book it leaves, and the round trip from elentex.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "addressbook/record_order.h"
+#include "tests/tools/elentex/tool_process.h"
+#include "tests/tools/importex/book_records.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kBook = "ARKIV/120asd12.rub";
+
+class ImportexTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "importex-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir = tmpl;
+        fs::create_directory(dir / "ARKIV");
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    ToolResult run(const std::vector<std::string>& args, const std::string& locale = "C.UTF-8",
+                   const std::vector<std::string>& env = {}) {
+        std::vector<std::string> all = {"VELMORA_DIR="};  // unset unless a test sets it
+        all.insert(all.end(), env.begin(), env.end());
+        return runTool(IMPORTEX_PATH, args, "", dir, locale, all);
+    }
+    ToolResult elentex(const std::vector<std::string>& args) {
+        return runTool(ELENTEX_PATH, args, "", dir);
+    }
+    void write(const std::string& name, const std::string& bytes) {
+        std::ofstream(dir / name, std::ios::binary) << bytes;
+    }
+    std::string read(const std::string& name) {
+        std::ifstream in(dir / name, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    std::string fixture(const std::string& name) {
+        std::ifstream in(std::string(FIXTURES_DIR) + "/" + name, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    fs::path dir;
+};
+
+std::vector<AddressRecord> sorted(std::vector<AddressRecord> records) {
+    std::stable_sort(records.begin(), records.end(),
+                     [](const auto& a, const auto& b) { return compareRecords(a, b) < 0; });
+    return records;
+}
+
+const std::string kUsageStart = "IMPORTEX 1.0 - contatti vCard e CSV nella rubrica di velmora\n\n";
+const std::string kUsage = kUsageStart +
+                           "Aggiunge al file rubrica 120ASD12.RUB i contatti di un file vCard\n"
+                           "(2.1, 3.0, 4.0) o CSV (quello scritto da ELENTEX formato=csv).\n\n"
+                           "Sintassi:\n\t\tIMPORTEX <sorgente> [path ARkiv]\n"
+                           "esempio:\n\t\tIMPORTEX contatti.vcf C:\\Velmora\\ARkiv\n\n"
+                           "Senza path la rubrica è quella di ARKIV nella directory corrente\n"
+                           "(o nella directory VELMORA_DIR, se è impostata).\n";
+
+// ---- Messages that end a run before the book is touched ----
+
+TEST_F(ImportexTest, CommandLineAndSourceMessages) {
+    const std::string missing = "\nhai omesso un parametro obbligatorio...\n";
+    ASSERT_EQ(mkfifo((dir / "pipe.vcf").c_str(), 0600), 0);
+    write("notes.txt", "Caro diario,\noggi...\n");
+    write("ok.vcf", "BEGIN:VCARD\r\nFN:Ana\r\nEND:VCARD\r\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::string out, err;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {{"/?"}, kUsage, "", 0},
+        {{"ok.vcf", "?"}, kUsage, "", 0},
+        {{"--version"}, "importex 1.0\n", "", 0},
+        {{}, kUsage, missing, 1},
+        {{""}, kUsage, missing, 1},
+        {{"ok.vcf", ""}, kUsage, missing, 1},
+        {{"ok.vcf", "ARKIV", "third"}, kUsage, "\nlinea di comando errata...\n", 1},
+        {{"-q"}, "", "importex: opzione sconosciuta: -q\nper l'aiuto: importex --help\n", 1},
+        {{"ok.vcf", "--force"},
+         "",
+         "importex: opzione sconosciuta: --force\nper l'aiuto: importex --help\n",
+         1},
+        {{"nosuch.vcf"}, "\a", "nosuch.vcf: file non trovato.\n", 1},
+        {{"ARKIV"}, "\a", "ARKIV: accesso negato.\n", 1},
+        {{"/dev/zero"}, "\a", "/dev/zero: accesso negato.\n", 1},
+        {{"pipe.vcf"}, "\a", "pipe.vcf: accesso negato.\n", 1},
+        {{"notes.txt"}, "\a", "notes.txt: formato non valido.\n", 1},
+        {{"ok.vcf", "nodir"}, "\a", "nodir: path non trovato.\n", 1},
+        {{"ok.vcf", "notes.txt"}, "\a", "notes.txt: path non trovato.\n", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0] + " " + c.err);
+        ToolResult r = run(c.args);
+        EXPECT_FALSE(r.hung);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_FALSE(fs::exists(dir / kBook));
+    }
+    for (const char* help : {"-h", "--help"}) {
+        ToolResult r = run({"ok.vcf", help});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out.rfind(kUsage, 0), 0u) << r.out;
+        EXPECT_NE(r.out.find("--version", kUsage.size()), std::string::npos);
+        EXPECT_NE(r.out.find("255 voci", kUsage.size()), std::string::npos);
+    }
+    EXPECT_FALSE(fs::exists(dir / kBook));
+}
+
+// ---- Files of other programs ----
+
+struct FixtureCase {
+    const char* file;
+    std::string out;
+    std::vector<std::vector<std::string>> book;  // in book order
+};
+
+const std::vector<FixtureCase> kFixtures = {
+    {"phone-2.1.vcf",
+     "troncato: Long Line: via o piazza\n"
+     "importati 3, già presenti 0, troncati 1, scartati 5\n",
+     {{"", "Alvaro", "Nicolò", "Via dell'Università", "5", "47121", "Forlì", "FC", "06 5551234",
+       "+39 347 7654321", "+39 333 1234567", "", ""},
+      {"", "Città", "Lucì", "", "", "", "", "", "06 111", "", "", "06 999", ""},
+      {"", "Long", "Line", "Viale della Repubblica Italiana", "", "", "Roma", "", "", "", "", "",
+       ""}}},
+    {"groups-3.0.vcf",
+     "importati 2, già presenti 0, troncati 0, scartati 3\n",
+     {{"Pizzeria Da Gino", "", "", "", "", "", "", "", "", "0541 22222", "", "", ""},
+      {"Studio Bianchi, Amministrazione", "Bianchi", "Giulia Maria", "Corso Buenos Aires", "12",
+       "20124", "Milano", "MI", "+39 02 1234567", "02 7654321", "339 0000000", "",
+       "https://studio.example.it/"}}},
+    {"folded-4.0.vcf",
+     "troncato: Dell'Acqua Francesca: sito internet\n"
+     "troncato: Wang: nome (senza forma: U+5C0F U+660E)\n"
+     "non importato: contatto n. 3: nessun dato per i campi della rubrica\n"
+     "importati 2, già presenti 0, troncati 2, scartati 2\n",
+     {{"", "Dell'Acqua", "Francesca", "Via Nazionale", "200", "00184", "Roma", "RM",
+       "+39-06-4881234", "", "+39-345-1112223", "", "https://www.example.org/una/pagina/molto"},
+      {"Società \"Il Ponte\" - ImportEURxport", "Wang", "", "", "", "", "", "", "", "", "", "",
+       ""}}},
+};
+
+TEST_F(ImportexTest, FilesOfOtherProgramsIntoAnEmptyBook) {
+    for (const FixtureCase& c : kFixtures) {
+        SCOPED_TRACE(c.file);
+        fs::remove(dir / kBook);
+        write("in.vcf", fixture(c.file));
+        ToolResult r = run({"in.vcf"});
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.status, 0);
+        std::string book = read(kBook);
+        EXPECT_EQ(book.size(), c.book.size() * kRecordSize);
+        EXPECT_EQ(fieldsOfBook(book), c.book);
+        for (std::size_t at = kLinkOffset; at < book.size(); at += kRecordSize)
+            EXPECT_EQ(book.substr(at, 4), std::string(4, '\0'));
+    }
+}
+
+// Another program's entries stay; what is there already is not added twice; a run that
+// adds nothing leaves the file as it was.
+TEST_F(ImportexTest, AddsToTheBookOnDiskInBookOrder) {
+    std::vector<AddressRecord> old = {
+        recordOf({"", "Zeta"}),
+        recordOf({"Pizzeria Da Gino", "", "", "", "", "", "", "", "", "0541 22222"})};
+    write(kBook, bookBytes(old));
+    write("in.vcf", fixture("groups-3.0.vcf"));
+    ToolResult r = run({"in.vcf"});
+    EXPECT_EQ(r.out, "importati 1, già presenti 1, troncati 0, scartati 3\n");
+    EXPECT_EQ(r.status, 0);
+    std::vector<std::vector<std::string>> book = fieldsOfBook(read(kBook));
+    ASSERT_EQ(book.size(), 3u);
+    EXPECT_EQ(book[0][1], "Zeta");  // a blank company sorts first
+    EXPECT_EQ(book[1][0], "Pizzeria Da Gino");
+    EXPECT_EQ(book[2][1], "Bianchi");
+
+    struct stat before {
+    }, after{};
+    ASSERT_EQ(stat((dir / kBook).c_str(), &before), 0);
+    r = run({"in.vcf", "arkiv"});  // the directory found without regard to case
+    EXPECT_EQ(r.out, "importati 0, già presenti 2, troncati 0, scartati 0\n");
+    EXPECT_EQ(r.status, 0);
+    ASSERT_EQ(stat((dir / kBook).c_str(), &after), 0);
+    EXPECT_EQ(before.st_ino, after.st_ino);  // not rewritten
+}
+
+TEST_F(ImportexTest, NeverPast255Entries) {
+    std::vector<AddressRecord> old;
+    for (int i = 0; i < 254; ++i) old.push_back(recordOf({"", "Voce " + std::to_string(1000 + i)}));
+    write(kBook, bookBytes(old));
+    write("in.vcf", fixture("groups-3.0.vcf"));
+    ToolResult r = run({"in.vcf"});
+    EXPECT_EQ(r.out,
+              "non importato: Pizzeria Da Gino: rubrica piena (255 voci)\n"
+              "importati 1, già presenti 0, troncati 0, scartati 3\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(read(kBook).size(), 255 * kRecordSize);
+
+    write("more.vcf", "BEGIN:VCARD\r\nN:Nuovo;Anna\r\nEND:VCARD\r\n");
+    r = run({"more.vcf"});
+    EXPECT_EQ(r.out,
+              "non importato: Nuovo Anna: rubrica piena (255 voci)\n"
+              "importati 0, già presenti 0, troncati 0, scartati 0\n");
+    EXPECT_EQ(r.status, 1);  // nothing could be written
+    EXPECT_EQ(read(kBook).size(), 255 * kRecordSize);
+}
+
+TEST_F(ImportexTest, BookThatCannotBeReadOrWritten) {
+    write("in.vcf", "BEGIN:VCARD\r\nN:Nuovo;Anna\r\nEND:VCARD\r\n");
+    const std::string old = bookBytes({recordOf({"", "Zeta"})});
+    write(kBook, old);
+    fs::create_directory(dir / "ARKIV/120asd12.new");  // the new file cannot be made
+    ToolResult r = run({"in.vcf"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "\a");
+    EXPECT_EQ(r.err, "ARKIV/120asd12.rub: accesso negato.\n");
+    EXPECT_EQ(read(kBook), old);
+
+    fs::remove(dir / "ARKIV/120asd12.new");
+    fs::remove(dir / kBook);
+    ASSERT_EQ(mkfifo((dir / kBook).c_str(), 0600), 0);
+    r = run({"in.vcf"});
+    EXPECT_FALSE(r.hung);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "ARKIV/120asd12.rub: accesso negato.\n");
+}
+
+// The book is read and written under the data directory's exclusive lock: a holder that
+// does not let go makes the run end without writing.
+TEST_F(ImportexTest, BookHeldByAnotherProgram) {
+    write("in.vcf", "BEGIN:VCARD\r\nN:Nuovo;Anna\r\nEND:VCARD\r\n");
+    int fd = open((dir / "ARKIV").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(flock(fd, LOCK_SH), 0);
+    ToolResult r = run({"in.vcf"});
+    close(fd);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "ARKIV: rubrica in uso da un altro programma, riprova più tardi.\n");
+    EXPECT_FALSE(fs::exists(dir / kBook));
+}
+
+TEST_F(ImportexTest, WhereTheBookIs) {
+    write("in.vcf", "BEGIN:VCARD\r\nN:Nuovo;Anna\r\nEND:VCARD\r\n");
+    fs::create_directories(dir / "casa/ARKIV");
+    fs::create_directories(dir / "altro");
+    ToolResult r = run({"in.vcf"}, "C.UTF-8", {"VELMORA_DIR=" + (dir / "casa").string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(fieldsOfBook(read("casa/ARKIV/120asd12.rub")).size(), 1u);
+    r = run({"in.vcf", "altro"}, "C.UTF-8", {"VELMORA_DIR=" + (dir / "casa").string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(fieldsOfBook(read("altro/120asd12.rub")).size(), 1u);
+    EXPECT_FALSE(fs::exists(dir / kBook));
+    // A terminal that is not UTF-8 reads the messages with plain letters.
+    r = run({"in.vcf", "altro"}, "C");
+    EXPECT_EQ(r.out, "importati 0, gia presenti 1, troncati 0, scartati 0\n");
+}
+
+// ---- Round trip: elentex's vCard or CSV into an empty book gives the same book ----
+
+std::vector<std::vector<AddressRecord>> roundTripBooks() {
+    std::vector<AddressRecord> accents = {
+        recordOf({"Società Città più", "Ålvaro", "Nicolò", "via dell'Università", "1", "", "Forlì",
+                  "FC"}),
+        recordOf({"", "Düsseldorf", "Zoë", "", "", "", "Besançon", "", "", "", "", "", "ñ.es"}),
+        recordOf({"░▒▓│┤╡ ß µ ± ÷ ≈ ° ²", "¿¡«»", "ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒ"})};
+    std::vector<AddressRecord> blanks = {
+        recordOf({"Solo Ditta"}), recordOf({"", "Solo Cognome"}), recordOf({"", "", "Solo Nome"}),
+        recordOf({"", "", "", "", "", "", "", "", "", "", "", "06 1"}),
+        recordOf({"", "", "", "Strada 5", "", "", "Roma"})};
+    std::vector<AddressRecord> full = {recordOf(
+        {std::string(62, 'C'), std::string(29, 'S'), std::string(29, 'N'), std::string(32, 'V'),
+         "12/a", std::string(12, '0'), std::string(50, 'T'), "PROV", std::string(17, '1'),
+         std::string(17, '2'), std::string(17, '3'), std::string(17, '4'), std::string(40, 'w')})};
+    std::string wide;
+    for (int i = 0; i < 62; ++i) wide += "è";
+    full.push_back(recordOf({wide, "D'Amico, jr.; Bianchi", "a\\b", "via \"Po\"", "1,2"}));
+    std::vector<AddressRecord> many;
+    for (int i = 0; i < 255; ++i)
+        many.push_back(recordOf({i % 3 ? "" : "Ditta " + std::to_string(i),
+                                 "Cognome" + std::to_string(i * 7919 % 1000), "Nome",
+                                 "via " + std::to_string(i), std::to_string(i), "", "Roma", "",
+                                 "06 " + std::to_string(i)}));
+    return {sorted(accents), sorted(blanks), sorted(full), sorted(many)};
+}
+
+TEST_F(ImportexTest, RoundTripThroughVcardAndCsv) {
+    const std::vector<std::string> names = {"accents", "blank fields", "full width", "255"};
+    std::vector<std::vector<AddressRecord>> books = roundTripBooks();
+    for (std::size_t i = 0; i < books.size(); ++i) {
+        for (const char* format : {"vcf", "csv"}) {
+            SCOPED_TRACE(names[i] + " " + format);
+            const std::string original = bookBytes(books[i]);
+            write("orig.rub", original);
+            fs::remove(dir / "out.txt");
+            fs::remove(dir / kBook);
+            ASSERT_EQ(elentex({"orig.rub", "out.txt", std::string("formato=") + format}).status, 0);
+            ToolResult r = run({"out.txt"});
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.out, "importati " + std::to_string(books[i].size()) +
+                                 ", già presenti 0, troncati 0, scartati 0\n");
+            // Field by field first: a difference reads better than in 347-byte blocks.
+            EXPECT_EQ(fieldsOfBook(read(kBook)), fieldsOfBook(original));
+            EXPECT_EQ(read(kBook), original);
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+// A contact of another program as an entry of the book: each value in code page 437 (what
+// it lacks in its nearest form) and cut to its field's width, with what was lost noted.
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include "addressbook/address_record.h"
+#include "tools/common/contact_read.h"
+
+struct ImportedEntry {
+    AddressRecord record{};
+    std::vector<int> cutFields;                    // values longer than their field
+    std::vector<std::pair<int, char32_t>> noForm;  // characters with no form at all
+    int dropped = 0;                               // values that have no field
+    bool blank = true;                             // no field holds anything
+};
+
+ImportedEntry entryOfContact(const ContactFields& contact);
+
+enum class Fate { added, present, full, blank };
+
+struct ImportPlan {
+    std::vector<Fate> fates;          // one for each entry, in the source's order
+    std::vector<AddressRecord> book;  // the book to write: disk and added entries, sorted
+    int added = 0, present = 0, cut = 0, dropped = 0;
+};
+
+// An entry equal (all thirteen fields, byte for byte) to one in the book or to one added
+// before it is present; past kMaxRecords entries in all, the book is full. The book is
+// merged as velmora merges a visit's additions: sorted, the disk's entries ahead of
+// their equals.
+ImportPlan planImport(const std::vector<AddressRecord>& disk,
+                      const std::vector<ImportedEntry>& entries);

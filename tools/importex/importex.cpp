@@ -1,0 +1,252 @@
+// importex: contacts of other programs (vCard 2.1, 3.0, 4.0, or elentex's CSV) added to
+// velmora's address book, under the data directory's lock, with the book's atomic save.
+#include <sys/stat.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "addressbook/address_record.h"
+#include "addressbook/book_store.h"
+#include "errors/error_texts.h"
+#include "platform/cp437.h"
+#include "platform/dosfs.h"
+#include "tools/common/contact_read.h"
+#include "tools/common/tool_options.h"
+#include "tools/common/vcard_read.h"
+#include "tools/importex/import_entry.h"
+#include "tools/importex/import_usage.h"
+#include "tools/paginex/ask_overwrite.h"
+
+namespace {
+
+// A contacts file larger than this is no address book (photos included).
+constexpr std::size_t kMaxSourceBytes = 64u << 20;
+constexpr int kDosInvalidFormat = 11;
+
+bool gHardwareFault = false;
+
+// The file layer reports host hardware failures here; the message names the file.
+void noteHardwareFault(uint16_t, uint16_t) {
+    gHardwareFault = true;
+}
+
+struct Arguments {
+    std::string source;
+    std::string path;  // the directory that holds the book
+};
+
+// A name from the command line as the system's texts hold it (CP437), for messages.
+std::string shownName(const std::string& name) {
+    return terminalIsUtf8() ? cp437::fromUtf8(name) : name;
+}
+
+[[noreturn]] void failWith(const std::string& name, int number) {
+    reportError(shownName(name).c_str(), number);
+    std::exit(1);
+}
+
+[[noreturn]] void usageError(const char* message) {
+    printImportUsage();
+    std::fputs(message, stderr);
+    std::exit(1);
+}
+
+std::string defaultPath() {
+    const char* home = std::getenv("VELMORA_DIR");
+    if (home && *home) {
+        std::string dir = home;
+        if (dir.back() != '/') dir += '/';
+        return dir + "ARKIV";
+    }
+    return "ARKIV";
+}
+
+Arguments takeArguments(int argc, char** argv) {
+    Arguments args;
+    bool haveSource = false, havePath = false, switches = true;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        if (arg == "/?" || arg == "?") {
+            printImportUsage();
+            std::exit(0);
+        }
+        if (switches && arg == "--") {
+            switches = false;
+            continue;
+        }
+        switch (switches ? switchOf(arg) : Switch::none) {
+            case Switch::help:
+                printImportHelp();
+                std::exit(0);
+            case Switch::version:
+                printImportVersion();
+                std::exit(0);
+            case Switch::unknown:
+                reportUnknownOption("importex", arg);
+                std::exit(1);
+            case Switch::none:
+                break;
+        }
+        if (arg.empty()) {
+            usageError("\nhai omesso un parametro obbligatorio...\n");
+        } else if (!haveSource) {
+            args.source = arg;
+            haveSource = true;
+        } else if (!havePath) {
+            args.path = arg;
+            havePath = true;
+        } else {
+            usageError("\nlinea di comando errata...\n");
+        }
+    }
+    if (!haveSource) usageError("\nhai omesso un parametro obbligatorio...\n");
+    if (!havePath) args.path = defaultPath();
+    return args;
+}
+
+// The whole source; it must be a regular file (the file layer refuses anything else).
+std::string readSource(const std::string& name) {
+    DosFile file;
+    if (file.open(name, FileMode::readBinary) != 0) failWith(name, lastDosError());
+    std::string bytes;
+    char chunk[65536];
+    for (;;) {
+        long got = file.read(chunk, sizeof chunk);
+        if (got < 0)
+            failWith(name, gHardwareFault || lastDosError() == 0 ? kDosReadError : lastDosError());
+        if (got == 0) break;
+        bytes.append(chunk, static_cast<std::size_t>(got));
+        if (bytes.size() > kMaxSourceBytes) failWith(name, kDosNoMemory);
+    }
+    return bytes;
+}
+
+std::vector<ContactFields> readContacts(const std::string& name, const std::string& bytes) {
+    std::vector<ContactFields> contacts;
+    if (looksLikeVcard(bytes)) {
+        for (const Vcard& card : readVcards(bytes)) contacts.push_back(fieldsOfVcard(card));
+        return contacts;
+    }
+    if (readCsvContacts(bytes, contacts) != CsvResult::ok) failWith(name, kDosInvalidFormat);
+    return contacts;
+}
+
+void say(const std::string& cp437Text) {
+    printText(stdout, cp437Text);
+}
+
+// How a line names an entry: surname and name, else the company, else its place in the
+// source.
+std::string entryName(const AddressRecord& r, std::size_t index) {
+    auto trimmed = [&r](int field) {
+        std::string_view t = fieldText(r, field);
+        std::size_t end = t.find_last_not_of(' ');
+        return std::string(end == std::string_view::npos ? std::string_view{}
+                                                         : t.substr(0, end + 1));
+    };
+    std::string name = trimmed(1);
+    std::string first = trimmed(2);
+    if (!first.empty()) name += (name.empty() ? "" : " ") + first;
+    if (name.empty()) name = trimmed(0);
+    if (name.empty()) name = "contatto n. " + std::to_string(index + 1);
+    return name;
+}
+
+std::string codePoint(char32_t u) {
+    char text[16];
+    std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(u));
+    return text;
+}
+
+// "troncato: Rossi Mario: nome (senza forma: U+2603), sito internet"
+std::string cutLine(const ImportedEntry& e, std::size_t index) {
+    std::string line = "troncato: " + entryName(e.record, index) + ": ";
+    bool first = true;
+    for (int f = 0; f < kFieldCount; ++f) {
+        bool cut = false;
+        for (int c : e.cutFields) cut = cut || c == f;
+        std::string missing;
+        for (auto [field, u] : e.noForm)
+            if (field == f) missing += (missing.empty() ? "" : " ") + codePoint(u);
+        if (!cut && missing.empty()) continue;
+        if (!first) line += ", ";
+        first = false;
+        line += kFields[static_cast<std::size_t>(f)].label;
+        if (!missing.empty()) line += " (senza forma: " + missing + ")";
+    }
+    return line + "\n";
+}
+
+void reportEntries(const std::vector<ImportedEntry>& entries, const ImportPlan& plan) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const ImportedEntry& e = entries[i];
+        switch (plan.fates[i]) {
+            case Fate::added:
+                if (!e.cutFields.empty() || !e.noForm.empty()) say(cutLine(e, i));
+                break;
+            case Fate::full:
+                say("non importato: " + entryName(e.record, i) + ": rubrica piena (" +
+                    std::to_string(kMaxRecords) + " voci)\n");
+                break;
+            case Fate::blank:
+                say("non importato: " + entryName(e.record, i) +
+                    ": nessun dato per i campi della rubrica\n");
+                break;
+            case Fate::present:
+                break;
+        }
+    }
+    say("importati " + std::to_string(plan.added) + ", " + "già presenti "_cp +
+        std::to_string(plan.present) + ", troncati " + std::to_string(plan.cut) + ", scartati " +
+        std::to_string(plan.dropped) + "\n");
+    std::fflush(stdout);
+}
+
+bool isDirectory(const std::string& path) {
+    struct stat st {};
+    return stat(hostPath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::setlocale(LC_ALL, "");
+    setCriticalErrorHook(noteHardwareFault);
+    Arguments args = takeArguments(argc, argv);
+
+    std::string bytes = readSource(args.source);
+    std::vector<ImportedEntry> entries;
+    for (const ContactFields& c : readContacts(args.source, bytes))
+        entries.push_back(entryOfContact(c));
+
+    if (!isDirectory(args.path)) failWith(args.path, kDosPathNotFound);
+    const std::string bookName = args.path + "/120asd12.rub";
+    const std::string freshName = args.path + "/120asd12.new";
+    const BookFiles files{args.path, bookName, freshName};
+
+    // The book is read, decided on and written under one exclusive lock, so no other
+    // program's save falls between.
+    DirLock lock;
+    if (lock.lock(args.path, true) != 0) {
+        std::fflush(stdout);
+        printText(stderr, shownName(args.path) +
+                              ": rubrica in uso da un altro programma, riprova " +
+                              "più tardi.\n"_cp);
+        return 1;
+    }
+    std::vector<AddressRecord> disk;
+    if (readBookFile(disk, kMaxBookFileRecords, files) < 0) failWith(bookName, lastDosError());
+    ImportPlan plan = planImport(disk, entries);
+    if (plan.added > 0 && writeBookFile(plan.book, files) != 0)
+        failWith(bookName, gHardwareFault || lastDosError() == 0 ? kDosWriteError : lastDosError());
+    lock.unlock();
+
+    reportEntries(entries, plan);
+    bool refused = false;
+    for (Fate f : plan.fates) refused = refused || f == Fate::full || f == Fate::blank;
+    return plan.added == 0 && refused ? 1 : 0;
+}
