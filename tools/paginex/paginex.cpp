@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "diary/search/page_match.h"
 #include "diary/store/store_format.h"
 #include "platform/buffer.h"
 #include "platform/cp437.h"
@@ -24,6 +25,7 @@
 #include "tools/paginex/paginex_usage.h"
 #include "tools/paginex/record_batches.h"
 #include "tools/paginex/store_reader.h"
+#include "tools/paginex/typed_text.h"
 
 namespace {
 
@@ -61,6 +63,7 @@ bool sameFile(std::string_view a, std::string_view b) {
 struct Job {
     PaginexOptions options;
     std::string path, destination, indexName, archiveName;
+    std::optional<PageQuery> query;  // cerca=: only the pages that contain it
     PageFormat format() const { return options.format.value_or(PageFormat::text); }
     bool takes(int32_t value) const {
         return !(options.after && value < *options.after) &&
@@ -83,6 +86,8 @@ bool takeArguments(int argc, const char* const* argv, Job& job) {
             say("errore: formato sconosciuto ");
             sayName(job.options.unknownOption);
             return finish(" (testo, utf8, ics, md, html).");
+        case ArgumentsResult::emptySearch:
+            return finish("errore: cerca= senza un testo da cercare.");
         case ArgumentsResult::unknownOption:
             say("errore: opzione sconosciuta ");
             sayName(job.options.unknownOption);
@@ -92,6 +97,7 @@ bool takeArguments(int argc, const char* const* argv, Job& job) {
         case ArgumentsResult::badCommandLine:
             return finish("errore: linea di comando errata.");
         case ArgumentsResult::run:
+            if (job.options.search) job.query = makePageQuery(typedToCp437(*job.options.search));
             return true;
     }
     return false;
@@ -206,6 +212,8 @@ bool convertPages(const Job& job, StoreLock& lock, const std::vector<PageEntry>&
     RecordsResult read = forEachRecord(buffers, archive.fd(), lock, entries,
                                        [&](const PageEntry& entry, const uint8_t* record) {
                                            if (!recordHasText(record)) return true;
+                                           if (job.query && !matchPage(*job.query, record).found)
+                                               return true;
                                            exported = exportPage(out, entry, record);
                                            return exported == ExportResult::ok;
                                        });

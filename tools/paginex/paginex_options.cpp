@@ -22,7 +22,8 @@ bool takeDate(std::string_view text, std::optional<int32_t>& date) {
 }  // namespace
 
 ArgumentsResult examineArguments(int argc, const char* const* argv, PaginexOptions& options) {
-    constexpr std::string_view dopo = "dopo=", prima = "prima=", formato = "formato=";
+    constexpr std::string_view dopo = "dopo=", prima = "prima=", formato = "formato=",
+                               cerca = "cerca=";
     bool namesOnly = false;  // after "--"
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
@@ -36,7 +37,7 @@ ArgumentsResult examineArguments(int argc, const char* const* argv, PaginexOptio
             options.unknownOption = std::string(arg);
             return ArgumentsResult::unknownOption;
         }
-        // A second dopo=, prima= or formato= is an ordinary argument.
+        // A second dopo=, prima=, formato= or cerca= is an ordinary argument.
         if (!options.after && startsNoCase(arg, dopo)) {
             if (!takeDate(arg.substr(dopo.size()), options.after)) return ArgumentsResult::badDate;
         } else if (!options.before && startsNoCase(arg, prima)) {
@@ -48,6 +49,10 @@ ArgumentsResult examineArguments(int argc, const char* const* argv, PaginexOptio
                 options.unknownOption = std::string(arg.substr(formato.size()));
                 return ArgumentsResult::unknownFormat;
             }
+        } else if (!options.search && startsNoCase(arg, cerca)) {
+            options.search = std::string(arg.substr(cerca.size()));
+            if (options.search->find_first_not_of(' ') == std::string::npos)
+                return ArgumentsResult::emptySearch;
         } else if (arg == "/?") {
             return ArgumentsResult::usage;
         } else if (!options.path) {

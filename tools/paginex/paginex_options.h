@@ -1,5 +1,5 @@
 // paginex's command line: paginex path destfile [dopo=gg/mm/aaaa] [prima=gg/mm/aaaa]
-// [formato=testo|utf8|ics|md|html] | /? | -h | --help | --version
+// [formato=testo|utf8|ics|md|html] [cerca=testo] | /? | -h | --help | --version
 #pragma once
 
 #include <cstdint>
@@ -14,7 +14,8 @@ struct PaginexOptions {
     std::optional<int32_t> after;   // pages on or after this date value
     std::optional<int32_t> before;  // pages on or before this date value
     std::optional<PageFormat> format;
-    std::string unknownOption;  // the option or format name that ended the run
+    std::optional<std::string> search;  // the cerca= text as typed
+    std::string unknownOption;          // the option or format name that ended the run
 };
 
 enum class ArgumentsResult {
@@ -26,6 +27,7 @@ enum class ArgumentsResult {
     badCommandLine,
     unknownOption,
     unknownFormat,
+    emptySearch,
 };
 
 // Examines the arguments from the first to the last; stops at the first that ends the run.

@@ -37,6 +37,7 @@ void printHelp() {
     say("formato=ics\t\tun calendario iCalendar, un evento per pagina;\n");
     say("formato=md\t\tuna directory di note Markdown, AAAA-MM-GG.md;\n");
     say("formato=html\t\tuna pagina HTML con le pagine come sullo schermo;\n");
+    say("cerca=testo\t\tconverte solo le pagine che contengono il testo;\n");
     say("-h, --help\t\tmostra questa pagina d'aiuto;\n");
     say("--version\t\tmostra la versione del programma;\n");
     say("\n");

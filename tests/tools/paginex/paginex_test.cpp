@@ -127,6 +127,7 @@ TEST_F(Paginex, LinuxStyleOptions) {
                              "formato=md\t\tuna directory di note Markdown, AAAA-MM-GG.md;\n"
                              "formato=html\t\tuna pagina HTML con le pagine come sullo "
                              "schermo;\n"
+                             "cerca=testo\t\tconverte solo le pagine che contengono il testo;\n"
                              "-h, --help\t\tmostra questa pagina d'aiuto;\n"
                              "--version\t\tmostra la versione del programma;\n\n";
     const std::string unknown = " (paginex --help mostra le opzioni).\n";
