@@ -211,8 +211,18 @@ char* editLine(int column, int row, char* buffer, int length) {
     const int last = column + length - 1;  // the field's last cell
     int cursor = first;
     gotoXY(cursor, row);
+    // A one-line field takes a paste's first line only: from its first line end to the end
+    // of that paste, pasted keys are passed over; a line end never ends the field.
+    bool restOfPaste = false;
     for (;;) {
         KeyCode k = readKey();
+        if (lastKeyPasted()) {
+            if (lastKeyBeginsPaste()) restOfPaste = false;
+            if (k == key::enter) restOfPaste = true;
+            if (restOfPaste) continue;
+        } else {
+            restOfPaste = false;
+        }
         if (k >= 32 && k <= 255) {
             if (cursor <= last && cellChar(last, row) == ' ') {
                 for (int c = last; c > cursor; --c) echoCell(c, row, cellChar(c - 1, row));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -583,6 +584,44 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{
             "BlanksInsideCountAsText", "a  b", {key::right, key::del, key::del}, "ab        ", 11}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A paste is typed up to its first line end; the rest of that paste is left out, and a
+// pasted line end or tab never ends or leaves the field. Keys typed after it, or a
+// second paste, count again.
+TEST_F(EditLineTest, PasteGivesItsFirstLineOnly) {
+    struct Case {
+        const char* name;
+        std::function<void()> script;  // Enter is typed after it
+        std::string expected;
+    } cases[] = {
+        {"one line", [] { headless::paste("05/09"); }, "05/09     "},
+        {"two lines", [] { headless::paste("ab\ncd\nef"); }, "ab        "},
+        {"line end first", [] { headless::paste("\nxyz"); }, "          "},
+        {"a tab is no key", [] { headless::paste("a\tb"); }, "ab        "},
+        {"longer than the field", [] { headless::paste("0123456789AB"); }, "0123456789"},
+        {"typed after",
+         [] {
+             headless::paste("ab\ncd");
+             headless::key('x');
+         },
+         "abx       "},
+        {"a second paste",
+         [] {
+             headless::paste("ab\ncd");
+             headless::paste("ef\ngh");
+         },
+         "abef      "},
+    };
+    for (const Case& c : cases) {
+        setField(std::string(kLength, ' '));
+        c.script();
+        headless::key(key::enter);
+        char buffer[kLength + 1];
+        ASSERT_EQ(editLine(kColumn, kRow, buffer, kLength), buffer) << c.name;
+        EXPECT_EQ(std::string(buffer), c.expected) << c.name;
+        expectScriptDone();
+    }
+}
 
 TEST_F(EditLineTest, EscReturnsNothingAndLeavesWhatWasTyped) {
     headless::keys({'a', 'b', key::esc});
