@@ -6,6 +6,7 @@
 #include "calendar/main_loop.h"
 #include "diary/editor/editor.h"
 #include "diary/monthview/month_view.h"
+#include "diary/search/diary_search.h"
 #include "errors/error_state.h"
 #include "platform/console.h"
 #include "platform/data_dir.h"
@@ -38,5 +39,6 @@ int main(int argc, char** argv) {
     modes.diary = runDiaryEditor;
     modes.monthView = showMonthView;
     modes.addressBook = runAddressBook;
+    modes.search = [](const OpenDay& openDay) { runDiarySearch(openDay); };
     return runCalendar(modes);
 }
