@@ -2,8 +2,6 @@
 // as it is on disk then, through a new file that replaces the old one only when every
 // byte reached the disk, so a failure never loses the book and a second program's
 // entries are never lost.
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -26,18 +24,12 @@ void startAttempt() {
     errorState.failedFile = std::string(kAddressFileName);
 }
 
-// 1 opened, 0 absent (an empty book), -1 failed.
+// 1 opened, 0 absent (an empty book), -1 failed. The file layer opens only a regular
+// file and never waits: a directory, pipe or device in the book's place is refused.
 int openForLoad(DosFile& file) {
     addressBook.freeBytes = diskFreeBytes();
     if (addressBook.freeBytes == -1 || errorState.hardError) return -1;
-    if (file.open(kAddressFileName, FileMode::readBinary) == 0) {
-        // The host opens a directory, which the system this book comes from refuses.
-        struct stat st {};
-        if (fstat(fileno(file.handle()), &st) != 0 || !S_ISDIR(st.st_mode)) return 1;
-        file.close();
-        errorState.errorNumber = kDosAccessDenied;
-        return -1;
-    }
+    if (file.open(kAddressFileName, FileMode::readBinary) == 0) return 1;
     errorState.errorNumber = static_cast<int16_t>(lastDosError());
     if (errorState.errorNumber == kDosFileNotFound && !errorState.hardError) {
         errorState.errorNumber = 0;
@@ -46,14 +38,57 @@ int openForLoad(DosFile& file) {
     return -1;
 }
 
-// One attempt: 0 saved, -1 failed with ErrorState telling why.
+// What one reading of the open file gave.
+enum class LoadEnd { whole, outOfMemory, readFailed };
+
+LoadEnd readRecords(DosFile& file) {
+    long loaded = 0;
+    for (;;) {
+        if (loaded >= kMaxLoadedRecords) {
+            // Full: more to come is what memory running out would have left unread.
+            AddressRecord more;
+            int got = readRecord(file, more);
+            if (got < 0) return LoadEnd::readFailed;
+            if (got > 0) addressBook.partial = true;
+            return got > 0 ? LoadEnd::outOfMemory : LoadEnd::whole;
+        }
+        RecordBlock block = allocateRecord();
+        if (!block.record) {
+            int64_t size = file.size();
+            if (size < 0 || size / static_cast<int64_t>(kRecordSize) > loaded)
+                addressBook.partial = true;
+            return LoadEnd::outOfMemory;
+        }
+        int got = readRecord(file, *block.record);
+        if (got < 0) return LoadEnd::readFailed;
+        if (got == 0) return LoadEnd::whole;
+        addressBook.loaded.push_back(*block.record);
+        insertFirst(std::move(block));
+        ++loaded;
+    }
+}
+
+void emptyBook() {
+    while (addressBook.count > 0) removeRecord(1);
+    addressBook.loaded.clear();
+}
+
+// One attempt: 0 saved, -1 failed with ErrorState telling why. Once the new book is in
+// place only the directory sync is repeated: merging again would add the entries twice.
 int trySaveBook(const std::vector<AddressRecord>& final, BookSaveResult& result) {
     startAttempt();
     if (probeDataDir() != 0) return -1;
-    result = saveVisitChanges(addressBook.loaded, final);
-    if (result.status == 0) return 0;
+    int dosError = 0;
+    if (result.replaced) {
+        if (syncBookDirectory() == 0) return 0;
+        dosError = lastDosError();
+    } else {
+        result = saveVisitChanges(addressBook.loaded, final);
+        if (result.status == 0) return 0;
+        dosError = result.dosError;
+    }
     // A hardware failure keeps its own report.
-    if (!errorState.hardError) errorState.errorNumber = static_cast<int16_t>(result.dosError);
+    if (!errorState.hardError) errorState.errorNumber = static_cast<int16_t>(dosError);
     return -1;
 }
 
@@ -62,56 +97,37 @@ int trySaveBook(const std::vector<AddressRecord>& final, BookSaveResult& result)
 void loadBook() {
     addressBook.modified = false;
     addressBook.partial = false;
-    addressBook.loaded.clear();
+    emptyBook();
     DosFile file;
     DirLock lock;
     for (;;) {
         startAttempt();
         lock.lock(kDataDir, false);
         int opened = openForLoad(file);
-        if (opened == 1) break;
+        if (opened != 1) {
+            lock.unlock();
+            if (opened == 0) return;
+            if (askRetry()) continue;
+            addressBook.partial = true;
+            return;
+        }
+        const LoadEnd end = readRecords(file);
+        file.close();
         lock.unlock();
-        if (opened == 0) return;
-        if (askRetry()) continue;
-        addressBook.partial = true;
-        return;
-    }
-    long loaded = 0;
-    bool outOfMemory = false;
-    for (;;) {
-        if (loaded >= kMaxLoadedRecords) {
-            // Full: more to come is what memory running out would have left unread.
-            AddressRecord more;
-            int got = readRecord(file, more);
-            if (got != 0) {
-                outOfMemory = true;
-                addressBook.partial = true;
-            }
+        if (end != LoadEnd::readFailed) {
+            clearErrorState();
+            if (end == LoadEnd::outOfMemory) showMessage("Errore!", "memoria insufficiente...", "");
             break;
         }
-        RecordBlock block = allocateRecord();
-        if (!block.record) {
-            outOfMemory = true;
-            break;
-        }
-        int got = readRecord(file, *block.record);
-        if (got == 1) {
-            addressBook.loaded.push_back(*block.record);
-            insertFirst(std::move(block));
-            ++loaded;
+        // A failed read is no end of the file: said, and for a hardware error retried.
+        if (!errorState.hardError) errorState.errorNumber = kDosReadError;
+        if (askRetry()) {
+            emptyBook();
             continue;
         }
-        if (got < 0) addressBook.partial = true;
+        addressBook.partial = true;
         break;
     }
-    if (outOfMemory) {
-        long size = file.size();
-        if (size < 0 || size / static_cast<long>(kRecordSize) > loaded) addressBook.partial = true;
-    }
-    file.close();
-    lock.unlock();
-    clearErrorState();
-    if (outOfMemory) showMessage("Errore!", "memoria insufficiente...", "");
     sortBook();
 }
 

@@ -13,6 +13,10 @@ struct MergeCounts {
     int alreadyGone = 0;  // of those, entries the disk no longer held
 };
 
+// What the visit changed: its additions and removals (alreadyGone stays 0).
+MergeCounts visitChanges(const std::vector<AddressRecord>& loaded,
+                         const std::vector<AddressRecord>& final);
+
 // The same entries, whatever their order (link slots aside).
 bool sameEntries(const std::vector<AddressRecord>& a, const std::vector<AddressRecord>& b);
 

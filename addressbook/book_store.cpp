@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -25,16 +26,9 @@ int failWith(int number) {
     return -1;
 }
 
-// Opens the book for reading: 1 open, 0 absent, -1 failed. Only a regular file is opened:
-// opening a pipe would wait for a writer, and a device never ends.
+// Opens the book for reading: 1 open, 0 absent, -1 failed. The file layer opens only a
+// regular file, without waiting: a pipe or device in the book's place is refused.
 int openBook(DosFile& file, const BookFiles& files) {
-    struct stat st {};
-    if (stat(hostPath(files.book).c_str(), &st) != 0) {
-        if (errno == ELOOP) return failWith(kDosAccessDenied);
-        if (errno != ENOENT) return failWith(dosErrorFromHost(errno, false));
-    } else if (!S_ISREG(st.st_mode)) {
-        return failWith(kDosAccessDenied);
-    }
     if (file.open(files.book, FileMode::readBinary) == 0) return 1;
     if (lastDosError() == kDosFileNotFound) {
         setLastDosError(0);
@@ -62,12 +56,20 @@ SaveTarget saveTarget(const BookFiles& files) {
     return {target.string(), (target.parent_path() / freshName).string()};
 }
 
-}  // namespace
+// The directory whose entry the rename changes.
+std::string directoryOf(const std::string& book) {
+    return std::filesystem::path(hostPath(book)).parent_path().string();
+}
 
-int writeBookFile(const std::vector<AddressRecord>& records, const BookFiles& files) {
+// Writes the records to the new file and puts it in the book's place: 0, or -1 with
+// lastDosError() set; the new file is gone unless it already replaced the book
+// (replaced set: only the directory's entry may not have reached the device yet).
+int writeBook(const std::vector<AddressRecord>& records, const BookFiles& files, bool& replaced) {
     const SaveTarget target = saveTarget(files);
     DosFile out;
     if (out.open(target.fresh, FileMode::writeBinary) != 0) return -1;
+    // The whole book in one write where memory allows; the default buffer otherwise.
+    out.setBuffer(std::max<std::size_t>(records.size(), 1) * kRecordSize);
     // The new file takes the old one's permissions: a private book stays private.
     struct stat old {};
     if (stat(hostPath(target.book).c_str(), &old) == 0 && S_ISREG(old.st_mode))
@@ -81,7 +83,8 @@ int writeBookFile(const std::vector<AddressRecord>& records, const BookFiles& fi
         clearLink(record);
         if (writeRecord(out, record) != 0) return abandon(kDosWriteError);
     }
-    if (out.flush() != 0 || fsync(fileno(out.handle())) != 0) return abandon(kDosWriteError);
+    // On the device before it replaces the book, so a power cut leaves old or new whole.
+    if (out.flush() != 0 || out.sync() != 0) return abandon(kDosWriteError);
     if (out.close() != 0) return abandon(kDosWriteError);
     const std::string from = hostPath(target.fresh), to = hostPath(target.book);
     errno = 0;
@@ -90,12 +93,27 @@ int writeBookFile(const std::vector<AddressRecord>& records, const BookFiles& fi
         deleteFile(target.fresh);
         return failWith(number);
     }
+    replaced = true;
+    // The rename itself is on the device only once the directory is.
+    if (syncDirectory(directoryOf(target.book)) != 0) return failWith(kDosWriteError);
     setLastDosError(0);
     return 0;
 }
 
+}  // namespace
+
+int writeBookFile(const std::vector<AddressRecord>& records, const BookFiles& files) {
+    bool replaced = false;
+    return writeBook(records, files, replaced);
+}
+
 void setReplaceFileHook(ReplaceFileHook hook) {
     gReplace = hook;
+}
+
+int syncBookDirectory(const BookFiles& files) {
+    if (syncDirectory(directoryOf(saveTarget(files).book)) == 0) return 0;
+    return failWith(kDosWriteError);
 }
 
 int readBookFile(std::vector<AddressRecord>& records, std::size_t maxRecords,
@@ -104,6 +122,9 @@ int readBookFile(std::vector<AddressRecord>& records, std::size_t maxRecords,
     DosFile file;
     int opened = openBook(file, files);
     if (opened <= 0) return opened;
+    // The whole file in one read where memory allows (a book is small).
+    if (int64_t size = file.size(); size > 0 && size <= int64_t{1} << 20)
+        file.setBuffer(static_cast<std::size_t>(size));
     for (;;) {
         AddressRecord record;
         int got = readRecord(file, record);
@@ -121,18 +142,22 @@ BookSaveResult saveVisitChanges(const std::vector<AddressRecord>& loaded,
                                 const std::vector<AddressRecord>& final, const BookFiles& files) {
     BookSaveResult result;
     DirLock lock;
-    lock.lock(files.dataDir, true);  // advisory; a holder that never lets go is not waited for
+    lock.lock(files.dataDir, true);  // advisory: a holder stopped for 10 s is not waited for
     std::vector<AddressRecord> disk;
     if (readBookFile(disk, kMaxBookFileRecords, files) < 0) {
         result.dosError = lastDosError();
         return result;
     }
+    result.diskChanged = !sameEntries(disk, loaded);
     MergeCounts counts;
-    std::vector<AddressRecord> merged = mergeVisit(loaded, final, disk, &counts);
+    std::vector<AddressRecord> merged;
+    if (result.diskChanged)
+        merged = mergeVisit(loaded, final, disk, &counts);
+    else
+        counts = visitChanges(loaded, final);
     result.added = counts.added;
     result.removed = counts.removed;
     result.alreadyGone = counts.alreadyGone;
-    result.diskChanged = !sameEntries(disk, loaded);
     if (result.diskChanged && counts.added == 0 && counts.removed == 0) {
         // Nothing of this visit to apply: the book on disk is already right.
         result.status = 0;
@@ -142,12 +167,13 @@ BookSaveResult saveVisitChanges(const std::vector<AddressRecord>& loaded,
     // Alone on the book, the visit's own order stands (an entry changed in place keeps
     // its place until the next load sorts it).
     const std::vector<AddressRecord>& out = result.diskChanged ? merged : final;
-    if (writeBookFile(out, files) != 0) {
+    const int written = writeBook(out, files, result.replaced);
+    result.written = result.replaced;
+    result.total = static_cast<int>(out.size());
+    if (written != 0) {
         result.dosError = lastDosError();
         return result;
     }
     result.status = 0;
-    result.written = true;
-    result.total = static_cast<int>(out.size());
     return result;
 }

@@ -22,13 +22,15 @@ inline constexpr std::size_t kMaxBookFileRecords = 65536;
 // Every whole record of the book file, in file order (a short trailing piece ignored):
 // 1 read, 0 the file is absent (records empty), -1 failed with lastDosError() set: 5 when
 // it is no regular file (the book is never read from a pipe or device), 25 when a read
-// failed, 8 when it holds more than maxRecords.
+// failed (a hardware failure also went to the critical-error hook), 8 when it holds more
+// than maxRecords.
 int readBookFile(std::vector<AddressRecord>& records, std::size_t maxRecords,
                  const BookFiles& files = {});
 
 // Writes the records, link slots as zeros, to the new file and puts it in the book's place
-// once every byte reached the disk: 0, or -1 with lastDosError() set and the new file gone.
-// The caller holds the data directory's lock.
+// once every byte reached the disk, then syncs the directory: 0, or -1 with lastDosError()
+// set and the new file gone (24 after a failed directory sync, when the new book already
+// stands in the old one's place). The caller holds the data directory's lock.
 int writeBookFile(const std::vector<AddressRecord>& records, const BookFiles& files = {});
 
 struct BookSaveResult {
@@ -39,7 +41,10 @@ struct BookSaveResult {
     int alreadyGone = 0;       // ... of which the disk no longer held these
     int total = 0;             // entries in the book on disk afterwards
     bool diskChanged = false;  // the book on disk was not the one the visit loaded
-    bool written = false;      // false when there was nothing to apply to a changed book
+    bool written = false;      // the new book replaced the old (false: nothing to apply)
+    // Failed after the new file replaced the book: only the directory was not synced, so
+    // a retry is syncBookDirectory, never a second merge (it would add the entries again).
+    bool replaced = false;
 };
 
 // loaded: the entries the visit read (any order); final: its book at the end, in book
@@ -49,6 +54,9 @@ struct BookSaveResult {
 BookSaveResult saveVisitChanges(const std::vector<AddressRecord>& loaded,
                                 const std::vector<AddressRecord>& final,
                                 const BookFiles& files = {});
+
+// Flushes the directory holding the book to the device: 0, or -1 (lastDosError() 24).
+int syncBookDirectory(const BookFiles& files = {});
 
 // Test seam: how the new file replaces the old one (rename by default).
 using ReplaceFileHook = int (*)(const char* fromHostPath, const char* toHostPath);

@@ -1,13 +1,17 @@
 // The address book at its full size: 255 entries, on the headless console.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "addressbook/address_book.h"
 #include "addressbook/address_record.h"
 #include "addressbook/book.h"
+#include "addressbook/book_store.h"
 #include "bench/bench_data.h"
 #include "bench/heap_meter.h"
 #include "errors/error_state.h"
@@ -126,6 +130,75 @@ void BM_AddressBook_Sort(benchmark::State& state) {
     label(state);
 }
 BENCHMARK(BM_AddressBook_Sort)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The cost of a book save against what writing the same bytes costs, on whatever file
+// system holds the temporary directory (TMPDIR): the floor writes the 255 entries to a new
+// file and renames it over the book; with the file synced it is what a save cost before
+// the directory was synced too; with ARKIV synced after the rename, what the sync adds;
+// the save itself also reads the book on disk and merges the visit's change into it.
+enum SaveVariant { floorUnsynced = 0, floorFileSynced = 1, floorBothSynced = 2, realSave = 3 };
+
+bool syncArkiv() {
+    int fd = ::open("ARKIV", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = fsync(fd) == 0;
+    return ::close(fd) == 0 && ok;
+}
+
+bool writeAndRename(const std::vector<AddressRecord>& records, bool syncFile, bool syncDir) {
+    const char* fresh = "ARKIV/120asd12.new";
+    int fd = ::open(fresh, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    std::vector<uint8_t> bytes(records.size() * kRecordSize);
+    for (std::size_t i = 0; i < records.size(); ++i)
+        encodeRecord(records[i], bytes.data() + i * kRecordSize);
+    bool ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    if (syncFile) ok = ok && fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && std::rename(fresh, kBook.c_str()) == 0;
+    return ok && (!syncDir || syncArkiv());
+}
+
+void BM_AddressBook_Save(benchmark::State& state) {
+    const auto variant = static_cast<SaveVariant>(state.range(0));
+    if (bench::writeBook(kBook, bench::kBookEntries, bench::BookOrder::sorted) != 0) {
+        state.SkipWithError("could not write the book");
+        return;
+    }
+    std::vector<AddressRecord> loaded;
+    if (readBookFile(loaded, kMaxBookFileRecords) != 1) {
+        state.SkipWithError("could not read the book");
+        return;
+    }
+    std::vector<AddressRecord> changed = loaded;
+    bool flip = false;
+    for (auto _ : state) {
+        // One entry changed each time, so every save has something to write.
+        flip = !flip;
+        setField(changed[0], 2, flip ? "Anna" : "Bice");
+        bool ok = true;
+        if (variant == realSave) {
+            BookSaveResult r = saveVisitChanges(loaded, changed);
+            ok = r.status == 0 && !r.diskChanged && r.total == bench::kBookEntries;
+        } else {
+            ok = writeAndRename(changed, variant != floorUnsynced, variant == floorBothSynced);
+        }
+        if (!ok) {
+            state.SkipWithError("the save failed");
+            break;
+        }
+        loaded = changed;
+    }
+    const char* labels[] = {"floor: write + rename", "floor + file synced (the save before)",
+                            "floor + file and ARKIV synced", "save: read + merge + both synced"};
+    state.SetLabel(labels[variant]);
+}
+BENCHMARK(BM_AddressBook_Save)
+    ->Arg(floorUnsynced)
+    ->Arg(floorFileSynced)
+    ->Arg(floorBothSynced)
+    ->Arg(realSave)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

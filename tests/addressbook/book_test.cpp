@@ -170,22 +170,6 @@ TEST_F(BookTest, AbsentFileIsAnEmptyBookWithoutAMessage) {
     }());
 }
 
-// A directory in the book file's place cannot be opened as the book: said, not hidden.
-TEST_F(BookTest, ADirectoryInPlaceOfTheBookIsReported) {
-    std::filesystem::create_directory(bookPath());
-    action([] {
-        EXPECT_EQ(messageTitle(), "Errore software");
-        EXPECT_EQ(boxLine2(), "arkiv\\120asd12.rub");
-        EXPECT_EQ(boxLine3(), formatError("errore", kDosAccessDenied));
-    });
-    key(27);
-    ASSERT_EQ(initBook(), 0);
-    loadBook();
-    expectScriptDone();
-    EXPECT_EQ(addressBook.count, 0);
-    EXPECT_TRUE(addressBook.partial);
-}
-
 TEST_F(BookTest, LoadTakesTheFreeSpaceFigure) {
     headless::setFreeSpace(123456);
     ASSERT_EQ(initBook(), 0);
@@ -235,36 +219,119 @@ TEST_F(BookTest, AFileOfMoreRecordsThanMemoryHoldsIsReadInPart) {
     }
 }
 
-// A book file that never ends (a link to a device): the load stops, the book is partial.
-// A device or FIFO in the book file's place is refused at once, as a directory is: reading
-// it would never end, opening a FIFO would wait for a writer.
-TEST_F(BookTest, ADeviceOrFifoInPlaceOfTheBookIsReported) {
-    for (bool fifo : {false, true}) {
-        std::filesystem::remove(bookPath());
-        if (fifo)
-            ASSERT_EQ(mkfifo(bookPath().c_str(), 0600), 0);
-        else
-            std::filesystem::create_symlink("/dev/zero", bookPath());
-        action([] {
-            EXPECT_EQ(messageTitle(), "Errore software");
-            EXPECT_EQ(boxLine3(), formatError("errore", kDosAccessDenied));
-        });
-        key(27);
-        ASSERT_EQ(initBook(), 0);
-        loadBook();
-        expectScriptDone();
-        EXPECT_EQ(addressBook.count, 0) << fifo;
-        EXPECT_TRUE(addressBook.partial) << fifo;
+// What stands in the book file's place, when it is no file to read: the load and the save
+// are each refused at once with the file named ("accesso negato"), never waiting for a
+// pipe's writer or reading a device for ever; the save writes nothing there.
+enum class Odd { directory, fifo, symlinkLoop, endlessDevice };
+
+void putInBooksPlace(Odd what, const std::filesystem::path& book) {
+    namespace fs = std::filesystem;
+    switch (what) {
+        case Odd::directory:
+            fs::create_directory(book);
+            break;
+        case Odd::fifo:
+            ASSERT_EQ(mkfifo(book.c_str(), 0600), 0);
+            break;
+        case Odd::symlinkLoop:
+            fs::create_symlink(book.filename().string() + ".loop", book);
+            fs::create_symlink(book.filename(), book.string() + ".loop");
+            break;
+        case Odd::endlessDevice:
+            fs::create_symlink("/dev/zero", book);
+            break;
     }
 }
 
-TEST_F(BookTest, ReadErrorEndsTheLoadAndMarksTheBookPartial) {
-    writeBookFile({named("A"), named("B"), named("C")});
-    injectFileFault({FileOp::read, "120asd12.rub", EBADF, 1, 1});
-    ASSERT_EQ(initBook(), 0);
-    loadBook();
-    EXPECT_EQ(addressBook.count, 1);
-    EXPECT_TRUE(addressBook.partial);
+TEST_F(BookTest, WhatIsNoRegularFileInTheBooksPlaceIsRefusedAtOnce) {
+    namespace fs = std::filesystem;
+    for (Odd what : {Odd::directory, Odd::fifo, Odd::symlinkLoop, Odd::endlessDevice}) {
+        for (bool saving : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << static_cast<int>(what) << (saving ? " save" : " load"));
+            fs::remove(dir / "ARKIV" / "120asd12.rub.loop");
+            fs::remove(bookPath());
+            putInBooksPlace(what, bookPath());
+            const auto type = fs::symlink_status(bookPath()).type();
+            action([] {
+                EXPECT_EQ(messageTitle(), "Errore software");
+                EXPECT_EQ(boxLine2(), "arkiv\\120asd12.rub");
+                EXPECT_EQ(boxLine3(), formatError("errore", kDosAccessDenied));
+            });
+            key(27);
+            ASSERT_EQ(initBook(), 0);
+            if (saving) {
+                addAll({named("New")});
+                saveBook();
+            } else {
+                loadBook();
+                EXPECT_EQ(addressBook.count, 0);
+                EXPECT_TRUE(addressBook.partial);
+            }
+            expectScriptDone();
+            EXPECT_EQ(fs::symlink_status(bookPath()).type(), type);
+            EXPECT_FALSE(fs::exists(dir / "ARKIV" / "120asd12.new"));
+            freeBook();
+        }
+    }
+}
+
+struct ReadFault {
+    const char* what;
+    FileFault fault;
+    const char* title;  // of the dialog
+    int answer;         // key that closes it: Enter (SI to a retry) or Esc
+    int count;          // entries in the book afterwards
+    bool partial;
+};
+
+// A read that fails is never the end of the file: the load says so (error 25, or the
+// hardware question with its retry) and a book read in part is never saved over the file.
+TEST_F(BookTest, AFailedReadIsReportedNeverTakenForTheEnd) {
+    const ReadFault faults[] = {
+        {"refused on the last byte",
+         {FileOp::read, "120asd12.rub", EACCES, 0, 1, 3 * kRecordSize - 1},
+         "Errore software",
+         27,
+         2,
+         true},
+        {"bad handle on the second record",
+         {FileOp::read, "120asd12.rub", EBADF, 1, 1},
+         "Errore software",
+         27,
+         1,
+         true},
+        {"medium error, retried",
+         {FileOp::read, "120asd12.rub", EIO, 1, 1},
+         "Errore hardware",
+         13,
+         3,
+         false},
+    };
+    for (const auto& f : faults) {
+        SCOPED_TRACE(f.what);
+        writeBookFile({named("A"), named("B"), named("C")});
+        injectFileFault(f.fault);
+        std::string title = f.title;
+        action([title] {
+            if (title == "Errore software") {
+                EXPECT_EQ(messageTitle(), title);
+                EXPECT_EQ(boxLine2(), "arkiv\\120asd12.rub");
+                EXPECT_EQ(boxLine3(), formatError("errore", kDosReadError));
+            } else {
+                EXPECT_EQ(questionTitle(), title);
+            }
+        });
+        key(f.answer);
+        ASSERT_EQ(initBook(), 0);
+        loadBook();
+        expectScriptDone();
+        EXPECT_EQ(addressBook.count, f.count);
+        EXPECT_EQ(addressBook.partial, f.partial);
+        EXPECT_EQ(static_cast<int>(addressBook.loaded.size()), f.count);
+        clearFileFaults();
+        freeBook();
+    }
 }
 
 TEST_F(BookTest, EveryRetryOfTheLoadNamesTheFileAgain) {
@@ -364,6 +431,7 @@ TEST_F(BookTest, AFailedSaveLeavesTheOldFileAsItWas) {
         {"write", FileOp::write, ENOSPC, kDosWriteError},
         {"write refused", FileOp::write, EACCES, kDosWriteError},
         {"flush", FileOp::flush, ENOSPC, kDosWriteError},
+        {"sync", FileOp::sync, ENOSPC, kDosWriteError},
         {"close", FileOp::close, ENOSPC, kDosWriteError},
         {"open", FileOp::open, EACCES, kDosAccessDenied},
         {"rename", FileOp::open, 0, kDosAccessDenied, true},
@@ -410,6 +478,33 @@ TEST_F(BookTest, AHardwareErrorWhileSavingOffersARetryThatSaves) {
     saveBook();
     expectScriptDone();
     EXPECT_EQ(fileSurnames(), (std::vector<std::string>{"New", "Old"}));
+}
+
+// The rename is on the device only once the directory is: a failed sync of ARKIV is a
+// failed save, and its retry syncs again without merging the visit's entries a second time.
+TEST_F(BookTest, AFailedSyncOfTheDirectoryIsAFailedSaveAndItsRetryAddsNothingTwice) {
+    writeBookFile({named("Old")});
+    ASSERT_EQ(initBook(), 0);
+    loadBook();
+    addAll({named("New")});
+    injectFileFault({FileOp::sync, "arkiv", EIO, 1, 1});  // the new file's own sync passes
+    action([this] {
+        EXPECT_EQ(questionTitle(), "Errore hardware");
+        EXPECT_EQ(fileSurnames(), (std::vector<std::string>{"New", "Old"}));
+    });
+    key(13);  // SI
+    saveBook();
+    expectScriptDone();
+    EXPECT_EQ(fileSurnames(), (std::vector<std::string>{"New", "Old"}));
+
+    injectFileFault({FileOp::sync, "arkiv", ENOSPC, 1, 1});
+    action([] {
+        EXPECT_EQ(messageTitle(), "Errore software");
+        EXPECT_EQ(boxLine3(), formatError("errore", kDosWriteError));
+    });
+    key(27);
+    saveBook();
+    expectScriptDone();
 }
 
 TEST_F(BookTest, DecliningTheRetryKeepsTheOldFile) {

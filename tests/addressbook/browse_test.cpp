@@ -422,6 +422,7 @@ TEST_F(BrowseTest, ABookReadOnlyInPartIsNeverWrittenBack) {
     threeEntries();
     const std::string before = fileBytes();
     injectFileFault({FileOp::read, "120asd12.rub", EBADF, 1, 1});
+    press(key::esc);  // the load's read error
     settle();
     press(key::del);
     press(key::enter);  // SI: the only entry read is deleted
@@ -440,9 +441,10 @@ TEST_F(BrowseTest, ABookReadOnlyInPartIsNeverWrittenBack) {
 TEST_F(BrowseTest, ABookReadOnlyInPartLeavesQuietlyWhenNothingChanged) {
     threeEntries();
     injectFileFault({FileOp::read, "120asd12.rub", EBADF, 1, 1});
+    press(key::esc);  // the load's read error
     settle();
     press(key::esc);
-    visit();  // the script holds no key for a message
+    visit();  // the script holds no key for another message
 }
 
 TEST_F(BrowseTest, RunAddressBookIsOneVisit) {
