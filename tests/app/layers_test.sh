@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Imports run one way: platform at the bottom; screen, errors and date above it; the
+# features (calendar, diary, addressbook) beside each other, never including each other;
+# app/ and the tools on top. The tools link no screen or terminal code.
+# Usage: layers_test.sh SOURCE_DIR TOOL_BINARY...
+set -uo pipefail
+src="$1"
+shift
+failures=0
+
+# folder -> the include paths its sources may name (extended regular expression).
+declare -A allowed=(
+  [platform]='^platform/'
+  [screen]='^(platform|screen)/'
+  [errors]='^(platform|screen|errors)/'
+  [date]='^date/'
+  [calendar]='^(platform|screen|errors|date|calendar)/'
+  [diary]='^(platform|screen|errors|date|diary)/'
+  [addressbook]='^(platform|screen|errors|date|addressbook)/'
+  [tools]='^(tools/|date/|errors/error_texts\.h|diary/store/store_format\.h|diary/search/page_match\.h|platform/(cp437|dosfs|buffer|data_dir)\.h|addressbook/(address_record|book_store|book_merge)\.h)'
+)
+
+for folder in "${!allowed[@]}"; do
+  [ -d "$src/$folder" ] || { echo "missing folder $folder"; failures=$((failures + 1)); continue; }
+  while IFS= read -r line; do
+    file="${line%%:*}"
+    included="$(sed -E 's/.*#include "([^"]+)".*/\1/' <<<"$line")"
+    if ! grep -Eq "${allowed[$folder]}" <<<"$included"; then
+      echo "${file#"$src"/} includes $included"
+      failures=$((failures + 1))
+    fi
+  done < <(grep -rE '^#include "[^"]+/' --include='*.h' --include='*.cpp' "$src/$folder")
+done
+
+# A tool that defines drawing, input or terminal functions has screen code linked in.
+for tool in "$@"; do
+  found="$(nm --defined-only -C "$tool" | grep -E ' (putStringAt|readKey|showMessage|mouseShow|initscr|newterm)\b' || true)"
+  if [ -n "$found" ]; then
+    echo "$(basename "$tool") links screen code:"
+    echo "$found"
+    failures=$((failures + 1))
+  fi
+done
+
+if [ "$failures" -ne 0 ]; then
+  echo "layers: $failures wrong way"
+  exit 1
+fi
+echo "layers: every include and link runs one way"
