@@ -1,5 +1,6 @@
 // The search of a century store (36,500 pages) against a floor measured in the same run:
-// one read of the whole archive into memory and a memchr over it for a byte it lacks.
+// one read of the whole archive into memory and a memchr over it for a byte it lacks;
+// the store search alone, and the whole way from Enter in the box to the results shown.
 // bench/search_bench.sh prints the ratios.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -12,7 +13,12 @@
 
 #include "bench/bench_data.h"
 #include "bench/heap_meter.h"
+#include "diary/search/diary_search.h"
 #include "diary/search/store_search.h"
+#include "errors/error_state.h"
+#include "platform/dosfs.h"
+#include "platform/headless/headless.h"
+#include "screen/input.h"
 
 namespace {
 
@@ -55,6 +61,33 @@ void BM_SearchStore(benchmark::State& state) {
 }
 BENCHMARK(BM_SearchStore)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
+// What the user waits for: from Enter in the box to the results window drawn (or the
+// message that no page holds the text), on the headless console. Arg as above.
+void BM_SearchToResults(benchmark::State& state) {
+    constexpr const char* queries[] = {"BOLLETTA della", "25/12/1999", "treno"};
+    const auto which = static_cast<std::size_t>(state.range(0));
+    for (auto _ : state) {
+        headless::text(queries[which]);
+        headless::key(key::enter);
+        headless::key(which == 2 ? key::enter : key::esc);  // OK on the message, or Esc
+        try {
+            if (runDiarySearch(nullptr) != 0) {
+                state.SkipWithError("the search could not open");
+                break;
+            }
+        } catch (const headless::ScriptExhausted&) {
+            state.SkipWithError("the search did not end on its key");
+            break;
+        }
+        if (!headless::backend().script.empty()) {
+            state.SkipWithError("the search ended before reading its keys");
+            break;
+        }
+    }
+    state.SetLabel(queries[which]);
+}
+BENCHMARK(BM_SearchToResults)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -64,6 +97,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "could not write the store in %s\n", scratch.path().c_str());
             return 1;
         }
+        headless::install();
+        mouseActive = false;
+        setCriticalErrorHook(onCriticalError);
+        clearErrorState();
         return 0;
     });
 }

@@ -25,11 +25,11 @@ echo "$csv" | awk -F, -v runs="$runs" '
     END {
         floor = ms["BM_Floor_ReadAndMemchr"]
         if (floor == "") { print "search_bench: no floor figure"; exit 1 }
-        printf "%-34s %9s %8s   (median of %d)\n", "", "ms", "x floor", runs
+        printf "%-40s %9s %8s   (median of %d)\n", "", "ms", "x floor", runs
         for (i = 1; i <= n; ++i) {
             name = order[i]
             text = labels[name] == "" ? name : name " \"" labels[name] "\""
-            printf "%-34s %9.1f %8.2f\n", text, ms[name], ms[name] / floor
+            printf "%-40s %9.1f %8.2f\n", text, ms[name], ms[name] / floor
         }
         exit bad
     }'
