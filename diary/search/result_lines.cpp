@@ -33,7 +33,10 @@ int excerptStart(const PageHit& hit, int width) {
     if (hit.match.end - firstText <= width) return firstText;
     // A little of what comes before the match, from the start of a word.
     int start = std::max(firstText, first - kLeadIn);
-    for (int back = 0; back < kWordBack && start > firstText && !blank(start - 1); ++back) --start;
+    int wordStart = start;
+    for (int back = 0; back < kWordBack && wordStart > firstText && !blank(wordStart - 1); ++back)
+        --wordStart;
+    if (wordStart == firstText || blank(wordStart - 1)) start = wordStart;  // else mid-word
     while (start < first && blank(start)) ++start;
     return start;
 }

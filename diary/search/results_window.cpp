@@ -30,6 +30,8 @@ constexpr int kArrowColumn = kRight - 1;
 struct Window {
     std::vector<PageHit>& hits;
     std::string text;
+    PageQuery query;
+    const char* directory;
     int selected = 0;
     int top = 0;  // the hit on the first line
     ScreenSnapshot under;
@@ -135,10 +137,32 @@ void openSelected(const Window& w, const OpenFoundDay& openDay) {
     mouseShow();
 }
 
+// The page just opened may have been edited: its line shows it as it is now, and a page
+// that no longer holds the text leaves the list. False when no page is left.
+bool refreshSelected(Window& w) {
+    PageHit& hit = w.hits[static_cast<std::size_t>(w.selected)];
+    int r = rematchHit(w.directory, w.query, hit);
+    if (r < 0) return true;  // unreadable now: the line stays as the search found it
+    PointerHidden hidden;
+    if (r == 1) {
+        drawLine(w, w.selected - w.top);
+        return true;
+    }
+    w.hits.erase(w.hits.begin() + w.selected);
+    if (w.hits.empty()) return false;
+    w.selected = std::min(w.selected, count(w) - 1);
+    w.top = std::clamp(w.top, 0, std::max(0, count(w) - kLines));
+    w.top = std::min(w.top, w.selected);
+    drawCounter(w);
+    drawLines(w);
+    return true;
+}
+
 }  // namespace
 
-int showResults(std::vector<PageHit>& hits, const std::string& text, const OpenFoundDay& openDay) {
-    Window w{hits, text, 0, 0, {}};
+int showResults(std::vector<PageHit>& hits, const std::string& text, const OpenFoundDay& openDay,
+                const char* directory) {
+    Window w{hits, text, makePageQuery(text), directory, 0, 0, {}};
     // The whole screen, cursor, colours and pointer come back when the window closes.
     if (!takeSnapshot(w.under)) return -1;
     setCursorShape(CursorShape::hidden);
@@ -183,6 +207,10 @@ int showResults(std::vector<PageHit>& hits, const std::string& text, const OpenF
             case key::enter:
                 openSelected(w, openDay);
                 mouse.previous = 1;  // a button still down after the editor is no click
+                if (!refreshSelected(w)) {
+                    putSnapshotBack(w.under);
+                    return 0;
+                }
                 break;
             default:
                 break;

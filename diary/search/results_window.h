@@ -20,5 +20,8 @@ inline constexpr int kCloseColumn = kLeft + 2;  // "[■]" on the top border
 }  // namespace results
 
 // Shows the window until Esc or a click on its close box; 0 then, -1 at once when the
-// memory to save the screen under it cannot be obtained. text is what was searched (CP437).
-int showResults(std::vector<PageHit>& hits, const std::string& text, const OpenFoundDay& openDay);
+// memory to save the screen under it cannot be obtained. text is what was searched (CP437)
+// in the store in directory; a page opened and changed so that it no longer holds the text
+// leaves the list, and the window closes when none is left.
+int showResults(std::vector<PageHit>& hits, const std::string& text, const OpenFoundDay& openDay,
+                const char* directory = "ARKIV");

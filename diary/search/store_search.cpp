@@ -1,6 +1,7 @@
 #include "diary/search/store_search.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <unordered_set>
 
@@ -55,6 +56,12 @@ int readEntries(DosFile& index, std::vector<Entry>& entries) {
             entries.push_back(e);
         return true;
     });
+}
+
+void fillHit(PageHit& hit, const PageMatch& m, const uint8_t* record) {
+    hit.match = m;
+    const uint8_t* cells = record + 2 * kPageColumns * m.row;
+    for (int c = 0; c < kPageColumns; ++c) hit.rowText[c] = cells[2 * c];
 }
 
 void sortNewestFirst(std::vector<PageHit>& hits) {
@@ -124,9 +131,7 @@ SearchResult searchStore(std::string_view directory, const PageQuery& query, Sto
             hit.month = e.month;
             hit.year = e.year;
             hit.offset = recordOffset(e.line);
-            hit.match = m;
-            const uint8_t* cells = record + 2 * kPageColumns * m.row;
-            for (int c = 0; c < kPageColumns; ++c) hit.rowText[c] = cells[2 * c];
+            fillHit(hit, m, record);
             out.hits.push_back(hit);
         }
         out.pages = static_cast<int64_t>(next);
@@ -137,4 +142,20 @@ SearchResult searchStore(std::string_view directory, const PageQuery& query, Sto
     }
     sortNewestFirst(out.hits);
     return SearchResult::done;
+}
+
+int rematchHit(std::string_view directory, const PageQuery& query, PageHit& hit) {
+    std::array<uint8_t, kPageRecordBytes> record;
+    DirLock lock;
+    lock.lock(directory, false);
+    DosFile archive;
+    if (archive.open(storeFileName(directory, kArchiveFileName), FileMode::readBinary) != 0)
+        return -1;
+    long got = readRecord(archive, hit.offset, record.data());
+    if (got < 0) return -1;
+    blankRecord(record.data(), static_cast<int>(got));
+    PageMatch m = matchPage(query, record.data());
+    if (!m.found) return 0;
+    fillHit(hit, m, record.data());
+    return 1;
 }

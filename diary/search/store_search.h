@@ -45,5 +45,10 @@ inline constexpr int kSearchBlockPages = 320;
 SearchResult searchStore(std::string_view directory, const PageQuery& query, StoreSearch& out,
                          const SearchStep& step = {});
 
+// Reads the page of a hit again and matches it anew (after the user edited it): 1 with the
+// hit's match and row brought up to date, 0 when the page no longer holds the text, -1
+// when its record cannot be read (the hit is left as it was).
+int rematchHit(std::string_view directory, const PageQuery& query, PageHit& hit);
+
 // The DOS names of the store's two files in directory.
 std::string storeFileName(std::string_view directory, std::string_view file);

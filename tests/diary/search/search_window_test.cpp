@@ -2,6 +2,7 @@
 // what they were asked.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -246,6 +247,45 @@ TEST_F(SearchWindowTest, EnterOpensTheSelectedDayAndTheWindowComesBack) {
     expectScriptDone();
 }
 
+// An editor that saves the opened day with new text: record n of writeDays is day n + 1.
+std::string gSavedText;
+void saveNewText(const TargetDate& day) {
+    recordOpen(day);
+    std::fstream archive("ARKIV/120ASD12.DAT", std::ios::in | std::ios::out | std::ios::binary);
+    archive.seekp((day.day - 1) * kPageRecordBytes);
+    const std::vector<uint8_t> page = TestPage().put(7, 30, gSavedText).bytes;
+    archive.write(reinterpret_cast<const char*>(page.data()), kPageRecordBytes);
+}
+
+TEST_F(SearchWindowTest, APageEditedInTheEditorShowsAsItIsNow) {
+    writeDays(3);  // newest first: conto 2, conto 1, conto 0
+    headless::text("conto");
+    headless::key(key::enter);
+    headless::action([] { gSavedText = "un altro CONTO"; });
+    headless::keys({key::down, key::enter});
+    headless::action([] {
+        EXPECT_EQ(headless::textAt(results::kExcerptColumn, results::kFirstLine + 1, 14),
+                  "un altro CONTO");
+        EXPECT_EQ(headless::attrAt(results::kExcerptColumn + 9, results::kFirstLine + 1),
+                  kMatchSelected);
+        gSavedText = "nulla";  // the next save takes the text away
+    });
+    headless::key(key::enter);
+    headless::action([] {
+        Seen now = seen();
+        EXPECT_EQ(now.selectedLine, 1);  // the line below moved up into the selection
+        EXPECT_EQ(now.selectedText, "conto 0  ");
+        EXPECT_EQ(headless::textAt(65, 22, 10), " 2 pagine ");
+        EXPECT_EQ(headless::textAt(results::kExcerptColumn, results::kFirstLine + 2, 9),
+                  std::string(9, ' '));
+    });
+    headless::keys({key::enter, key::home, key::enter});  // both pages emptied: it closes
+    EXPECT_EQ(runDiarySearch(saveNewText), 0);
+    EXPECT_EQ(gOpened.size(), 4u);
+    expectScreenBack();
+    expectScriptDone();
+}
+
 TEST_F(SearchWindowTest, MouseSelectsOpensAndCloses) {
     writeDays(3);
     headless::text("conto");
@@ -287,6 +327,19 @@ TEST_F(SearchWindowTest, LargeStoreShowsProgressAndEscStopsIt) {
     EXPECT_EQ(request.found.pages, kSearchBlockPages);  // stopped after the first block
     expectScreenBack();
     expectScriptDone();
+
+    // A store no larger than the quiet size shows nothing and reads no key: the Esc typed
+    // meanwhile is left for the results window.
+    headless::text("conto");
+    headless::key(key::enter);
+    headless::key(key::esc);
+    EXPECT_EQ(runSearchBox(request, "ARKIV", SearchPacing{2 * kSearchBlockPages + 10, 0}),
+              BoxOutcome::found);
+    EXPECT_EQ(request.found.hits.size(), 2u * kSearchBlockPages + 10);
+    expectScreenBack();
+    ASSERT_EQ(headless::backend().script.size(), 1u);
+    EXPECT_EQ(headless::backend().script.front().code, key::esc);
+    headless::backend().script.clear();
 }
 
 TEST_F(SearchWindowTest, AFailedSearchIsReportedAndCanBeRetried) {
