@@ -17,15 +17,19 @@ declare -A allowed=(
   [calendar]='^(platform|screen|errors|date|calendar)/'
   [diary]='^(platform|screen|errors|date|diary)/'
   [addressbook]='^(platform|screen|errors|date|addressbook)/'
-  [tools]='^(tools/|date/|errors/error_texts\.h|diary/store/store_format\.h|diary/search/page_match\.h|platform/(cp437|dosfs|buffer|data_dir)\.h|addressbook/(address_record|book_store|book_merge)\.h)'
+  [tools]='^(tools|platform|errors|date|diary|addressbook)/'
 )
+# What no tool may name: the screen, the terminal, the console and the interactive modes.
+# (The linked code is checked on the binaries below.)
+tools_denied='^(screen/|platform/(terminal|headless)/|platform/(console|backend)\.h|calendar/|app/|diary/(editor|monthview)/)'
 
 for folder in "${!allowed[@]}"; do
   [ -d "$src/$folder" ] || { echo "missing folder $folder"; failures=$((failures + 1)); continue; }
   while IFS= read -r line; do
     file="${line%%:*}"
     included="$(sed -E 's/.*#include "([^"]+)".*/\1/' <<<"$line")"
-    if ! grep -Eq "${allowed[$folder]}" <<<"$included"; then
+    if ! grep -Eq "${allowed[$folder]}" <<<"$included" ||
+      { [ "$folder" = tools ] && grep -Eq "$tools_denied" <<<"$included"; }; then
       echo "${file#"$src"/} includes $included"
       failures=$((failures + 1))
     fi
