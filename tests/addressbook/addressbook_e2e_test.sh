@@ -9,20 +9,6 @@ elentex="$2"
 command -v faketime >/dev/null 2>&1 || fail "faketime is not installed (setup.sh installs it)"
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 
-# text_at COLUMN ROW LENGTH: the characters of the pane at a place (columns from 1).
-text_at() {
-    local line
-    line="$(t capture-pane -p -N | sed -n "${2}p")"
-    printf '%s' "${line:$(($1 - 1)):$3}"
-}
-expect_at() {
-    local end=$((SECONDS + 10))
-    while ((SECONDS <= end)); do
-        [ "$(text_at "$1" "$2" "${#3}")" = "$3" ] && return 0
-        sleep 0.02
-    done
-    fail "expected '$3' at column $1, row $2; found '$(text_at "$1" "$2" "${#3}")'"
-}
 # cursor_at COLUMN ROW (from 1): polls until the text cursor stands there.
 cursor_at() { wait_format '#{cursor_x},#{cursor_y}' "$(($1 - 1)),$(($2 - 1))"; }
 # press_release COLUMN ROW: the left button pressed and let go on a cell (SGR reports).

@@ -12,6 +12,10 @@ if ! command -v ps >/dev/null 2>&1; then
 fi
 
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
+# How long a wait polls before it fails. Generous: a loaded machine (a parallel suite, a
+# sanitizer build) can be slow to answer, and a passing wait ends as soon as it sees its
+# text, so only a failure waits this long.
+E2E_LIMIT="${E2E_LIMIT:-30}"
 unset TMUX TMUX_PANE
 E2E_SOCKET="velmora-e2e-$$-${RANDOM}"
 E2E_DIR="$(mktemp -d)"
@@ -99,7 +103,7 @@ pane_all() { t capture-pane -p -S - -E -; }
 
 # wait_printed REGEX [SECONDS]: polls the pane and its history for a line.
 wait_printed() {
-    local regex="$1" limit="${2:-10}" end
+    local regex="$1" limit="${2:-$E2E_LIMIT}" end
     end=$((SECONDS + limit))
     while ((SECONDS <= end)); do
         if pane_all | grep -qE -- "$regex"; then return 0; fi
@@ -108,6 +112,23 @@ wait_printed() {
     fail "never printed /$regex/"
 }
 pane_colours() { t capture-pane -p -e; }
+
+# text_at COLUMN ROW LENGTH: the characters of the pane at a place (columns from 1).
+text_at() {
+    local line
+    line="$(t capture-pane -p -N | sed -n "${2}p")"
+    printf '%s' "${line:$(($1 - 1)):$3}"
+}
+
+# expect_at COLUMN ROW TEXT [SECONDS]: polls until TEXT stands at that place.
+expect_at() {
+    local end=$((SECONDS + ${4:-$E2E_LIMIT}))
+    while ((SECONDS <= end)); do
+        [ "$(text_at "$1" "$2" "${#3}")" = "$3" ] && return 0
+        sleep 0.02
+    done
+    fail "expected '$3' at column $1, row $2; found '$(text_at "$1" "$2" "${#3}")'"
+}
 pane_format() { t display -p "$1"; }
 
 fail() {
@@ -120,7 +141,7 @@ fail() {
 
 # wait_for REGEX [SECONDS]: polls the pane until a line matches (extended regex).
 wait_for() {
-    local regex="$1" limit="${2:-10}" end
+    local regex="$1" limit="${2:-$E2E_LIMIT}" end
     end=$((SECONDS + limit))
     while ((SECONDS <= end)); do
         if pane | grep -qE -- "$regex"; then return 0; fi
@@ -131,7 +152,7 @@ wait_for() {
 
 # wait_gone REGEX [SECONDS]: polls until no line matches.
 wait_gone() {
-    local regex="$1" limit="${2:-10}" end
+    local regex="$1" limit="${2:-$E2E_LIMIT}" end
     end=$((SECONDS + limit))
     while ((SECONDS <= end)); do
         if ! pane | grep -qE -- "$regex"; then return 0; fi
@@ -142,7 +163,7 @@ wait_gone() {
 
 # wait_format FORMAT VALUE [SECONDS]: polls a tmux format of the pane.
 wait_format() {
-    local format="$1" value="$2" limit="${3:-10}" end
+    local format="$1" value="$2" limit="${3:-$E2E_LIMIT}" end
     end=$((SECONDS + limit))
     while ((SECONDS <= end)); do
         if [ "$(pane_format "$format")" = "$value" ]; then return 0; fi

@@ -9,23 +9,6 @@ pinned="faketime '1997-09-05 12:00:00'"
 # faketime preloads its library: a sanitizer build must accept not coming first.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 
-# text_at COLUMN ROW LENGTH: the characters of the pane at a place (columns from 1).
-text_at() {
-    local line
-    line="$(t capture-pane -p -N | sed -n "${2}p")"
-    printf '%s' "${line:$(($1 - 1)):$3}"
-}
-
-# expect_at COLUMN ROW TEXT: polls until TEXT stands at that place.
-expect_at() {
-    local end=$((SECONDS + 10))
-    while ((SECONDS <= end)); do
-        [ "$(text_at "$1" "$2" "${#3}")" = "$3" ] && return 0
-        sleep 0.02
-    done
-    fail "expected '$3' at column $1, row $2; found '$(text_at "$1" "$2" "${#3}")'"
-}
-
 # expect_date DATE-LINE PREVIOUS DATE DAYS: the date line and the day-count lines.
 expect_date() {
     expect_at 44 2 "$1"

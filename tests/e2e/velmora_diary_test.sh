@@ -14,23 +14,6 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 # A loaded machine (ctest -j, a sanitizer build) may be slow to answer: generous limits.
 limit=30
 
-# text_at COLUMN ROW LENGTH: the characters of the pane at a place (columns from 1).
-text_at() {
-    local line
-    line="$(t capture-pane -p -N | sed -n "${2}p")"
-    printf '%s' "${line:$(($1 - 1)):$3}"
-}
-
-# expect_at COLUMN ROW TEXT: polls until TEXT stands at that place.
-expect_at() {
-    local end=$((SECONDS + limit))
-    while ((SECONDS <= end)); do
-        [ "$(text_at "$1" "$2" "${#3}")" = "$3" ] && return 0
-        sleep 0.02
-    done
-    fail "expected '$3' at column $1, row $2; found '$(text_at "$1" "$2" "${#3}")'"
-}
-
 # expect_row ROW TEXT: polls until the row reads TEXT, trailing blanks aside.
 expect_row() {
     local end=$((SECONDS + limit)) got
