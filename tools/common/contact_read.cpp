@@ -93,9 +93,13 @@ PhoneSlot phoneSlot(const VcardProperty& p) {
 
 constexpr int kPhoneFields[4] = {field::phoneHome, field::phoneOffice, field::mobile, field::fax};
 
-std::string phoneNumber(std::string_view value) {
-    std::string text = cleaned(unescapeValue(value));
-    if (text.size() >= 4 && equalsNoCase(std::string_view(text).substr(0, 4), "tel:"))
+// The number of a TEL: text, or a "tel:" URI when the value says it is one.
+std::string phoneNumber(const VcardProperty& p) {
+    std::string text = cleaned(unescapeValue(p.value));
+    bool uri = false;
+    for (const VcardParam& param : p.params)
+        uri = uri || (param.name == "VALUE" && equalsNoCase(param.value, "uri"));
+    if (uri && text.size() >= 4 && equalsNoCase(std::string_view(text).substr(0, 4), "tel:"))
         text.erase(0, 4);
     return text;
 }
@@ -121,7 +125,7 @@ ContactFields fieldsOfVcard(const Vcard& card) {
         } else if (p.name == "URL" && !url) {
             url = &p;
         } else if (p.name == "TEL") {
-            std::string number = phoneNumber(value);
+            std::string number = phoneNumber(p);
             if (!number.empty()) phones.emplace_back(phoneSlot(p), number);
         } else if (!carriesNoData(p, cleaned(value))) {
             ++out.dropped;

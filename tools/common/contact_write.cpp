@@ -22,6 +22,15 @@ std::string escaped(std::string_view text) {
     return out;
 }
 
+std::string backslashEscaped(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\\') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
 bool isContinuation(char c) {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
@@ -96,8 +105,9 @@ std::string vcardOf(const AddressRecord& r) {
     for (auto [index, type] : kPhones)
         if (!at(index).empty())
             appendLine(out, std::string("TEL;TYPE=") + type + ":" + escaped(at(index)));
-    // A URI value: RFC 6350 escapes only text values.
-    if (!at(field::website).empty()) appendLine(out, "URL:" + at(field::website));
+    // A URI value is not escaped (RFC 6350), but a backslash is, so that readers that
+    // unescape every value read the same address.
+    if (!at(field::website).empty()) appendLine(out, "URL:" + backslashEscaped(at(field::website)));
     appendLine(out, "END:VCARD");
     return out;
 }

@@ -14,6 +14,7 @@
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
 #include "tools/common/contact_write.h"
+#include "tools/common/tool_arguments.h"
 #include "tools/common/tool_options.h"
 #include "tools/elentex/record_text.h"
 #include "tools/elentex/usage.h"
@@ -77,65 +78,38 @@ bool sameFile(const std::string& a, const std::string& b) {
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+// In the order of formato='s values.
 enum class Format { text, vcard, csv };
 
-Format takeFormat(std::string_view value) {
-    if (equalsNoCase(value, "testo")) return Format::text;
-    if (equalsNoCase(value, "vcf")) return Format::vcard;
-    if (equalsNoCase(value, "csv")) return Format::csv;
-    printUsage();
-    std::string message =
-        "\nformato sconosciuto: " + std::string(value) + " (testo, vcf o csv)...\n";
-    std::fputs(message.c_str(), stderr);
-    std::exit(1);
-}
-
 Format takeArguments(int argc, char** argv) {
-    bool haveSource = false, haveDestination = false, haveFormat = false;
-    Format format = Format::text;
-    bool switches = true;  // until "--": after it a name may begin with "-"
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        if (arg == "/?" || arg == "?") {
+    const ToolCommandLine line{2, 2, {"testo", "vcf", "csv"}};
+    ToolArguments args;
+    switch (examineToolArguments(argc, argv, line, args)) {
+        case Examined::usage:
             printUsage();
             std::exit(0);
-        }
-        if (switches && arg == "--") {
-            switches = false;
-            continue;
-        }
-        switch (switches ? switchOf(arg) : Switch::none) {
-            case Switch::help:
-                printHelp();
-                std::exit(0);
-            case Switch::version:
-                printVersion();
-                std::exit(0);
-            case Switch::unknown:
-                reportUnknownOption("elentex", arg);
-                std::exit(1);
-            case Switch::none:
-                break;
-        }
-        // A second formato= is a name, like a second date option of paginex.
-        if (auto value = optionValue(arg, "formato="); value && !haveFormat) {
-            format = takeFormat(*value);
-            haveFormat = true;
-        } else if (arg.empty()) {
-            // An empty name names nothing: the current directory would be opened instead.
+        case Examined::help:
+            printHelp();
+            std::exit(0);
+        case Examined::version:
+            printVersion();
+            std::exit(0);
+        case Examined::unknownOption:
+            reportUnknownOption("elentex", args.offending);
+            std::exit(1);
+        case Examined::badFormat:
+            usageError(
+                ("\nformato sconosciuto: " + args.offending + " (testo, vcf o csv)...\n").c_str());
+        case Examined::missingName:
             usageError("\nhai omesso un parametro obbligatorio...\n");
-        } else if (!haveSource) {
-            gRun.sourceName = argv[i];
-            haveSource = true;
-        } else if (!haveDestination) {
-            gRun.destinationName = argv[i];
-            haveDestination = true;
-        } else {
+        case Examined::tooManyNames:
             usageError("\nlinea di comando errata...\n");
-        }
+        case Examined::run:
+            break;
     }
-    if (!haveSource || !haveDestination) usageError("\nhai omesso un parametro obbligatorio...\n");
-    return format;
+    gRun.sourceName = args.names[0];
+    gRun.destinationName = args.names[1];
+    return static_cast<Format>(args.format);
 }
 
 // The bytes of one entry in the chosen format.

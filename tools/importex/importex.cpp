@@ -15,6 +15,7 @@
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
 #include "tools/common/contact_read.h"
+#include "tools/common/tool_arguments.h"
 #include "tools/common/tool_options.h"
 #include "tools/common/vcard_read.h"
 #include "tools/importex/import_entry.h"
@@ -66,45 +67,31 @@ std::string defaultPath() {
 }
 
 Arguments takeArguments(int argc, char** argv) {
-    Arguments args;
-    bool haveSource = false, havePath = false, switches = true;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        if (arg == "/?" || arg == "?") {
+    ToolArguments parsed;
+    switch (examineToolArguments(argc, argv, ToolCommandLine{1, 2, {}}, parsed)) {
+        case Examined::usage:
             printImportUsage();
             std::exit(0);
-        }
-        if (switches && arg == "--") {
-            switches = false;
-            continue;
-        }
-        switch (switches ? switchOf(arg) : Switch::none) {
-            case Switch::help:
-                printImportHelp();
-                std::exit(0);
-            case Switch::version:
-                printImportVersion();
-                std::exit(0);
-            case Switch::unknown:
-                reportUnknownOption("importex", arg);
-                std::exit(1);
-            case Switch::none:
-                break;
-        }
-        if (arg.empty()) {
+        case Examined::help:
+            printImportHelp();
+            std::exit(0);
+        case Examined::version:
+            printImportVersion();
+            std::exit(0);
+        case Examined::unknownOption:
+            reportUnknownOption("importex", parsed.offending);
+            std::exit(1);
+        case Examined::badFormat:  // importex takes no formato=
+        case Examined::missingName:
             usageError("\nhai omesso un parametro obbligatorio...\n");
-        } else if (!haveSource) {
-            args.source = arg;
-            haveSource = true;
-        } else if (!havePath) {
-            args.path = arg;
-            havePath = true;
-        } else {
+        case Examined::tooManyNames:
             usageError("\nlinea di comando errata...\n");
-        }
+        case Examined::run:
+            break;
     }
-    if (!haveSource) usageError("\nhai omesso un parametro obbligatorio...\n");
-    if (!havePath) args.path = defaultPath();
+    Arguments args;
+    args.source = parsed.names[0];
+    args.path = parsed.names.size() > 1 ? parsed.names[1] : defaultPath();
     return args;
 }
 

@@ -328,7 +328,7 @@ TEST_F(ElentexTest, VcardLeavesOutBlanksAndEscapes) {
               "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Anna\r\nN:;Anna;;;\r\n"
               "TEL;TYPE=cell:1\r\nEND:VCARD\r\n"
               "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:\r\nADR;TYPE=home:;;7;;;;\r\n"
-              "URL:a;b,c\\d\r\nEND:VCARD\r\n"
+              "URL:a;b,c\\\\d\r\nEND:VCARD\r\n"
               "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:\r\nEND:VCARD\r\n");
 }
 

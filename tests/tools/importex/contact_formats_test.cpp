@@ -252,7 +252,8 @@ std::vector<AddressRecord> roundTripRecords() {
         recordOf({"", "", "", "Strada 5"}),  // a street ending in a number, no number
         recordOf({"", "", "", "", "7"}),     // a number, no street
         recordOf({"", "", "", "via Roma", "12 b"}),
-        recordOf({"a,b;c\\d\"e", "  Rossi, jr.", "D'Amico; A", "", "", "", "X,Y", "", "1;2"}),
+        recordOf({"a,b;c\\d\"e", "  Rossi, jr.", "D'Amico; A", "", "", "", "X,Y", "", "1;2", "",
+                  "tel:3", "", "x\\,y\\"}),
         recordOf({std::string(62, 'W'), std::string(29, 'S'), std::string(29, 'N'),
                   std::string(32, 'V'), "1234", std::string(12, '9'), std::string(50, 'T'), "PPPP",
                   std::string(17, '1'), std::string(17, '2'), std::string(17, '3'),
