@@ -7,6 +7,7 @@
 #include "addressbook/book.h"
 #include "addressbook/face_button.h"
 #include "addressbook/screen_save.h"
+#include "errors/disk_space.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "screen/dialogs.h"
@@ -280,7 +281,7 @@ void readForm(AddressRecord& record) {
 
 int editRecord(int position) {
     addressBook.freeBytes -= static_cast<int32_t>(kRecordSize);
-    if (addressBook.freeBytes < 4000) {
+    if (addressBook.freeBytes < kMinimumFreeBytes) {
         showMessage("Errore", "Non c'è sufficiente spazio nel"_cp, "disco...");
         return -1;
     }

@@ -57,7 +57,7 @@ void putText(std::vector<uint8_t>& record, int row, int column, const std::strin
 
 // A page as a user leaves it: a heading and a few lines, the rest blank.
 void fillPage(std::vector<uint8_t>& record, const Day& d) {
-    blankRecord(record.data());
+    diary::blankRecord(record.data());
     char heading[40];
     std::snprintf(heading, sizeof heading, "Giornata del %02d/%02d/%04d", d.day, d.month, d.year);
     putText(record, 0, 2, heading);

@@ -32,6 +32,13 @@ void showEditedPage(int seed) {
     for (int i = 0; i < n; ++i) cells[kPageFirstRow - 1][2 + i].ch = static_cast<uint8_t>(line[i]);
 }
 
+// What the editor hands the store: rows 4 to 23.
+diary::PageRecord pageOnScreen() {
+    diary::PageRecord record;
+    saveRegion(1, kPageFirstRow, kPageColumns, kPageLastRow, record.data());
+    return record;
+}
+
 void addStoreCounters(benchmark::State& state) {
     state.counters["pages"] = bench::kCenturyPages;
 }
@@ -42,7 +49,7 @@ void BM_SavePage_New(benchmark::State& state) {
     int seed = 0;
     for (auto _ : state) {
         showEditedPage(++seed);
-        if (savePage(bench::kNewPageKey) != 0) {
+        if (diary::saveRecord(bench::kNewPageKey, pageOnScreen()) != diary::SaveOutcome::saved) {
             state.SkipWithError("savePage of a new page failed");
             break;
         }
@@ -67,7 +74,7 @@ void BM_SavePage_Existing(benchmark::State& state) {
     int seed = 0;
     for (auto _ : state) {
         showEditedPage(++seed);
-        if (savePage(key) != 0) {
+        if (diary::saveRecord(key, pageOnScreen()) != diary::SaveOutcome::saved) {
             state.SkipWithError("savePage of an existing page failed");
             break;
         }
@@ -80,8 +87,10 @@ BENCHMARK(BM_SavePage_Existing)->Unit(benchmark::kMicrosecond);
 
 void BM_LoadPage_Last(benchmark::State& state) {
     const std::string key = bench::lastPageKey();
+    diary::PageRecord record;
+    diary::PageFound found;
     for (auto _ : state) {
-        if (loadPage(key) != 0 || !pageStored) {
+        if (diary::loadRecord(key, record, found) != 0 || !found.stored) {
             state.SkipWithError("loadPage of the last page failed");
             break;
         }

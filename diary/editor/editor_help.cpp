@@ -6,8 +6,13 @@
 #include "platform/buffer.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
+#include "screen/click.h"
 #include "screen/draw.h"
+#include "screen/frame.h"
+#include "screen/glyphs.h"
 #include "screen/input.h"
+#include "screen/pc_colour.h"
+#include "screen/pointer_guard.h"
 
 namespace {
 
@@ -16,7 +21,8 @@ constexpr int kWidth = kRight - kLeft + 1, kHeight = kBottom - kTop + 1;
 constexpr int kTextWidth = kWidth - 2;
 constexpr int kHeadingColumn = 25;
 constexpr int kFooterRow = 21;
-constexpr int kMagenta = 5, kBrown = 6, kLightGrey = 7;
+constexpr int kMagenta = colourNumber(PcColour::magenta);
+constexpr int kLightGrey = colourNumber(PcColour::lightGrey);
 
 // Rows 6-21 of a page: the text between the side borders, and what goes over it in brown.
 struct HelpRow {
@@ -75,17 +81,19 @@ void drawPage(const HelpPage& page) {
     setTextColor(kMagenta);
     setTextBackground(kLightGrey);
     gotoXY(kLeft, kTop);
-    consolePrint("\xC9%s\xBB", std::string(kTextWidth, '\xCD').c_str());
+    consolePrint("%s", frameTop(kDoubleFrame, kTextWidth).c_str());
     for (int i = 0; i < static_cast<int>(page.size()); ++i) {
         gotoXY(kLeft, kTop + 1 + i);
         std::string_view text = page[i].text.empty() ? blank : page[i].text;
-        consolePrint("\xBA%.*s\xBA", static_cast<int>(text.size()), text.data());
+        consolePrint("%c%.*s%c", glyph::doubleVertical, static_cast<int>(text.size()), text.data(),
+                     glyph::doubleVertical);
     }
     gotoXY(kLeft, kBottom);
-    consolePrint("\xC8%s\xBC", std::string(kTextWidth, '\xCD').c_str());
+    consolePrint("%s", frameBottom(kDoubleFrame, kTextWidth).c_str());
     for (int i = 0; i < static_cast<int>(page.size()); ++i)
         if (!page[i].heading.empty())
-            putStringAt(kHeadingColumn, kTop + 1 + i, page[i].heading, kBrown, kLightGrey);
+            putStringAt(kHeadingColumn, kTop + 1 + i, page[i].heading, PcColour::brown,
+                        PcColour::lightGrey);
 }
 
 // A click on a footer reads the label under it back from the screen.
@@ -114,22 +122,19 @@ void showEditorHelp() {
     drawPage(kPage1);
     mouseShow();
 
-    int previousButtons = 1;  // the click that asked for help is not taken again
+    ClickDetector click{.previous = 1};  // the click that asked for help is not taken again
     for (;;) {
         KeyCode k = 0;
         if (keyPressed()) k = readKey();
-        int mc, mr, buttons;
-        mousePoll(mc, mr, buttons);
-        bool clicked = buttons == 1 && previousButtons == 0;
-        previousButtons = buttons;
+        int mc, mr;
+        bool clicked = click.poll(mc, mr);
         if (k == 0 && clicked && mr == kFooterRow &&
             ((mc >= 25 && mc <= 28) || (mc >= 51 && mc <= 54)))
             k = footerKey(mc);
         if (k == key::esc) break;
         if (k == key::pgUp || k == key::pgDn) {
-            mouseHide();
+            PointerHidden hidden;
             drawPage(k == key::pgUp ? kPage1 : kPage2);
-            mouseShow();
         }
     }
 

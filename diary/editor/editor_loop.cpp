@@ -7,6 +7,8 @@
 #include "diary/editor/page_edit.h"
 #include "diary/editor/page_io.h"
 #include "platform/console.h"
+#include "screen/click.h"
+#include "screen/pointer_guard.h"
 
 namespace {
 
@@ -28,11 +30,10 @@ bool isPageCell(int column, int row) {
 }
 
 KeyCode closeBoxClicked() {
-    mouseHide();
+    PointerHidden hidden;
     drawCloseBox(true);
     delayMs(kCloseBoxPauseMs);
     drawCloseBox(false);
-    mouseShow();
     return key::esc;
 }
 
@@ -53,9 +54,8 @@ KeyCode editorClickKey(int column, int row) {
     if (row != kSymbolRow) return 0;
     if (column == kSymbolSwitchColumn) {
         editorRun.symbolSet = editorRun.symbolSet == 1 ? 2 : 1;
-        mouseHide();
+        PointerHidden hidden;
         drawSymbolBar();
-        mouseShow();
         return 0;
     }
     if (int symbol = symbolAtColumn(editorRun.symbolSet, column))
@@ -77,32 +77,29 @@ int runEditorCommand(KeyCode k) {
     int io = runPageIoCommand(k);
     if (io >= 0) return io == 1 ? 1 : 0;
     if (runEditCommand(k) && isColourKey(k)) {
-        mouseHide();
+        PointerHidden hidden;
         drawColourBar();
-        mouseShow();
     }
     return 0;
 }
 
 void runEditorLoop() {
-    bool acted = false;         // the previous pass had a KeyCode or a command
-    bool cursorHidden = false;  // hidden while an extended key's command ran
-    int previousButtons = 1;    // a button still down from the caller is no click
+    bool acted = false;                  // the previous pass had a KeyCode or a command
+    bool cursorHidden = false;           // hidden while an extended key's command ran
+    ClickDetector click{.previous = 1};  // a button still down from the caller is no click
     for (;;) {
         if (acted) {
             if (cursorHidden) setCursorShape(CursorShape::normal);
             cursorHidden = false;
-            previousButtons = 1;
+            click.previous = 1;  // nor one still down after a command
             acted = false;
         }
         KeyCode k = 0;
         if (keyPressed()) k = readKey();
         if (editorRun.clockShown) drawEditorClock(kClockColumn, kStatusRow);
 
-        int column, row, buttons;
-        mousePoll(column, row, buttons);
-        bool clicked = buttons == 1 && previousButtons == 0;
-        previousButtons = buttons;
+        int column, row;
+        bool clicked = click.poll(column, row);
         // A click that would give a KeyCode yields to a key read in the same pass; one on
         // the page still moves the cursor, so the key lands where the user clicked.
         if (clicked && k == 0) {
@@ -116,13 +113,12 @@ void runEditorLoop() {
         acted = true;
 
         if (editorVisit.messageShown) {
-            mouseHide();
+            PointerHidden hidden;
             CursorShape shape = videoMemory().cursorShape;
             setCursorShape(CursorShape::hidden);
             clearStatusRow();
             editorVisit.messageShown = false;
             setCursorShape(shape);
-            mouseShow();
         }
         if (k == 0) continue;
         if (k > 255) {

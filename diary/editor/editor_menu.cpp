@@ -5,14 +5,19 @@
 #include <string_view>
 
 #include "diary/editor/editor_state.h"
-#include "platform/buffer.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
+#include "screen/click.h"
 #include "screen/draw.h"
+#include "screen/frame.h"
+#include "screen/glyphs.h"
+#include "screen/pc_colour.h"
+#include "screen/pointer_guard.h"
+#include "screen/screen_save.h"
 
 namespace {
 
-constexpr int kBlack = 0, kBlue = 1, kLightGrey = 7, kDarkGrey = 8, kWhite = 15;
+constexpr PcColour kBlack = PcColour::black, kLightGrey = PcColour::lightGrey;
 constexpr int kHintRow = 25;
 constexpr int kPasteItem = 7;  // Editore: "Incolla", grey until a row was cut or copied
 
@@ -123,9 +128,9 @@ void drawItem(const OpenMenu& m, int n, bool highlighted) {
     std::string text = padded(m.labels[static_cast<size_t>(n - 1)], s.textWidth);
     if (m.which == EditorMenu::editore && n == kPasteItem && !editorRun.lineBufferFull &&
         !highlighted) {
-        putStringAt(s.left, item.row, "\xB3 ", kBlack, kLightGrey);
-        putStringAt(s.left + 2, item.row, text, kDarkGrey, kLightGrey);
-        putStringAt(s.right, item.row, "\xB3", kBlack, kLightGrey);
+        putStringAt(s.left, item.row, std::string{glyph::singleVertical, ' '}, kBlack, kLightGrey);
+        putStringAt(s.left + 2, item.row, text, PcColour::darkGrey, kLightGrey);
+        putStringAt(s.right, item.row, std::string(1, glyph::singleVertical), kBlack, kLightGrey);
         return;
     }
     putStringAt(s.left + 1, item.row, " " + text, highlighted ? kLightGrey : kBlack,
@@ -150,15 +155,16 @@ void drawMenu(const OpenMenu& m, int highlighted) {
         putStringAt(s.left + 1, row, shadow, kBlack, kBlack);
     putStringAt(s.titleColumn, 1, s.title, kLightGrey, kBlack);
 
-    std::string run(static_cast<size_t>(width - 2), '\xC4');
-    std::string blank(static_cast<size_t>(width - 2), ' ');
-    putStringAt(s.left, s.top, "\xDA" + run + "\xBF", kBlack, kLightGrey);
+    const int inside = width - 2;
+    const std::string separatorLine =
+        "├"_cp + std::string(static_cast<size_t>(inside), glyph::singleHorizontal) + "┤"_cp;
+    putStringAt(s.left, s.top, frameTop(kSingleFrame, inside), kBlack, kLightGrey);
     for (int row = s.top + 1; row < s.bottom; ++row) {
         bool separator = row == s.separators[0] || row == s.separators[1];
-        putStringAt(s.left, row, separator ? "\xC3" + run + "\xB4" : "\xB3" + blank + "\xB3",
+        putStringAt(s.left, row, separator ? separatorLine : frameSide(kSingleFrame, inside),
                     kBlack, kLightGrey);
     }
-    putStringAt(s.left, s.bottom, "\xC0" + run + "\xD9", kBlack, kLightGrey);
+    putStringAt(s.left, s.bottom, frameBottom(kSingleFrame, inside), kBlack, kLightGrey);
     for (int n = 1; n <= s.itemCount; ++n) drawItem(m, n, false);
     highlight(m, highlighted);
 }
@@ -204,17 +210,16 @@ constexpr MenuResult kClosed{};
 MenuResult menuLoop(const OpenMenu& m) {
     const MenuShape& s = m.shape;
     int n = 1;
-    mouseHide();
-    drawMenu(m, n);
-    mouseShow();
-    int previousButtons = 1;  // the click that opened the menu is not taken again
+    {
+        PointerHidden hidden;
+        drawMenu(m, n);
+    }
+    ClickDetector click{.previous = 1};  // the click that opened the menu is not taken again
     for (;;) {
         KeyCode k = 0;
         if (keyPressed()) k = readKey();
-        int column, row, buttons;
-        mousePoll(column, row, buttons);
-        bool clicked = buttons == 1 && previousButtons == 0;
-        previousButtons = buttons;
+        int column, row;
+        bool clicked = click.poll(column, row);
 
         if (k == 0 && clicked) {
             bool inBox = column >= s.left && column <= s.right && row >= s.top && row <= s.bottom;
@@ -223,9 +228,8 @@ MenuResult menuLoop(const OpenMenu& m) {
                 if (item == 0) continue;  // a border or a separator
                 if (item == n) return chosen(n);
                 n = item;
-                mouseHide();
+                PointerHidden hidden;
                 drawMenu(m, n);
-                mouseShow();
                 continue;
             }
             if (row == 1)
@@ -240,11 +244,10 @@ MenuResult menuLoop(const OpenMenu& m) {
             case key::up: {
                 int count = s.itemCount;
                 n = k == key::down ? n % count + 1 : (n + count - 2) % count + 1;
-                mouseHide();
+                PointerHidden hidden;
                 drawItem(m, n % count + 1, false);
                 drawItem(m, (n + count - 2) % count + 1, false);
                 highlight(m, n);
-                mouseShow();
                 break;
             }
             case key::enter:
@@ -263,16 +266,10 @@ MenuResult menuLoop(const OpenMenu& m) {
 }  // namespace
 
 MenuResult runEditorMenu(EditorMenu menu) {
-    int foreground = currentTextColor(), background = currentBackColor();
-    int column = cursorColumn(), row = cursorRow();
-    mouseHide();
-    Buffer saved = obtainBuffer(4096);
-    if (!saved) {
-        mouseShow();
-        return kClosed;
-    }
-    saveRegion(1, 1, kScreenColumns, kScreenRows, saved.get());
-    putStringAt(1, kHintRow, std::string(kScreenColumns, ' '), kWhite, kBlue);
+    // The editor's screen, colours and cursor come back when the menu closes.
+    ScreenSave saved;
+    if (!saved) return kClosed;
+    putStringAt(1, kHintRow, std::string(kScreenColumns, ' '), PcColour::white, PcColour::blue);
     mouseShow();
 
     OpenMenu m{menu, shapeOf(menu), {}};
@@ -281,16 +278,7 @@ MenuResult runEditorMenu(EditorMenu menu) {
     if (menu == EditorMenu::varie)
         m.labels[2] = editorRun.clockShown ? "Disattiva orario" : "Attiva orario";
 
-    MenuResult result = menuLoop(m);
-
-    mouseHide();
-    setTextColor(foreground);
-    setTextBackground(background);
-    restoreRegion(1, 1, kScreenColumns, kScreenRows, saved.get());
-    saved.reset();
-    gotoXY(column, row);
-    mouseShow();
-    return result;
+    return menuLoop(m);
 }
 
 KeyCode resolveMenuKey(KeyCode k) {

@@ -3,18 +3,33 @@
 #include <cstdio>
 
 #include "diary/editor/editor_state.h"
+#include "diary/store/store_format.h"
 #include "platform/console.h"
+#include "platform/cp437.h"
 #include "screen/draw.h"
+#include "screen/glyphs.h"
 #include "screen/input.h"
+#include "screen/pc_colour.h"
+#include "screen/pointer_guard.h"
 
 namespace {
 
-constexpr int kBlack = 0, kBlue = 1, kRed = 4, kLightGrey = 7, kWhite = 15;
+// putStringAt and the colour choices take colour numbers.
+constexpr int kBlack = colourNumber(PcColour::black);
+constexpr int kBlue = colourNumber(PcColour::blue);
+constexpr int kRed = colourNumber(PcColour::red);
+constexpr int kLightGrey = colourNumber(PcColour::lightGrey);
+constexpr int kWhite = colourNumber(PcColour::white);
 
-constexpr std::array<uint8_t, 12> kSymbolSet1 = {0xAA, 0xB3, 0xB4, 0xBF, 0xC0, 0xC1,
-                                                 0xC2, 0xC3, 0xC4, 0xC5, 0xD9, 0xDA};
-constexpr std::array<uint8_t, 12> kSymbolSet2 = {0xB9, 0xBA, 0xBB, 0xBC, 0xC8, 0xC9,
-                                                 0xCA, 0xCB, 0xCC, 0xCD, 0xCE, 0xB0};
+constexpr std::array<uint8_t, 12> symbolCodes(std::string_view glyphs) {
+    std::array<uint8_t, 12> codes{};
+    for (size_t i = 0; i < codes.size(); ++i) codes[i] = static_cast<uint8_t>(glyphs[i]);
+    return codes;
+}
+// A negation sign and the single-line box pieces; the double-line ones and a light shade.
+constexpr std::array<uint8_t, 12> kSymbolSet1 = symbolCodes("¬│┤┐└┴┬├─┼┘┌"_cp);
+constexpr std::array<uint8_t, 12> kSymbolSet2 = symbolCodes("╣║╗╝╚╔╩╦╠═╬░"_cp);
+const std::string kBar(1, glyph::singleVertical);
 constexpr int kFirstSymbolColumn = 4;
 
 // Columns of the colour choices on row 25, with the mark each gets when chosen.
@@ -30,7 +45,7 @@ constexpr std::array<ColourChoice, 3> kForegroundChoices = {
     {{63, kWhite, kBlue, kLightGrey}, {67, kRed, kBlue, kRed}, {71, kBlack, kBlue, kBlack}}};
 
 std::string rule() {
-    return std::string(kScreenColumns, '\xCD');
+    return std::string(kScreenColumns, glyph::doubleHorizontal);
 }
 
 }  // namespace
@@ -43,9 +58,7 @@ std::string editorTitle(const CalendarDate& date) {
 }
 
 std::string editorPageKey(const CalendarDate& date) {
-    char key[32];
-    std::snprintf(key, sizeof key, "%02d%02d%04d.dat", date.day, date.month + 1, date.year);
-    return key;
+    return pageKey(date.day, date.month + 1, date.year);
 }
 
 void drawEditorFrame(std::string_view title) {
@@ -65,7 +78,7 @@ void drawEditorFrame(std::string_view title) {
 }
 
 void drawCloseBox(bool pressed) {
-    putStringAt(1, 1, pressed ? "[ ]" : "[\xFE]", kBlue, kLightGrey);
+    putStringAt(1, 1, pressed ? "[ ]" : "[■]"_cp, kBlue, kLightGrey);
 }
 
 void clearStatusRow() {
@@ -89,15 +102,15 @@ void drawSymbolBar() {
         putStringAt(kFirstSymbolColumn + 2 * static_cast<int>(i), kSymbolRow,
                     std::string_view(&c, 1), kBlack, kLightGrey);
     }
-    putStringAt(kSymbolSwitchColumn - 1, kSymbolRow, "\xB3", kLightGrey, kBlue);
-    putStringAt(kSymbolSwitchColumn, kSymbolRow, editorRun.symbolSet == 2 ? "\x18" : "\x19", kRed,
-                kBlue);
-    putStringAt(kSymbolSwitchColumn + 1, kSymbolRow, "\xB3", kLightGrey, kBlue);
+    putStringAt(kSymbolSwitchColumn - 1, kSymbolRow, kBar, kLightGrey, kBlue);
+    const char arrow = editorRun.symbolSet == 2 ? glyph::arrowUp : glyph::arrowDown;
+    putStringAt(kSymbolSwitchColumn, kSymbolRow, std::string_view(&arrow, 1), kRed, kBlue);
+    putStringAt(kSymbolSwitchColumn + 1, kSymbolRow, kBar, kLightGrey, kBlue);
 }
 
 void drawColourBar() {
     for (int column : {44, 48, 52, 56, 62, 66, 70, 74})
-        putStringAt(column, kSymbolRow, "\xB3", kLightGrey, kBlue);
+        putStringAt(column, kSymbolRow, kBar, kLightGrey, kBlue);
     for (const auto& c : kBackgroundChoices)
         putStringAt(c.column, kSymbolRow, "   ", c.cellForeground, c.cellBackground);
     putStringAt(57, kSymbolRow, "     ", kLightGrey, kBlue);
@@ -119,10 +132,8 @@ void drawEditorClock(int column, int row) {
     if (minute == editorRun.clockMinute) return;
     char text[8];
     std::snprintf(text, sizeof text, "%02d:%02d", hour % 100, minute % 100);
-    bool pointer = mouseActive;
-    mouseHide();
+    PointerHidden hidden;
     putStringAt(column, row, text, kWhite, kBlue);
-    if (pointer) mouseShow();
     editorRun.clockMinute = minute;
 }
 

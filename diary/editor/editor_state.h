@@ -7,7 +7,6 @@
 #include <string>
 
 #include "diary/store/page_store.h"
-#include "platform/buffer.h"
 
 inline constexpr int kStatusRow = 2;
 inline constexpr uint8_t kWhiteOnBlue = 0x1F;
@@ -26,12 +25,7 @@ struct EditorVisit {
     bool storedPageUnread = false;
     // What the last load or save of the visit found in the store for the day: a save
     // asks before it replaces a record that another program has changed since.
-    PageVersion loaded;
-    // The caller's screen, given back at exit.
-    Buffer savedScreen;
-    int savedCursorColumn = 1;
-    int savedCursorRow = 1;
-    uint8_t savedTextAttribute = 7;
+    diary::PageVersion loaded;
 };
 
 struct EditorRunState {

@@ -10,6 +10,7 @@
 #include "platform/cp437.h"
 #include "screen/dialogs.h"
 #include "screen/draw.h"
+#include "screen/pointer_guard.h"
 
 namespace {
 
@@ -365,22 +366,17 @@ bool isColourKey(KeyCode k) {
 }
 
 bool runEditCommand(KeyCode k) {
-    bool pointer = mouseActive;
-    mouseHide();
-    bool handled = runPageCommand(k);
-    if (pointer) mouseShow();
-    return handled;
+    PointerHidden hidden;
+    return runPageCommand(k);
 }
 
 void showStatusMessage(const char* text) {
-    bool pointer = mouseActive;
-    mouseHide();
+    PointerHidden hidden;
     int col = cursorColumn(), row = cursorRow();
     gotoXY(1, kStatusRow);
     printCentered(text);
     gotoXY(col, row);
     editorVisit.messageShown = true;
-    if (pointer) mouseShow();
 }
 
 void drawInsertIndicator() {

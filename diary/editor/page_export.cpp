@@ -14,6 +14,7 @@
 #include "platform/dosfs.h"
 #include "screen/dialogs.h"
 #include "screen/draw.h"
+#include "screen/pointer_guard.h"
 
 namespace {
 
@@ -72,10 +73,11 @@ bool isDataFile(const std::string& hostName) {
 void exportPage(std::string_view title) {
     editorVisit.messageShown = true;
     int col = cursorColumn(), row = cursorRow();
-    bool pointer = mouseActive;
-    mouseHide();
-    std::string name = readName();
-    if (pointer) mouseShow();
+    std::string name;
+    {
+        PointerHidden hidden;
+        name = readName();
+    }
     // An empty name names no file: nothing to write.
     const char* outcome = "salvataggio abortito...";
     while (!name.empty()) {
@@ -91,7 +93,8 @@ void exportPage(std::string_view title) {
         }
         if (!printer && fileExists(cp437::toUtf8(name))) {
             // An existing file is replaced only on an explicit SI.
-            if (askConfirm("Conferma", "File già esistente."_cp, "Vuoi sovrascriverlo?") != Answer::yes)
+            if (askConfirm("Conferma", "File già esistente."_cp, "Vuoi sovrascriverlo?") !=
+                Answer::yes)
                 break;
             replace = true;
         }
@@ -102,9 +105,7 @@ void exportPage(std::string_view title) {
         outcome = result == 0 ? "salvataggio effettuato." : "operazione fallita.";
         break;
     }
-    pointer = mouseActive;
-    mouseHide();
+    PointerHidden hidden;
     statusText(outcome);
     gotoXY(col, row);
-    if (pointer) mouseShow();
 }

@@ -24,31 +24,37 @@ Answer ask(std::string_view title, std::string_view line2, std::string_view line
     return answer;
 }
 
+// The page on screen rows 4-23 as a store record.
+diary::PageRecord pageOnScreen() {
+    diary::PageRecord record;
+    saveRegion(1, kPageFirstRow, kPageColumns, kPageLastRow, record.data());
+    return record;
+}
+
 // 0 stored, -1 the store failed, 1 the user declined to replace an unread record or one
 // that another program saved since this visit loaded the day. No answer (no dialog)
 // replaces nothing.
 int storePage() {
-    const PageVersion* expected = &editorVisit.loaded;
+    const diary::PageVersion* expected = &editorVisit.loaded;
     if (editorVisit.storedPageUnread) {
         if (ask("Attenzione!", "La nota salvata non è leggibile."_cp,
                 "Vuoi sostituirla con questa?") != Answer::yes)
             return 1;
         expected = nullptr;
     }
-    int result = savePage(editorVisit.pageKey, expected);
-    if (result == kPageChangedElsewhere) {
+    const diary::PageRecord record = pageOnScreen();
+    diary::SaveOutcome outcome = diary::saveRecord(editorVisit.pageKey, record, expected);
+    if (outcome == diary::SaveOutcome::changedElsewhere) {
         if (ask("Attenzione!", "La pagina è stata cambiata da"_cp,
                 "un altro programma. Sostituisco?") != Answer::yes)
             return 1;
-        result = savePage(editorVisit.pageKey);
+        outcome = diary::saveRecord(editorVisit.pageKey, record);
     }
-    if (result != 0) return -1;
+    if (outcome != diary::SaveOutcome::saved) return -1;
     editorVisit.modified = false;
     editorVisit.storedPageUnread = false;
     // What the store holds now is this visit's own: the next save asks nothing.
-    editorVisit.loaded.stored = true;
-    saveRegion(1, kPageFirstRow, kPageColumns, kPageLastRow, editorVisit.loaded.record.data());
-    pageStored = true;
+    editorVisit.loaded = {true, record};
     return 0;
 }
 
@@ -56,21 +62,17 @@ const char* failedSaveText(int result) {
     return result > 0 ? "salvataggio abortito..." : "errore durante il salvataggio...";
 }
 
-// Loads the visit's page as loadPage does, and notes whether the store holds a record for
-// the day that could not be read: a failed attempt that the user did not repeat.
+// Loads the visit's day onto rows 4-23 and notes what the store holds for it.
 int loadVisitPage() {
-    bool failed = false;
-    int result;
-    for (;;) {
-        bool pointer = mouseActive;
-        mouseHide();
-        result = tryLoadPage(editorVisit.pageKey, &editorVisit.loaded);
-        if (pointer) mouseShow();
-        if (result == 0) break;
-        failed = errorState.hardError != 0 || errorState.errorNumber != 0;
-        if (!failed || askRetry() != 1) break;
+    diary::PageRecord record;
+    diary::PageFound found;
+    int result = diary::loadRecord(editorVisit.pageKey, record, found);
+    editorVisit.loaded = diary::PageVersion{};
+    if (result == 0) {
+        restoreRegion(1, kPageFirstRow, kPageColumns, kPageLastRow, record.data());
+        editorVisit.loaded = {true, record};
     }
-    editorVisit.storedPageUnread = result != 0 && (failed || pageStored);
+    editorVisit.storedPageUnread = found.unreadable;
     return result;
 }
 

@@ -3,6 +3,7 @@
 
 #include "diary/editor/editor_state.h"
 #include "diary/editor/page_edit.h"
+#include "platform/buffer.h"
 #include "platform/console.h"
 #include "screen/draw.h"
 

@@ -6,11 +6,19 @@
 
 #include "diary/monthview/month_scan.h"
 #include "platform/console.h"
+#include "platform/cp437.h"
 #include "screen/draw.h"
+#include "screen/frame.h"
+#include "screen/glyphs.h"
+#include "screen/pc_colour.h"
 
 namespace {
 
-constexpr int kBlack = 0, kMagenta = 5, kBrown = 6, kLightGrey = 7;
+// putStringAt takes colour numbers.
+constexpr int kBlack = colourNumber(PcColour::black);
+constexpr int kMagenta = colourNumber(PcColour::magenta);
+constexpr int kBrown = colourNumber(PcColour::brown);
+constexpr int kLightGrey = colourNumber(PcColour::lightGrey);
 constexpr int kFrameColumn = 15;
 
 constexpr std::array<const char*, 12> kSpacedMonthNames = {
@@ -22,36 +30,39 @@ constexpr std::array<const char*, 12> kSpacedMonthNames = {
 constexpr std::array<int, 9> kTitleRows = {4, 6, 8, 10, 12, 16, 18, 20, 22};
 constexpr std::array<char, 9> kTitleLetters = {'V', 'I', 'S', 'T', 'A', 'M', 'E', 'S', 'E'};
 
+constexpr int kFrameInside = 49;
+
 // A grid row of the frame: six day cells of 6 and Sunday's of 7, between the borders.
 std::string gridLine(char fill, char joint) {
-    std::string line(1, '\xBA');
+    std::string line(1, glyph::doubleVertical);
     for (int i = 0; i < 6; ++i) line += std::string(6, fill) + joint;
     line += std::string(7, fill);
-    line += '\xBA';
+    line += glyph::doubleVertical;
     return line;
 }
 
 std::string frameLine(int row) {
     switch (row) {
         case 1:
-            return "\xC9" + std::string(49, '\xCD') + "\xBB";
+            return frameTop(kDoubleFrame, kFrameInside);
         case 25:
-            return "\xC8" + std::string(49, '\xCD') + "\xBC";
+            return frameBottom(kDoubleFrame, kFrameInside);
         case 2:
         case 3:
         case 4:
-            return "\xBA" + std::string(49, ' ') + "\xBA";
+            return frameSide(kDoubleFrame, kFrameInside);
         case 5:
-            return "\xBA" + std::string(44, ' ') + "Dom  \xBA";
+            return glyph::doubleVertical + std::string(44, ' ') + "Dom  " + glyph::doubleVertical;
         case 6:
-            return gridLine('\xC4', '\xC2');
+            return gridLine(glyph::singleHorizontal, glyph::singleTeeDown);
         case 24:
-            return gridLine('\xC4', '\xC1');
+            return gridLine(glyph::singleHorizontal, glyph::singleTeeUp);
         default:
             break;
     }
     // Separators every third row from 9 to 21, the two rows of a week between them.
-    return row % 3 == 0 ? gridLine('\xC4', '\xC5') : gridLine(' ', '\xB3');
+    return row % 3 == 0 ? gridLine(glyph::singleHorizontal, glyph::singleCross)
+                        : gridLine(' ', glyph::singleVertical);
 }
 
 }  // namespace
@@ -84,7 +95,7 @@ int firstWeekday(int day, int weekday) {
     return weekday;
 }
 
-void drawMonthDays(const CalendarDate& date) {
+void drawMonthDays(const CalendarDate& date, const DayMarks& dayMarks) {
     int k = firstWeekday(date.day, date.weekday);
     if (k == 0) k = 7;
     int row = 7;
@@ -96,7 +107,7 @@ void drawMonthDays(const CalendarDate& date) {
         std::snprintf(number, sizeof number, "%2d", day);
         putStringAt(7 * k + 11, row, number, k == 7 ? kMagenta : kBlack, kLightGrey);
         const DayMark& mark = dayMarks[static_cast<std::size_t>(day - 1)];
-        if (mark.marked) putStringAt(7 * k + 12, row + 1, "\xF4", kBrown, kLightGrey);
+        if (mark.marked) putStringAt(7 * k + 12, row + 1, "⌠"_cp, kBrown, kLightGrey);
         if (mark.lastDay) break;
         if (k == 7) {
             k = 1;

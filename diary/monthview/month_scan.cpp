@@ -7,18 +7,16 @@
 #include "errors/error_state.h"
 #include "platform/dosfs.h"
 
-std::array<DayMark, 31> dayMarks;
-
 namespace {
 
 // Number of days the table covers: up to and including the entry flagged last.
-int daysCovered() {
+int daysCovered(const DayMarks& dayMarks) {
     for (int d = 0; d < static_cast<int>(dayMarks.size()); ++d)
         if (dayMarks[d].lastDay) return d + 1;
     return static_cast<int>(dayMarks.size());
 }
 
-void clearMarks() {
+void clearMarks(DayMarks& dayMarks) {
     for (DayMark& m : dayMarks) {
         m.marked = 0;
         m.recordOffset = 0;
@@ -37,7 +35,7 @@ bool recordIsBlank(DosFile& archive, int64_t offset, bool& readFailed) {
 
 }  // namespace
 
-void resetDayMarks(int monthLength) {
+void resetDayMarks(DayMarks& dayMarks, int monthLength) {
     if (monthLength < 1) monthLength = 1;
     if (monthLength > static_cast<int>(dayMarks.size()))
         monthLength = static_cast<int>(dayMarks.size());
@@ -45,9 +43,9 @@ void resetDayMarks(int monthLength) {
     dayMarks[static_cast<std::size_t>(monthLength - 1)].lastDay = 1;
 }
 
-int findMonthPages(int month, int year) {
+int findMonthPages(DayMarks& dayMarks, int month, int year) {
     errorState.hardError = 0;
-    clearMarks();
+    clearMarks(dayMarks);
     // Shared with other readers, excluded while a writer appends; no ARKIV, no index.
     DirLock lock;
     lock.lock(kDataDirName, false);
@@ -64,7 +62,7 @@ int findMonthPages(int month, int year) {
         return -1;
     }
     std::string key = monthKey(month + 1, year);
-    int days = daysCovered();
+    int days = daysCovered(dayMarks);
     int r = forEachIndexLine(index, [&](std::string_view line, int64_t number) {
         // Day digits that are no day of this month (a damaged index) name nothing.
         int day = lineInMonth(line, key) ? lineDay(line) : -1;
@@ -78,7 +76,7 @@ int findMonthPages(int month, int year) {
         // A scan cut short marks nothing rather than part of the month.
         int dosError = lastDosError();
         index.close();
-        clearMarks();
+        clearMarks(dayMarks);
         if (!errorState.hardError) {
             errorState.errorNumber = static_cast<int16_t>(dosError ? dosError : kDosReadError);
             errorState.failedFile = std::string(kDiaryIndexName);
@@ -89,7 +87,7 @@ int findMonthPages(int month, int year) {
     return 0;
 }
 
-int dropBlankPages() {
+int dropBlankPages(DayMarks& dayMarks) {
     clearErrorState();
     DirLock lock;
     lock.lock(kDataDirName, false);

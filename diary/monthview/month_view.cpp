@@ -3,14 +3,13 @@
 #include "diary/monthview/month_draw.h"
 #include "diary/monthview/month_scan.h"
 #include "errors/error_state.h"
-#include "platform/buffer.h"
 #include "platform/console.h"
 #include "screen/draw.h"
 #include "screen/input.h"
+#include "screen/pc_colour.h"
+#include "screen/screen_save.h"
 
 namespace {
-
-constexpr std::size_t kScreenBufferBytes = 4096;
 
 // Esc, Space or Enter, or one mouse button alone, leaves the view.
 void waitForLeave() {
@@ -28,41 +27,31 @@ void waitForLeave() {
 }  // namespace
 
 int runMonthView(const CalendarDate& date) {
-    Buffer saved = obtainBuffer(kScreenBufferBytes);
-    if (!saved || !saveRegion(1, 1, kScreenColumns, kScreenRows, saved.get())) return -1;
-    int column = cursorColumn();
-    int row = cursorRow();
-    int foreground = currentTextColor();
-    int background = currentBackColor();
+    ScreenSave saved;  // screen, cursor, colours and pointer back when the view ends
+    if (!saved) return -1;
 
-    setTextColor(7);
-    setTextBackground(0);
+    setTextColor(colourNumber(PcColour::lightGrey));
+    setTextBackground(colourNumber(PcColour::black));
     clearScreen();
     consolePrint("attendere...\n");
 
-    resetDayMarks(date.monthLength);
+    DayMarks marks;
+    resetDayMarks(marks, date.monthLength);
     int result;
     do {
-        result = findMonthPages(date.month, date.year);
+        result = findMonthPages(marks, date.month, date.year);
     } while (result == -1 && askRetry());
     if (result != -1) {
         do {
-            result = dropBlankPages();
+            result = dropBlankPages(marks);
         } while (result == -1 && askRetry());
     }
 
     drawMonthFrame(date.month + 1, date.year);
-    drawMonthDays(date);
+    drawMonthDays(date, marks);
     flushKeys();
     mouseShow();
     waitForLeave();
-
-    mouseHide();
-    setTextColor(foreground);
-    setTextBackground(background);
-    clearScreen();
-    restoreRegion(1, 1, kScreenColumns, kScreenRows, saved.get());
-    gotoXY(column, row);
     return 0;
 }
 

@@ -123,7 +123,7 @@ SearchResult searchStore(std::string_view directory, const PageQuery& query, Sto
                 block.data() + static_cast<std::size_t>(e.line - firstLine) * kPageRecordBytes;
             long inRecord = got - static_cast<long>(e.line - firstLine) * kPageRecordBytes;
             if (inRecord < kPageRecordBytes)
-                blankRecord(record, inRecord < 0 ? 0 : static_cast<int>(inRecord));
+                diary::blankRecord(record, inRecord < 0 ? 0 : static_cast<int>(inRecord));
             PageMatch m = matchPage(query, record);
             if (!m.found) continue;
             PageHit hit;

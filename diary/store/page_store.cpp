@@ -5,14 +5,10 @@
 #include "diary/store/store_format.h"
 #include "errors/disk_space.h"
 #include "errors/error_state.h"
-#include "platform/buffer.h"
-#include "platform/console.h"
 #include "platform/dosfs.h"
-#include "screen/input.h"
+#include "screen/pointer_guard.h"
 
-bool pageStored = false;
-int64_t pageOffset = 0;
-
+namespace diary {
 namespace {
 
 constexpr std::size_t kArchiveBufferBytes = 800;  // a quarter of a record
@@ -84,13 +80,13 @@ int64_t bytesToAdd(const SaveTarget& target) {
     return archiveBytes + indexBytes;
 }
 
-// Refuses a save the disk cannot take: below minimumFreeBytes, or below what it adds (a
+// Refuses a save the disk cannot take: below kMinimumFreeBytes, or below what it adds (a
 // damaged index naming a million records must not make the save fill the disk).
 int checkFreeSpace(int64_t adding) {
     if (adding == 0) return 0;
     int32_t freeBytes = diskFreeBytes();
     if (freeBytes == -1 || errorState.hardError) return -1;
-    if (freeBytes < minimumFreeBytes || freeBytes < adding) {
+    if (freeBytes < kMinimumFreeBytes || freeBytes < adding) {
         errorState.errorNumber = kDosNoSpace;
         return -1;
     }
@@ -170,20 +166,15 @@ int writeRecord(DosFile& archive, const uint8_t* record) {
     return 0;
 }
 
-}  // namespace
-
-namespace {
-
 // Reads the record at offset as a load shows it: what the archive does not hold (a record
 // cut short at its end) becomes blank page cells. 0, or -1 with errorState set.
-int readStoredRecord(int64_t offset, uint8_t* record) {
+int readStoredRecord(int64_t offset, PageRecord& record) {
     DosFile archive;
     if (archive.open(kDiaryArchiveName, FileMode::readBinary) != 0 || errorState.hardError)
         return fileFailure(kDiaryArchiveName);
-    if (archive.seek(offset) != 0 || errorState.hardError) return fileFailure(kDiaryArchiveName);
-    long count = archive.read(record, kPageRecordBytes);
+    long count = readRecord(archive, offset, record.data());
     if (count < 0 || errorState.hardError) return fileFailure(kDiaryArchiveName, kDosReadError);
-    blankRecord(record, static_cast<int>(count));
+    blankRecord(record.data(), static_cast<int>(count));
     return 0;
 }
 
@@ -192,18 +183,30 @@ int readStoredRecord(int64_t offset, uint8_t* record) {
 int changedSinceLoad(const SaveTarget& target, const PageVersion& expected, bool& changed) {
     changed = target.lookup.found != expected.stored;
     if (changed || !target.lookup.found) return 0;
-    std::array<uint8_t, kPageRecordBytes> stored;
-    if (readStoredRecord(target.offset(), stored.data()) != 0) return -1;
+    PageRecord stored;
+    if (readStoredRecord(target.offset(), stored) != 0) return -1;
     changed = stored != expected.record;
     return 0;
 }
 
+template <typename Attempt>
+int withRetry(Attempt attempt) {
+    for (;;) {
+        int result;
+        {
+            PointerHidden hidden;  // shown again only if it was shown
+            result = attempt();
+        }
+        if (result != -1) return result;
+        // Only a plain SI repeats: a dialog that could not open must not loop.
+        if (askRetry() != 1) return -1;
+    }
+}
+
 }  // namespace
 
-int tryLoadPage(std::string_view key, PageVersion* found) {
-    pageStored = false;
-    pageOffset = 0;
-    if (found) *found = PageVersion{};
+int tryLoadRecord(std::string_view key, PageRecord& record, PageFound& found) {
+    found = PageFound{};
     clearErrorState();
     DirLock lock;
     lock.lock(kDataDirName, false);  // advisory: no ARKIV, nothing to share
@@ -218,83 +221,74 @@ int tryLoadPage(std::string_view key, PageVersion* found) {
     IndexLookup lookup;
     if (findKey(index, key, lookup) != 0) return fileFailure(kDiaryIndexName, kDosReadError);
     index.close();
-    pageStored = lookup.found;
-    pageOffset = recordOffset(lookup.found ? lookup.line : lookup.lines);
-    if (!pageStored) return -1;
-
-    Buffer record = obtainBuffer(kPageRecordBytes);
-    if (!record) return noMemory();
-    if (readStoredRecord(pageOffset, record.get()) != 0) return -1;
-    restoreRegion(1, kPageFirstRow, kPageColumns, kPageLastRow, record.get());
-    if (found) {
-        found->stored = true;
-        std::copy(record.get(), record.get() + kPageRecordBytes, found->record.begin());
-    }
-    return 0;
+    found.stored = lookup.found;
+    found.offset = recordOffset(lookup.found ? lookup.line : lookup.lines);
+    if (!found.stored) return -1;
+    return readStoredRecord(found.offset, record);
 }
 
-int trySavePage(std::string_view key, const PageVersion* expected) {
+SaveOutcome trySaveRecord(std::string_view key, const PageRecord& record,
+                          const PageVersion* expected) {
     clearErrorState();
     // A key of another length (a year past 9999) could never be found again: every save
     // would add one more line and record.
     if (key.size() != kPageKeyLength) {
         errorState.errorNumber = kInvalidValue;
-        return -1;
+        return SaveOutcome::failed;
     }
 
     DirLock lock;
     lock.lock(kDataDirName, true);
     SaveTarget target;
-    if (findSaveTarget(key, target) != 0) return -1;
+    if (findSaveTarget(key, target) != 0) return SaveOutcome::failed;
     if (expected) {
         bool changed = false;
-        if (changedSinceLoad(target, *expected, changed) != 0) return -1;
-        if (changed) return kPageChangedElsewhere;
+        if (changedSinceLoad(target, *expected, changed) != 0) return SaveOutcome::failed;
+        if (changed) return SaveOutcome::changedElsewhere;
     }
-    if (checkFreeSpace(bytesToAdd(target)) != 0) return -1;
-    if (probeDataDir() != 0) return -1;
-
-    Buffer record = obtainBuffer(kPageRecordBytes);
-    if (!record) return noMemory();
-    saveRegion(1, kPageFirstRow, kPageColumns, kPageLastRow, record.get());
+    if (checkFreeSpace(bytesToAdd(target)) != 0) return SaveOutcome::failed;
+    if (probeDataDir() != 0) return SaveOutcome::failed;
 
     const bool replace = target.lookup.found;
-    if (!replace && appendIndexLine(key, target) != 0) return -1;
+    if (!replace && appendIndexLine(key, target) != 0) return SaveOutcome::failed;
     DosFile archive;
     int result = openArchiveAt(archive, target);
-    if (result == 0) result = writeRecord(archive, record.get());
+    if (result == 0) result = writeRecord(archive, record.data());
     if (result != 0) {
         archive.close();
         if (!replace) takeBackAdd(target);
-        return -1;
+        return SaveOutcome::failed;
     }
     // A file created by this save: its name reaches the device too.
     if ((!target.indexExists || !target.archiveExists) &&
-        (syncDirectory(kDataDirName) != 0 || errorState.hardError))
-        return fileFailure(kDataDirName, kDosWriteError);
-    // pageStored and pageOffset stay the editor's: it marks the page stored itself.
-    return 0;
-}
-
-namespace {
-
-template <typename Attempt>
-int withRetry(Attempt attempt) {
-    for (;;) {
-        mouseHide();
-        int result = attempt();
-        mouseShow();
-        if (result != -1) return result;
-        // Only a plain SI repeats: a dialog that could not open must not loop.
-        if (askRetry() != 1) return -1;
+        (syncDirectory(kDataDirName) != 0 || errorState.hardError)) {
+        fileFailure(kDataDirName, kDosWriteError);
+        return SaveOutcome::failed;
     }
+    return SaveOutcome::saved;
 }
 
-}  // namespace
+int loadRecord(std::string_view key, PageRecord& record, PageFound& found) {
+    bool reported = false;
+    int result = withRetry([&] {
+        int r = tryLoadRecord(key, record, found);
+        reported = r != 0 && (errorState.hardError != 0 || errorState.errorNumber != 0);
+        return r;
+    });
+    // The day names a record, or the store failed in a way that was shown: whatever was
+    // stored could not be read.
+    found.unreadable = result != 0 && (reported || found.stored);
+    return result;
+}
 
-int loadPage(std::string_view key, PageVersion* found) {
-    return withRetry([&] { return tryLoadPage(key, found); });
+SaveOutcome saveRecord(std::string_view key, const PageRecord& record,
+                       const PageVersion* expected) {
+    SaveOutcome outcome = SaveOutcome::failed;
+    withRetry([&] {
+        outcome = trySaveRecord(key, record, expected);
+        return outcome == SaveOutcome::failed ? -1 : 0;
+    });
+    return outcome;
 }
-int savePage(std::string_view key, const PageVersion* expected) {
-    return withRetry([&] { return trySavePage(key, expected); });
-}
+
+}  // namespace diary

@@ -1,6 +1,6 @@
-// Loading and saving the diary page held in screen rows 4 to 23. The try* functions are
-// one attempt each (-1 with errorState describing the failure); loadPage and savePage
-// repeat their attempt for as long as askRetry says so.
+// Loading and saving one day's page record (the 3200-byte image of screen rows 4 to 23)
+// in the diary store. The try* functions are one attempt each (-1 / failed with errorState
+// describing the failure); loadRecord and saveRecord repeat theirs while askRetry says so.
 #pragma once
 
 #include <array>
@@ -9,27 +9,39 @@
 
 #include "diary/store/store_format.h"
 
-// The page last looked up by tryLoadPage has a record in the store.
-extern bool pageStored;
-// Its record's byte offset in the archive (where a new page's record will go).
-extern int64_t pageOffset;
+namespace diary {
 
-inline constexpr int32_t minimumFreeBytes = 4000;
+using PageRecord = std::array<uint8_t, kPageRecordBytes>;
 
-// What a load found for a day: a save compares it with the store, under the store's lock,
-// so that a page another program saved meanwhile is never overwritten blind.
-struct PageVersion {
-    bool stored = false;                             // the store held a record for the day
-    std::array<uint8_t, kPageRecordBytes> record{};  // as loaded (short: completed blank)
+// What a load found for a day.
+struct PageFound {
+    bool stored = false;      // the index names the day
+    int64_t offset = 0;       // its record's offset; without one, where a new record would go
+    bool unreadable = false;  // loadRecord: the day's record exists or the store failed,
+                              // and it could not be read (the failure was shown)
 };
-// A save found the day's record changed since `expected` was loaded: nothing written.
-inline constexpr int kPageChangedElsewhere = 1;
 
-// 0: rows 4-23 hold the page; -1: nothing loaded. found: what the load found (also when
-// nothing was stored).
-int loadPage(std::string_view key, PageVersion* found = nullptr);
-// 0: rows 4-23 stored under key; -1: not stored; kPageChangedElsewhere: the store no longer
-// holds `expected` (nothing written). expected == nullptr replaces whatever is stored.
-int savePage(std::string_view key, const PageVersion* expected = nullptr);
-int tryLoadPage(std::string_view key, PageVersion* found = nullptr);  // one attempt of loadPage
-int trySavePage(std::string_view key, const PageVersion* expected = nullptr);  // one of savePage
+// What a visit holds of its day: a save compares it with the store under the store's
+// lock, so that a page another program saved meanwhile is never overwritten blind.
+struct PageVersion {
+    bool stored = false;  // the store held a record for the day
+    PageRecord record{};  // as loaded (a short record completed with blank cells)
+};
+
+enum class SaveOutcome {
+    saved,
+    failed,
+    changedElsewhere  // the store no longer holds `expected`: nothing written
+};
+
+// 0: record holds the day's page (a record cut short completed with blank cells);
+// -1: nothing loaded (no page, or the store could not be read).
+int tryLoadRecord(std::string_view key, PageRecord& record, PageFound& found);
+int loadRecord(std::string_view key, PageRecord& record, PageFound& found);
+// Stores record under key. expected == nullptr replaces whatever is stored.
+SaveOutcome trySaveRecord(std::string_view key, const PageRecord& record,
+                          const PageVersion* expected = nullptr);
+SaveOutcome saveRecord(std::string_view key, const PageRecord& record,
+                       const PageVersion* expected = nullptr);
+
+}  // namespace diary

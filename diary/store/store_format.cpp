@@ -83,6 +83,8 @@ int findKey(DosFile& index, std::string_view key, IndexLookup& result) {
         &result.endsOpen);
 }
 
+namespace diary {
+
 long readRecord(DosFile& archive, int64_t offset, uint8_t* record) {
     if (archive.seek(offset) != 0) return -1;
     return archive.read(record, kPageRecordBytes);
@@ -92,6 +94,8 @@ void blankRecord(uint8_t* record, int from) {
     for (int i = from < 0 ? 0 : from; i < kPageRecordBytes; ++i)
         record[i] = (i % 2 == 0) ? kBlankChar : kBlankAttr;
 }
+
+}  // namespace diary
 
 bool recordIsBlankPage(const uint8_t* record) {
     for (int i = 0; i < kPageRecordBytes; i += 2)

@@ -63,11 +63,14 @@ struct IndexLookup {
 // Looks key up in an open index: 0, or -1 on a read error.
 int findKey(DosFile& index, std::string_view key, IndexLookup& result);
 
+// The page record's own names; the address book's record format has the same ones.
+namespace diary {
 // Reads record bytes from offset into record (kPageRecordBytes): the count read, short
 // at the end of the file, or -1 when positioning or reading fails.
 long readRecord(DosFile& archive, int64_t offset, uint8_t* record);
 // Fills a record (kPageRecordBytes) from byte `from` on with blank cells.
 void blankRecord(uint8_t* record, int from = 0);
+}  // namespace diary
 // Every cell a space in white on blue: what the month view counts as no page.
 bool recordIsBlankPage(const uint8_t* record);
 // Some character byte is not a space, whatever the colours.

@@ -67,7 +67,7 @@ RecordsResult forEachRecord(RecordBuffers& buffers, int archive, StoreLock& lock
                 int64_t within = entry->offset - span.start;
                 int64_t have = std::clamp<int64_t>(got - within, 0, kPageRecordBytes);
                 if (have > 0) std::memcpy(record, chunk + within, static_cast<size_t>(have));
-                blankRecord(record, static_cast<int>(have));
+                diary::blankRecord(record, static_cast<int>(have));
             }
             at = span.to;
         }

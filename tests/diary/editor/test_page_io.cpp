@@ -74,8 +74,6 @@ class PageIoTest : public PageTest {
     void SetUp() override {
         PageTest::SetUp();
         fs::create_directory("ARKIV");
-        pageStored = false;
-        pageOffset = 0;
     }
     fs::path index() const { return dir / "ARKIV" / "120ASD12.IND"; }
     fs::path archive() const { return dir / "ARKIV" / "120ASD12.DAT"; }
@@ -95,7 +93,7 @@ TEST_F(PageIoTest, NewPageSavedTwiceAddsOneLineAndOneRecord) {
     EXPECT_EQ(saveCommand(), 0);
     EXPECT_TRUE(statusShows("salvataggio effettuato."));
     EXPECT_FALSE(editorVisit.modified);
-    EXPECT_TRUE(pageStored);
+    EXPECT_TRUE(editorVisit.loaded.stored);  // the next save replaces what this one added
     setRow(5, "seconda");
     EXPECT_EQ(saveCommand(), 0);
     EXPECT_TRUE(statusShows("salvataggio effettuato."));
@@ -156,7 +154,9 @@ bool otherProgramSaves(const std::string& text) {
     if (pid == 0) {
         clearScreen();
         setRow(4, text);
-        std::_Exit(trySavePage(kKey) == 0 ? 0 : 1);
+        diary::PageRecord record;
+        saveRegion(1, kPageFirstRow, kPageColumns, kPageLastRow, record.data());
+        std::_Exit(diary::trySaveRecord(kKey, record) == diary::SaveOutcome::saved ? 0 : 1);
     }
     int status = 0;
     return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&

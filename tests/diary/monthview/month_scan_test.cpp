@@ -34,6 +34,8 @@ class MonthScanTest : public ScreenTest {
     }
 };
 
+DayMarks dayMarks;
+
 std::set<int> markedDays() {
     std::set<int> days;
     for (std::size_t d = 0; d < dayMarks.size(); ++d)
@@ -114,9 +116,9 @@ class MonthScanCases : public MonthScanTest, public ::testing::WithParamInterfac
 TEST_P(MonthScanCases, MarksTheDaysWithContent) {
     const ScanCase& c = GetParam();
     writeStore(c.pages);
-    resetDayMarks(c.monthLength);
-    ASSERT_EQ(findMonthPages(c.month, c.year), 0);
-    ASSERT_EQ(dropBlankPages(), 0);
+    resetDayMarks(dayMarks, c.monthLength);
+    ASSERT_EQ(findMonthPages(dayMarks, c.month, c.year), 0);
+    ASSERT_EQ(dropBlankPages(dayMarks), 0);
     EXPECT_EQ(markedDays(), c.marked);
     EXPECT_EQ(dayMarks[static_cast<std::size_t>(c.monthLength - 1)].lastDay, 1);
     EXPECT_EQ(errorState.errorNumber, 0);
@@ -127,8 +129,8 @@ INSTANTIATE_TEST_SUITE_P(Index, MonthScanCases, ::testing::ValuesIn(kScanCases),
 
 TEST_F(MonthScanTest, RecordOffsetIsLineNumberTimesRecordSize) {
     writeStore({{"01091997.dat", kText}, {"bad line", kText}, {"07091997.dat", kText}});
-    resetDayMarks(30);
-    ASSERT_EQ(findMonthPages(8, 1997), 0);
+    resetDayMarks(dayMarks, 30);
+    ASSERT_EQ(findMonthPages(dayMarks, 8, 1997), 0);
     EXPECT_EQ(dayMarks[0].recordOffset, 0);
     EXPECT_EQ(dayMarks[6].recordOffset, 2 * 3200);
 }
@@ -139,15 +141,15 @@ TEST_F(MonthScanTest, BareLineFeedsAreLinesToo) {
         std::ofstream index("ARKIV/120ASD12.IND", std::ios::binary);
         index << "01091997.dat\n02091997.dat\n";
     }
-    resetDayMarks(30);
-    ASSERT_EQ(findMonthPages(8, 1997), 0);
+    resetDayMarks(dayMarks, 30);
+    ASSERT_EQ(findMonthPages(dayMarks, 8, 1997), 0);
     EXPECT_EQ(markedDays(), (std::set<int>{1, 2}));
     EXPECT_EQ(dayMarks[1].recordOffset, 3200);
 }
 
 TEST_F(MonthScanTest, MissingIndexIsAnEmptyStoreWithoutMessage) {
-    resetDayMarks(30);
-    EXPECT_EQ(findMonthPages(8, 1997), -1);
+    resetDayMarks(dayMarks, 30);
+    EXPECT_EQ(findMonthPages(dayMarks, 8, 1997), -1);
     EXPECT_EQ(errorState.errorNumber, 0);
     EXPECT_EQ(errorState.hardError, 0);
     EXPECT_TRUE(markedDays().empty());
@@ -164,9 +166,9 @@ TEST_F(MonthScanTest, NonRegularIndexIsReported) {
         }
         if (kind == 1) std::filesystem::create_directory("ARKIV/120ASD12.IND");
         if (kind == 2) std::filesystem::create_symlink("120ASD12.IND", "ARKIV/120ASD12.IND");
-        resetDayMarks(30);
+        resetDayMarks(dayMarks, 30);
         clearErrorState();
-        EXPECT_EQ(findMonthPages(8, 1997), -1) << kind;
+        EXPECT_EQ(findMonthPages(dayMarks, 8, 1997), -1) << kind;
         EXPECT_EQ(errorState.errorNumber, kDosAccessDenied) << kind;
         EXPECT_EQ(errorState.failedFile, "ARKIV\\120ASD12.IND") << kind;
         EXPECT_TRUE(markedDays().empty());
@@ -176,9 +178,9 @@ TEST_F(MonthScanTest, NonRegularIndexIsReported) {
 
 TEST_F(MonthScanTest, MissingArchiveNamesTheFile) {
     writeStore({{"03091997.dat", kText}}, true);
-    resetDayMarks(30);
-    ASSERT_EQ(findMonthPages(8, 1997), 0);
-    EXPECT_EQ(dropBlankPages(), -1);
+    resetDayMarks(dayMarks, 30);
+    ASSERT_EQ(findMonthPages(dayMarks, 8, 1997), 0);
+    EXPECT_EQ(dropBlankPages(dayMarks), -1);
     EXPECT_EQ(errorState.errorNumber, 2);
     EXPECT_EQ(errorState.failedFile, "ARKIV\\120ASD12.DAT");
     EXPECT_EQ(markedDays(), std::set<int>{3});
@@ -187,8 +189,8 @@ TEST_F(MonthScanTest, MissingArchiveNamesTheFile) {
 TEST_F(MonthScanTest, ReadFaultInIndexIsAHardErrorAndMarksNothing) {
     writeStore({{"03091997.dat", kText}, {"04091997.dat", kText}});
     injectFileFault({FileOp::read, "120asd12.ind", EIO, 1, 1});
-    resetDayMarks(30);
-    EXPECT_EQ(findMonthPages(8, 1997), -1);
+    resetDayMarks(dayMarks, 30);
+    EXPECT_EQ(findMonthPages(dayMarks, 8, 1997), -1);
     EXPECT_EQ(errorState.hardError, 1);
     EXPECT_EQ(errorState.hardErrorCode, 11);
     EXPECT_TRUE(markedDays().empty());
@@ -199,11 +201,11 @@ TEST_F(MonthScanTest, ReadFaultInIndexIsAHardErrorAndMarksNothing) {
 TEST_F(MonthScanTest, ReadFaultInArchiveIsReportedKeepingTheMark) {
     for (int hostErrno : {EIO, EACCES}) {
         writeStore({{"03091997.dat", blankPage()}, {"04091997.dat", blankPage()}});
-        resetDayMarks(30);
+        resetDayMarks(dayMarks, 30);
         clearErrorState();
-        ASSERT_EQ(findMonthPages(8, 1997), 0);
+        ASSERT_EQ(findMonthPages(dayMarks, 8, 1997), 0);
         injectFileFault({FileOp::read, "120asd12.dat", hostErrno, 0, 1, 3200});
-        EXPECT_EQ(dropBlankPages(), -1);
+        EXPECT_EQ(dropBlankPages(dayMarks), -1);
         EXPECT_EQ(errorState.hardError, hostErrno == EIO ? 1 : 0);
         EXPECT_EQ(errorState.errorNumber, kDosReadError);
         EXPECT_EQ(errorState.failedFile, "ARKIV\\120ASD12.DAT");

@@ -16,7 +16,7 @@
 // A fresh page record (blank cells, white on blue) with texts written into it.
 struct TestPage {
     std::vector<uint8_t> bytes = std::vector<uint8_t>(kPageRecordBytes);
-    TestPage() { blankRecord(bytes.data()); }
+    TestPage() { diary::blankRecord(bytes.data()); }
     // The CP437 text at row 0..19, column 0..79, in one colour; cut at the row's end.
     TestPage& put(int row, int column, std::string_view text, uint8_t attr = kBlankAttr) {
         for (std::size_t i = 0; i < text.size() && column + static_cast<int>(i) < kPageColumns;

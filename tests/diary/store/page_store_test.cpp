@@ -65,6 +65,27 @@ Bytes screenPage() {
     return out;
 }
 
+// The editor's way through the store: a load puts the record on rows 4-23, a save stores
+// them. found: what the last load found.
+diary::PageFound found;
+int loadPage(std::string_view key) {
+    diary::PageRecord record;
+    int result = diary::loadRecord(key, record, found);
+    if (result == 0) restoreRegion(1, kPageFirstRow, kPageColumns, kPageLastRow, record.data());
+    return result;
+}
+diary::PageRecord rowsOnScreen() {
+    diary::PageRecord record;
+    saveRegion(1, kPageFirstRow, kPageColumns, kPageLastRow, record.data());
+    return record;
+}
+int savePage(std::string_view key) {
+    return diary::saveRecord(key, rowsOnScreen()) == diary::SaveOutcome::saved ? 0 : -1;
+}
+int trySavePage(std::string_view key) {
+    return diary::trySaveRecord(key, rowsOnScreen()) == diary::SaveOutcome::saved ? 0 : -1;
+}
+
 Bytes indexOf(std::initializer_list<const char*> keys) {
     Bytes out;
     for (const char* key : keys) out += std::string(key) + "\r\n";
@@ -84,8 +105,7 @@ class PageStore : public ScreenTest {
         setCriticalErrorHook(onCriticalError);
         clearFileFaults();
         clearErrorState();
-        pageStored = false;
-        pageOffset = 0;
+        found = diary::PageFound{};
         std::filesystem::create_directory(dir / "ARKIV");
     }
     void TearDown() override {
@@ -129,8 +149,8 @@ class PageStore : public ScreenTest {
 
 TEST_F(PageStore, FirstUseCreatesBothFiles) {
     EXPECT_EQ(loadPage("05091997.dat"), -1);  // no dialog: the script is empty
-    EXPECT_FALSE(pageStored);
-    EXPECT_EQ(pageOffset, 0);
+    EXPECT_FALSE(found.stored);
+    EXPECT_EQ(found.offset, 0);
     Bytes page = pageImage('A');
     showPage(page);
     EXPECT_EQ(savePage("05091997.dat"), 0);
@@ -142,13 +162,9 @@ TEST_F(PageStore, FirstUseCreatesBothFiles) {
 TEST_F(PageStore, NewPageSavedTwiceAppendsOnceThenReplaces) {
     store({"01011997.dat"}, pageImage('a'));
     EXPECT_EQ(loadPage("05091997.dat"), -1);
-    EXPECT_EQ(pageOffset, 3200);
+    EXPECT_EQ(found.offset, 3200);
     showPage(pageImage('B'));
     ASSERT_EQ(savePage("05091997.dat"), 0);
-    // The save leaves both to the editor: the new record is where the load said.
-    EXPECT_FALSE(pageStored);
-    EXPECT_EQ(pageOffset, 3200);
-    pageStored = true;  // as the editor does after a save
     showPage(pageImage('C'));
     ASSERT_EQ(savePage("05091997.dat"), 0);
     EXPECT_EQ(fileBytes(index()), indexOf({"01011997.dat", "05091997.dat"}));
@@ -168,8 +184,8 @@ TEST_F(PageStore, LoadCopiesTheRecordOntoRowsFourToTwentyThree) {
           pageImage('a') + pageImage('b') + pageImage('c'));
     Cell above = videoMemory().cells[2][5], below = videoMemory().cells[23][5];
     EXPECT_EQ(loadPage("02011997.dat"), 0);
-    EXPECT_TRUE(pageStored);
-    EXPECT_EQ(pageOffset, 3200);
+    EXPECT_TRUE(found.stored);
+    EXPECT_EQ(found.offset, 3200);
     EXPECT_EQ(screenPage(), pageImage('b'));
     EXPECT_EQ(videoMemory().cells[2][5], above);
     EXPECT_EQ(videoMemory().cells[23][5], below);
@@ -179,8 +195,8 @@ TEST_F(PageStore, KeysCompareExactly) {
     store({"01021997.dat"}, pageImage('a'));
     for (const char* key : {"1021997.dat", "01021997.DAT", "01021997.da"}) {
         EXPECT_EQ(loadPage(key), -1) << key;
-        EXPECT_FALSE(pageStored) << key;
-        EXPECT_EQ(pageOffset, 3200) << key;
+        EXPECT_FALSE(found.stored) << key;
+        EXPECT_EQ(found.offset, 3200) << key;
     }
     EXPECT_EQ(loadPage("01021997.dat"), 0);
 }
@@ -189,7 +205,7 @@ TEST_F(PageStore, BareLineFeedsCountOnce) {
     writeFile(index(), "10031997.dat\n02011997.dat\n05021997.dat\n");
     writeFile(archive(), pageImage('a') + pageImage('b') + pageImage('c'));
     EXPECT_EQ(loadPage("05021997.dat"), 0);
-    EXPECT_EQ(pageOffset, 6400);
+    EXPECT_EQ(found.offset, 6400);
     EXPECT_EQ(screenPage(), pageImage('c'));
 }
 
@@ -325,7 +341,7 @@ TEST_F(PageStore, RecordOffsetsPastTwoAndFourGibibytes) {
         bigStore(index(), archive(), lines, lines);
         const int64_t offset = lines * kPageRecordBytes;
         EXPECT_EQ(editAndSave("05091997.dat", pageImage('N')), 0);
-        EXPECT_EQ(pageOffset, offset);
+        EXPECT_EQ(found.offset, offset);
         EXPECT_EQ(std::filesystem::file_size(archive()), static_cast<uintmax_t>(offset) + 3200);
         std::ifstream in(archive(), std::ios::binary);
         Bytes first(6400, '\0'), last(3200, '\0');
@@ -443,7 +459,7 @@ TEST_P(SaveFault, ReportsAndKeepsTheStoreInStep) {
     // Nothing is left behind that would shift the next page.
     EXPECT_EQ(savePage(key), 0);
     EXPECT_EQ(loadPage(key), 0);
-    EXPECT_EQ(pageOffset, c.newPage ? 3200 : 0);
+    EXPECT_EQ(found.offset, c.newPage ? 3200 : 0);
     EXPECT_EQ(screenPage(), pageImage('N'));
 }
 
@@ -505,19 +521,6 @@ const FaultCase kSaveFaults[] = {
 INSTANTIATE_TEST_SUITE_P(Faults, SaveFault, ::testing::ValuesIn(kSaveFaults),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(PageStore, RefusedBufferIsNoMemory) {
-    store({"01011997.dat"}, pageImage('a'));
-    refuseBuffers(1);
-    expectDialog({"Errore software", "errore: non c'\xc3\xa8 abbastanza memoria."});
-    EXPECT_EQ(loadPage("01011997.dat"), -1);
-    refuseBuffers(1);
-    showPage(pageImage('b'));
-    expectDialog({"Errore software", "errore: non c'\xc3\xa8 abbastanza memoria."});
-    EXPECT_EQ(savePage("01011997.dat"), -1);
-    expectScriptDone();
-    EXPECT_EQ(fileBytes(archive()), pageImage('a'));
-}
-
 TEST_F(PageStore, ReadErrorInsideARecordIsAFailure) {
     store({"01011997.dat"}, pageImage('a'));
     injectFileFault({FileOp::read, "120asd12.dat", EBADF, 0, 1, 100});
@@ -526,21 +529,16 @@ TEST_F(PageStore, ReadErrorInsideARecordIsAFailure) {
     expectScriptDone();
 }
 
-TEST_F(PageStore, SaveAfterAFailedLoadNeverHitsAnotherDay) {
+// A save finds its day's place itself, whatever an earlier load of another day found.
+TEST_F(PageStore, SaveAfterALoadOfAnotherDayNeverHitsThatDay) {
     store({"01011997.dat", "02011997.dat"}, pageImage('a') + pageImage('b'));
-    // What a failed or interrupted load may leave: stored, at the first day's record.
-    pageStored = true;
-    pageOffset = 0;
+    ASSERT_EQ(loadPage("01011997.dat"), 0);
     showPage(pageImage('N'));
     EXPECT_EQ(savePage("05091997.dat"), 0);
     EXPECT_EQ(fileBytes(index()), indexOf({"01011997.dat", "02011997.dat", "05091997.dat"}));
     EXPECT_EQ(fileBytes(archive()), pageImage('a') + pageImage('b') + pageImage('N'));
-    EXPECT_TRUE(pageStored);  // untouched by the save
-    EXPECT_EQ(pageOffset, 0);
 
-    // And the other way round: a stored day saved while the state says "new".
-    pageStored = false;
-    pageOffset = 9600;
+    EXPECT_EQ(loadPage("09091997.dat"), -1);  // a new day, its record would go at 9600
     showPage(pageImage('M'));
     EXPECT_EQ(savePage("02011997.dat"), 0);
     EXPECT_EQ(fileBytes(archive()), pageImage('a') + pageImage('M') + pageImage('N'));
@@ -565,7 +563,7 @@ TEST_F(PageStore, IndexWithoutFinalLineEndGetsItsLineClosed) {
     EXPECT_EQ(editAndSave("05091997.dat", pageImage('N')), 0);
     EXPECT_EQ(fileBytes(index()), indexOf({"01011997.dat", "02011997.dat", "05091997.dat"}));
     EXPECT_EQ(loadPage("05091997.dat"), 0);
-    EXPECT_EQ(pageOffset, 6400);
+    EXPECT_EQ(found.offset, 6400);
 }
 
 TEST_F(PageStore, SaveWaitsForAReaderOfTheStore) {

@@ -120,9 +120,9 @@ TEST_F(IndexFile, RecordReadStopsAtTheEndOfTheArchive) {
     bytes[3200] = 'x';
     write(bytes);
     std::vector<uint8_t> record(kPageRecordBytes, 0);
-    EXPECT_EQ(readRecord(index_, 3200, record.data()), 1800);
+    EXPECT_EQ(diary::readRecord(index_, 3200, record.data()), 1800);
     EXPECT_EQ(record[0], 'x');
-    EXPECT_EQ(readRecord(index_, 6400, record.data()), 0);
+    EXPECT_EQ(diary::readRecord(index_, 6400, record.data()), 0);
 }
 
 // The archive is written through an 800-byte buffer: the file grows 800 bytes at a time.
@@ -146,7 +146,7 @@ TEST(Record, OffsetsAreRecordNumberTimes3200) {
 
 TEST(Record, BlankAndTextTests) {
     std::vector<uint8_t> record(kPageRecordBytes);
-    blankRecord(record.data());
+    diary::blankRecord(record.data());
     EXPECT_EQ(record[0], 0x20);
     EXPECT_EQ(record[1], 0x1F);
     EXPECT_EQ(record[3199], 0x1F);
@@ -162,7 +162,7 @@ TEST(Record, BlankAndTextTests) {
 
 TEST(Record, BlankFillStartsWhereAskedWithTheRightParity) {
     std::vector<uint8_t> record(kPageRecordBytes, 0xAA);
-    blankRecord(record.data(), 101);
+    diary::blankRecord(record.data(), 101);
     EXPECT_EQ(record[100], 0xAA);
     EXPECT_EQ(record[101], 0x1F);
     EXPECT_EQ(record[102], 0x20);
