@@ -151,9 +151,9 @@ int rematchHit(std::string_view directory, const PageQuery& query, PageHit& hit)
     DosFile archive;
     if (archive.open(storeFileName(directory, kArchiveFileName), FileMode::readBinary) != 0)
         return -1;
-    long got = readRecord(archive, hit.offset, record.data());
+    long got = diary::readRecord(archive, hit.offset, record.data());
     if (got < 0) return -1;
-    blankRecord(record.data(), static_cast<int>(got));
+    diary::blankRecord(record.data(), static_cast<int>(got));
     PageMatch m = matchPage(query, record.data());
     if (!m.found) return 0;
     fillHit(hit, m, record.data());
