@@ -1,0 +1,63 @@
+// The page matcher against a plain model of its rules. Input: a length byte, that many
+// bytes of query, then the page record (blank cells after the input ends).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "diary/search/page_match.h"
+#include "diary/store/store_format.h"
+#include "tests/fuzz/fuzz_check.h"
+
+namespace {
+
+// A row as one folded text with each run of blanks made one blank, and the cell each
+// character of it starts at.
+struct FoldedRow {
+    std::string text;
+    std::vector<int> cell;
+};
+
+FoldedRow foldRow(const uint8_t* cells) {
+    FoldedRow row;
+    for (int c = 0; c < kPageColumns; ++c) {
+        char f = static_cast<char>(foldChar(cells[2 * c]));
+        if (f == ' ' && !row.text.empty() && row.text.back() == ' ') continue;
+        row.text += f;
+        row.cell.push_back(c);
+    }
+    return row;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    const size_t length = std::min<size_t>(data[0] % 48, size - 1);
+    const std::string text(reinterpret_cast<const char*>(data + 1), length);
+    std::vector<uint8_t> record(kPageRecordBytes);
+    blankRecord(record.data());
+    for (size_t i = 1 + length, j = 0; i < size && j < record.size(); ++i, ++j) record[j] = data[i];
+
+    const PageQuery query = makePageQuery(text);
+    const std::string& q = query.folded;
+    FUZZ_CHECK(q.empty() || (q.front() != ' ' && q.back() != ' '));
+    FUZZ_CHECK(q.find("  ") == std::string::npos);
+    FUZZ_CHECK(makePageQuery(q).folded == q);  // folding twice changes nothing
+
+    const PageMatch m = matchPage(query, record.data());
+    PageMatch model;
+    for (int row = 0; row < kPageRows && !q.empty() && !model.found; ++row) {
+        FoldedRow folded = foldRow(record.data() + 2 * kPageColumns * row);
+        size_t at = folded.text.find(q);
+        if (at == std::string::npos) continue;
+        model = PageMatch{true, row, folded.cell[at], folded.cell[at + q.size() - 1] + 1};
+    }
+    FUZZ_CHECK(m.found == model.found);
+    if (m.found) {
+        FUZZ_CHECK(m.row == model.row);
+        FUZZ_CHECK(m.first == model.first);
+        FUZZ_CHECK(m.end == model.end);
+    }
+    return 0;
+}
