@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t length = std::min<size_t>(data[0] % 48, size - 1);
     const std::string text(reinterpret_cast<const char*>(data + 1), length);
     std::vector<uint8_t> record(kPageRecordBytes);
-    blankRecord(record.data());
+    diary::blankRecord(record.data());
     for (size_t i = 1 + length, j = 0; i < size && j < record.size(); ++i, ++j) record[j] = data[i];
 
     const PageQuery query = makePageQuery(text);
