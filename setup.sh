@@ -54,6 +54,9 @@ for g in "${group_list[@]}"; do
     esac
 done
 
+# What apt, cmake and ninja print goes to SETUP_LOG when one is named.
+if [ -n "${SETUP_LOG:-}" ]; then exec 3>>"$SETUP_LOG"; else exec 3>&2; fi
+
 missing=()
 if command -v dpkg-query >/dev/null 2>&1; then
     for p in $(printf '%s\n' "${wanted[@]}" | sort -u); do
@@ -70,23 +73,24 @@ if [ ${#missing[@]} -gt 0 ]; then
         echo "    apt-get install ${missing[*]}" >&2
         exit 1
     fi
-    echo "setup: installing ${missing[*]}" >&2
+    echo "setup: installing ${missing[*]}${SETUP_LOG:+ (output in $SETUP_LOG)}" >&2
     export DEBIAN_FRONTEND=noninteractive
     # A fresh machine has no package lists at all; an old list may name versions gone
     # from the mirror, so a failed install refreshes the lists once and tries again.
     refreshed=0
     if ! compgen -G '/var/lib/apt/lists/*_Packages*' >/dev/null; then
-        apt-get update -qq >&2
+        apt-get update -qq >&3 2>&1
         refreshed=1
     fi
-    if ! apt-get install -y -qq "${missing[@]}" >&2; then
-        [ "$refreshed" -eq 0 ] || exit 1
-        apt-get update -qq >&2
-        apt-get install -y -qq "${missing[@]}" >&2
+    install_missing() { apt-get install -y -qq "${missing[@]}" >&3 2>&1; }
+    if ! install_missing; then
+        if [ "$refreshed" -eq 1 ] || ! { apt-get update -qq >&3 2>&1 && install_missing; }; then
+            echo "setup: the packages could not be installed${SETUP_LOG:+ (see $SETUP_LOG)}" >&2
+            exit 1
+        fi
     fi
 fi
 
-if [ -n "${SETUP_LOG:-}" ]; then exec 3>>"$SETUP_LOG"; else exec 3>&2; fi
 cmake -S "$src" -B "$build" -G Ninja "$@" >&3 2>&1
 # shellcheck disable=SC2086 # a list of target names
 ninja -C "$build" ${SETUP_TARGETS:-} >&3 2>&1
