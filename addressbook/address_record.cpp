@@ -2,33 +2,16 @@
 
 #include <cstring>
 
-#include "platform/cp437.h"
 #include "platform/dosfs.h"
-
-const std::array<FieldInfo, kFieldCount> kFields = {{
-    {0, 63, "società"_cp},
-    {63, 30, "cognome"},
-    {93, 30, "nome"},
-    {123, 33, "via o piazza"},
-    {156, 5, "n."},
-    {161, 13, "C.A.P."},
-    {174, 51, "comune di residenza"},
-    {225, 5, "prov."},
-    {230, 18, "telefono casa"},
-    {248, 18, "telefono ufficio"},
-    {266, 18, "cellulare"},
-    {284, 18, "fax"},
-    {302, 41, "sito internet"},
-}};
 
 namespace {
 
 const char* fieldBytes(const AddressRecord& record, int field) {
-    return reinterpret_cast<const char*>(&record) + kFields[static_cast<std::size_t>(field)].offset;
+    return record.text.data() + kFields[static_cast<std::size_t>(field)].offset;
 }
 
 char* fieldBytes(AddressRecord& record, int field) {
-    return reinterpret_cast<char*>(&record) + kFields[static_cast<std::size_t>(field)].offset;
+    return record.text.data() + kFields[static_cast<std::size_t>(field)].offset;
 }
 
 }  // namespace

@@ -7,51 +7,93 @@
 #include <cstdint>
 #include <string_view>
 
-inline constexpr std::size_t kRecordSize = 347;
+#include "platform/cp437.h"
+
 inline constexpr int kFieldCount = 13;
-inline constexpr std::size_t kLinkOffset = 343;
 inline constexpr int kMaxRecords = 255;
 
 // The system's own name of the file; open it through hostPath.
 inline constexpr std::string_view kAddressFileName = "arkiv\\120asd12.rub";
 
+// The thirteen fields by name, in the record's order.
+namespace field {
+enum Field : int {
+    company,
+    surname,
+    firstName,
+    street,
+    streetNumber,
+    postCode,
+    town,
+    province,
+    phoneHome,
+    phoneOffice,
+    mobile,
+    fax,
+    website
+};
+}  // namespace field
+
 struct FieldInfo {
     std::size_t offset;  // in the record
-    std::size_t size;    // bytes, the zero byte included
+    std::size_t size;    // bytes: width characters, then the zero byte
     const char* label;   // CP437, as shown on the entry form
 };
 
-// Field order: company, surname, firstName, street, streetNumber, postCode, town,
-// province, phoneHome, phoneOffice, mobile, fax, website.
-extern const std::array<FieldInfo, kFieldCount> kFields;
+namespace detail {
 
-constexpr std::size_t fieldWidth(int field);  // characters (size - 1)
+struct FieldSpec {
+    std::size_t width;  // characters
+    const char* label;
+};
 
-// Every member is a byte array, so the layout has no padding and matches the file.
+// The one statement of the layout: widths in field order; offsets and sizes follow.
+inline constexpr std::array<FieldSpec, kFieldCount> kFieldSpecs = {{
+    {62, "società"_cp},
+    {29, "cognome"},
+    {29, "nome"},
+    {32, "via o piazza"},
+    {4, "n."},
+    {12, "C.A.P."},
+    {50, "comune di residenza"},
+    {4, "prov."},
+    {17, "telefono casa"},
+    {17, "telefono ufficio"},
+    {17, "cellulare"},
+    {17, "fax"},
+    {40, "sito internet"},
+}};
+
+constexpr std::array<FieldInfo, kFieldCount> layOut() {
+    std::array<FieldInfo, kFieldCount> out{};
+    std::size_t offset = 0;
+    for (std::size_t f = 0; f < out.size(); ++f) {
+        out[f] = {offset, kFieldSpecs[f].width + 1, kFieldSpecs[f].label};
+        offset += out[f].size;
+    }
+    return out;
+}
+
+}  // namespace detail
+
+inline constexpr std::array<FieldInfo, kFieldCount> kFields = detail::layOut();
+
+constexpr std::size_t fieldWidth(int field) {  // characters (size - 1)
+    return kFields[static_cast<std::size_t>(field)].size - 1;
+}
+
+// The text bytes, then a 4-byte link slot that no reader looks at.
+inline constexpr std::size_t kLinkOffset =
+    kFields[kFieldCount - 1].offset + kFields[kFieldCount - 1].size;
+inline constexpr std::size_t kRecordSize = kLinkOffset + 4;
+static_assert(kRecordSize == 347);
+
+// Byte arrays only, so the layout has no padding and matches the file.
 struct AddressRecord {
-    std::array<char, 63> company;
-    std::array<char, 30> surname;
-    std::array<char, 30> firstName;
-    std::array<char, 33> street;
-    std::array<char, 5> streetNumber;
-    std::array<char, 13> postCode;
-    std::array<char, 51> town;
-    std::array<char, 5> province;
-    std::array<char, 18> phoneHome;
-    std::array<char, 18> phoneOffice;
-    std::array<char, 18> mobile;
-    std::array<char, 18> fax;
-    std::array<char, 41> website;
-    std::array<uint8_t, 4> next;  // link slot: written as zeros, never read
+    std::array<char, kLinkOffset> text;  // the fields of kFields
+    std::array<uint8_t, 4> next;         // link slot: written as zeros, never read
 };
 static_assert(sizeof(AddressRecord) == kRecordSize);
-static_assert(offsetof(AddressRecord, surname) == 63);
-static_assert(offsetof(AddressRecord, street) == 123);
-static_assert(offsetof(AddressRecord, postCode) == 161);
-static_assert(offsetof(AddressRecord, town) == 174);
-static_assert(offsetof(AddressRecord, phoneHome) == 230);
-static_assert(offsetof(AddressRecord, website) == 302);
-static_assert(offsetof(AddressRecord, next) == kLinkOffset);
 
 // A record whose thirteen fields are all blanks, each followed by its zero byte.
 AddressRecord blankRecord();
@@ -75,9 +117,3 @@ int writeRecord(DosFile& file, const AddressRecord& record);
 
 // Writes zeros into the link slot (what this system stores in the file).
 void clearLink(AddressRecord& record);
-
-constexpr std::size_t fieldWidth(int field) {
-    constexpr std::array<std::size_t, kFieldCount> widths = {62, 29, 29, 32, 4,  12, 50,
-                                                             4,  17, 17, 17, 17, 40};
-    return widths[static_cast<std::size_t>(field)];
-}

@@ -4,7 +4,7 @@
 #include <memory>
 #include <utility>
 
-AddressBook addressBook;
+AddressBookState addressBookState;
 
 RecordBlock allocateRecord() {
     RecordBlock block;
@@ -17,9 +17,9 @@ RecordBlock allocateRecord() {
 
 int initBook() {
     freeBook();
-    addressBook.head = allocateRecord();
-    addressBook.tail = allocateRecord();
-    if (!addressBook.head.record || !addressBook.tail.record) {
+    addressBookState.book.head = allocateRecord();
+    addressBookState.book.tail = allocateRecord();
+    if (!addressBookState.book.head.record || !addressBookState.book.tail.record) {
         freeBook();
         return -1;
     }
@@ -27,28 +27,28 @@ int initBook() {
 }
 
 void freeBook() {
-    addressBook.records.clear();
-    addressBook.loaded.clear();
-    addressBook.head = {};
-    addressBook.tail = {};
-    addressBook.count = 0;
+    addressBookState.book.records.clear();
+    addressBookState.book.loaded.clear();
+    addressBookState.book.head = {};
+    addressBookState.book.tail = {};
+    addressBookState.book.count = 0;
 }
 
 AddressRecord& recordAt(int position) {
-    if (position <= 0) return *addressBook.head.record;
-    if (position > addressBook.count) return *addressBook.tail.record;
-    return *addressBook.records[static_cast<std::size_t>(position - 1)].record;
+    if (position <= 0) return *addressBookState.book.head.record;
+    if (position > addressBookState.book.count) return *addressBookState.book.tail.record;
+    return *addressBookState.book.records[static_cast<std::size_t>(position - 1)].record;
 }
 
 void insertFirst(RecordBlock block) {
-    addressBook.records.insert(addressBook.records.begin(), std::move(block));
-    ++addressBook.count;
+    addressBookState.book.records.insert(addressBookState.book.records.begin(), std::move(block));
+    ++addressBookState.book.count;
 }
 
 void removeRecord(int position) {
-    if (position < 1 || position > addressBook.count) return;
-    addressBook.records.erase(addressBook.records.begin() + (position - 1));
-    --addressBook.count;
+    if (position < 1 || position > addressBookState.book.count) return;
+    addressBookState.book.records.erase(addressBookState.book.records.begin() + (position - 1));
+    --addressBookState.book.count;
 }
 
 void exchangeRecords(int first, int second) {
@@ -62,15 +62,15 @@ void exchangeRecords(int first, int second) {
 }
 
 void sortBook() {
-    for (int i = 2; i <= addressBook.count; ++i)
+    for (int i = 2; i <= addressBookState.book.count; ++i)
         for (int j = i; j > 1 && compareRecords(recordAt(j - 1), recordAt(j)) > 0; --j)
             exchangeRecords(j, j - 1);
 }
 
 int positionOf(const AddressRecord& copy) {
-    for (int p = 1; p <= addressBook.count; ++p)
+    for (int p = 1; p <= addressBookState.book.count; ++p)
         if (compareRecords(recordAt(p), copy) == 0) return p;
-    return addressBook.count;
+    return addressBookState.book.count;
 }
 
 int addRecord(RecordBlock block) {

@@ -8,6 +8,7 @@
 #include "addressbook/address_record.h"
 #include "addressbook/record_order.h"
 #include "platform/buffer.h"
+#include "screen/click.h"
 
 // One record in its own block of memory, obtained when it is read or created.
 struct RecordBlock {
@@ -30,7 +31,16 @@ struct AddressBook {
     int32_t freeBytes = 0;
 };
 
-extern AddressBook addressBook;
+// Everything the address book keeps: the book of the visit, the entry on display, the
+// browse screen's focused button (kept from one visit to the next) and the entry form's
+// click edge. One instance, owned by the address book.
+struct AddressBookState {
+    AddressBook book;
+    int position = 1;
+    int focus = 0;  // 0 to 9
+    ClickDetector formMouse;
+};
+extern AddressBookState addressBookState;
 
 // The most records a load takes in, as the memory of the machine the book was made for
 // would: a file of more, or a device that never ends, is a book read only in part.

@@ -27,8 +27,8 @@ void startAttempt() {
 // 1 opened, 0 absent (an empty book), -1 failed. The file layer opens only a regular
 // file and never waits: a directory, pipe or device in the book's place is refused.
 int openForLoad(DosFile& file) {
-    addressBook.freeBytes = diskFreeBytes();
-    if (addressBook.freeBytes == -1 || errorState.hardError) return -1;
+    addressBookState.book.freeBytes = diskFreeBytes();
+    if (addressBookState.book.freeBytes == -1 || errorState.hardError) return -1;
     if (file.open(kAddressFileName, FileMode::readBinary) == 0) return 1;
     errorState.errorNumber = static_cast<int16_t>(lastDosError());
     if (errorState.errorNumber == kDosFileNotFound && !errorState.hardError) {
@@ -49,28 +49,28 @@ LoadEnd readRecords(DosFile& file) {
             AddressRecord more;
             int got = readRecord(file, more);
             if (got < 0) return LoadEnd::readFailed;
-            if (got > 0) addressBook.partial = true;
+            if (got > 0) addressBookState.book.partial = true;
             return got > 0 ? LoadEnd::outOfMemory : LoadEnd::whole;
         }
         RecordBlock block = allocateRecord();
         if (!block.record) {
             int64_t size = file.size();
             if (size < 0 || size / static_cast<int64_t>(kRecordSize) > loaded)
-                addressBook.partial = true;
+                addressBookState.book.partial = true;
             return LoadEnd::outOfMemory;
         }
         int got = readRecord(file, *block.record);
         if (got < 0) return LoadEnd::readFailed;
         if (got == 0) return LoadEnd::whole;
-        addressBook.loaded.push_back(*block.record);
+        addressBookState.book.loaded.push_back(*block.record);
         insertFirst(std::move(block));
         ++loaded;
     }
 }
 
 void emptyBook() {
-    while (addressBook.count > 0) removeRecord(1);
-    addressBook.loaded.clear();
+    while (addressBookState.book.count > 0) removeRecord(1);
+    addressBookState.book.loaded.clear();
 }
 
 // One attempt: 0 saved, -1 failed with ErrorState telling why. Once the new book is in
@@ -83,7 +83,7 @@ int trySaveBook(const std::vector<AddressRecord>& final, BookSaveResult& result)
         if (syncBookDirectory() == 0) return 0;
         dosError = lastDosError();
     } else {
-        result = saveVisitChanges(addressBook.loaded, final);
+        result = saveVisitChanges(addressBookState.book.loaded, final);
         if (result.status == 0) return 0;
         dosError = result.dosError;
     }
@@ -95,8 +95,8 @@ int trySaveBook(const std::vector<AddressRecord>& final, BookSaveResult& result)
 }  // namespace
 
 void loadBook() {
-    addressBook.modified = false;
-    addressBook.partial = false;
+    addressBookState.book.modified = false;
+    addressBookState.book.partial = false;
     emptyBook();
     DosFile file;
     DirLock lock;
@@ -108,7 +108,7 @@ void loadBook() {
             lock.unlock();
             if (opened == 0) return;
             if (askRetry()) continue;
-            addressBook.partial = true;
+            addressBookState.book.partial = true;
             return;
         }
         const LoadEnd end = readRecords(file);
@@ -125,7 +125,7 @@ void loadBook() {
             emptyBook();
             continue;
         }
-        addressBook.partial = true;
+        addressBookState.book.partial = true;
         break;
     }
     sortBook();
@@ -133,8 +133,8 @@ void loadBook() {
 
 void saveBook() {
     std::vector<AddressRecord> final;
-    final.reserve(static_cast<std::size_t>(addressBook.count));
-    for (int p = 1; p <= addressBook.count; ++p) final.push_back(recordAt(p));
+    final.reserve(static_cast<std::size_t>(addressBookState.book.count));
+    for (int p = 1; p <= addressBookState.book.count; ++p) final.push_back(recordAt(p));
     BookSaveResult result;
     while (trySaveBook(final, result) != 0)
         if (!askRetry()) return;

@@ -7,17 +7,18 @@
 
 #include "addressbook/address_book.h"
 #include "addressbook/book.h"
+#include "addressbook/book_button.h"
 #include "addressbook/entry_form.h"
-#include "addressbook/face_button.h"
-#include "addressbook/screen_save.h"
 #include "addressbook/search.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "screen/dialogs.h"
 #include "screen/draw.h"
+#include "screen/frame.h"
 #include "screen/input.h"
-
-int browseFocus = 0;
+#include "screen/pc_colour.h"
+#include "screen/pointer_guard.h"
+#include "screen/screen_save.h"
 
 const char* const kPartialBookLines[3] = {"Attenzione!",
                                           "rubrica letta solo in parte:", "modifiche non salvate."};
@@ -67,60 +68,64 @@ const std::array<Label, 12> kLabels = {{
     {"sito internet", 3, 15},
 }};
 
-constexpr std::array<FaceButton, 10> kButtons = {{
-    {"  Succes  ", 7, 21, key::right, 9},
-    {"  Preced  ", 21, 21, key::left, 23},
-    {" Aggiungi ", 35, 21, key::f2, 36},
-    {" Cancella ", 49, 21, key::del, 50},
-    {" Modifica ", 63, 21, key::f4, 65},
-    {"  Primo   ", 7, 23, key::up, 9},
-    {"  Ultimo  ", 21, 23, key::down, 23},
-    {"  Cerca   ", 35, 23, key::f3, 37},
-    {"          ", 49, 23, 0, 51, false},
-    {"   Esci   ", 63, 23, key::esc, 66},
+constexpr std::array<BookButton, 10> kButtons = {{
+    bookButton("  Succes  ", 7, 21, key::right, 9),
+    bookButton("  Preced  ", 21, 21, key::left, 23),
+    bookButton(" Aggiungi ", 35, 21, key::f2, 36),
+    bookButton(" Cancella ", 49, 21, key::del, 50),
+    bookButton(" Modifica ", 63, 21, key::f4, 65),
+    bookButton("  Primo   ", 7, 23, key::up, 9),
+    bookButton("  Ultimo  ", 21, 23, key::down, 23),
+    bookButton("  Cerca   ", 35, 23, key::f3, 37),
+    bookButton("          ", 49, 23, 0, 51, false),  // takes the focus, gives nothing
+    bookButton("   Esci   ", 63, 23, key::esc, 66),
 }};
+
+// The rule under the title meets the frame's sides.
+constexpr char kTeeRight = "╠"_cp[0];
+constexpr char kTeeLeft = "╣"_cp[0];
 
 // Counter cells up to the frame; blanks after the text so a shorter one leaves nothing.
 constexpr int kCounterColumn = 70;
 constexpr int kCounterWidth = 9;
 
-int currentPosition = 1;
+int& currentPosition = addressBookState.position;
 
 void attention(const char* line) {
     showMessage("Attenzione!", line, "");
 }
 
 void commandAdd() {
-    if (addressBook.count >= kMaxRecords) {
+    if (addressBookState.book.count >= kMaxRecords) {
         showMessage("Attenzione!", "non é possibile gestire"_cp, "più di 255 record."_cp);
         return;
     }
     int added = editRecord(0);
     if (added > 0) {
-        addressBook.modified = true;
+        addressBookState.book.modified = true;
         currentPosition = added;
         showRecord(currentPosition);
     }
 }
 
 void commandModify() {
-    if (addressBook.count == 0) return;
-    if (editRecord(currentPosition) > 0) addressBook.modified = true;
+    if (addressBookState.book.count == 0) return;
+    if (editRecord(currentPosition) > 0) addressBookState.book.modified = true;
     showRecord(currentPosition);
 }
 
 void commandDelete() {
-    if (addressBook.count == 0) return;
+    if (addressBookState.book.count == 0) return;
     // Only a shown and answered SI deletes: a question that could not open keeps the entry.
     if (askConfirm("Conferma", "Vuoi veramente cancellare il", "record?") != Answer::yes) return;
-    addressBook.modified = true;
+    addressBookState.book.modified = true;
     removeRecord(currentPosition);
     currentPosition = std::max(1, currentPosition - 1);
     showRecord(currentPosition);
 }
 
 void commandSearch() {
-    if (addressBook.count == 0) return;
+    if (addressBookState.book.count == 0) return;
     int found = searchBook();
     if (found > 0) {
         currentPosition = found;
@@ -132,9 +137,9 @@ void commandSearch() {
 bool carryOut(KeyCode command) {
     switch (command) {
         case key::right:
-            if (++currentPosition > addressBook.count) {
+            if (++currentPosition > addressBookState.book.count) {
                 attention("questo è l'ultimo record..."_cp);
-                currentPosition = addressBook.count;
+                currentPosition = addressBookState.book.count;
             }
             showRecord(currentPosition);
             break;
@@ -154,10 +159,10 @@ bool carryOut(KeyCode command) {
             }
             break;
         case key::down:
-            if (currentPosition == addressBook.count) {
+            if (currentPosition == addressBookState.book.count) {
                 attention("questo è già l'ultimo record..."_cp);
             } else {
-                currentPosition = addressBook.count;
+                currentPosition = addressBookState.book.count;
                 showRecord(currentPosition);
             }
             break;
@@ -174,11 +179,11 @@ bool carryOut(KeyCode command) {
             commandSearch();
             break;
         case key::tab:
-            browseFocus = (browseFocus + 1) % 10;
+            addressBookState.focus = (addressBookState.focus + 1) % 10;
             drawFocusRing();
             break;
         case key::shiftTab:
-            browseFocus = (browseFocus + 9) % 10;
+            addressBookState.focus = (addressBookState.focus + 9) % 10;
             drawFocusRing();
             break;
         case key::esc:
@@ -189,32 +194,26 @@ bool carryOut(KeyCode command) {
     return true;
 }
 
-const FaceButton* buttonAt(int column, int row) {
-    for (const auto& b : kButtons)
-        if (onFace(b, column, row)) return &b;
-    return nullptr;
-}
-
-void leave(SavedScreen& saved) {
-    if (addressBook.modified) {
-        if (addressBook.partial)
+void leave(ScreenSave& saved) {
+    if (addressBookState.book.modified) {
+        if (addressBookState.book.partial)
             showMessage(kPartialBookLines[0], kPartialBookLines[1], kPartialBookLines[2]);
         else
             saveBook();
     }
     freeBook();
-    giveScreenBack(saved);
+    saved.restore();
+    flushKeys();
 }
 
 }  // namespace
 
 void printBrowseForm() {
     std::array<std::string, 17> rows;
-    const std::string rule(76, '\xCD');
-    for (auto& r : rows) r = " \xBA" + std::string(76, ' ') + "\xBA";
-    rows[0] = " \xC9" + rule + "\xBB";
-    rows[2] = " \xCC" + rule + "\xB9";
-    rows[16] = " \xC8" + rule + "\xBC";
+    for (auto& r : rows) r = " " + frameSide(kDoubleFrame, 76);
+    rows[0] = " " + frameTop(kDoubleFrame, 76);
+    rows[2] = " " + std::string(1, kTeeRight) + std::string(76, glyph::doubleHorizontal) + kTeeLeft;
+    rows[16] = " " + frameBottom(kDoubleFrame, 76);
     rows[1].replace(23, 35, "R U B R I C A   T E L E F O N I C A");
     for (const auto& l : kLabels) {
         std::string_view t(l.text);
@@ -228,32 +227,35 @@ void printBrowseForm() {
 }
 
 void showRecord(int position) {
-    mouseHide();
-    if (addressBook.count > 0) {
+    PointerHidden hidden;
+    if (addressBookState.book.count > 0) {
         const AddressRecord& record = recordAt(position);
         for (int f = 0; f < kFieldCount; ++f) {
             std::string value(fieldText(record, f).substr(0, fieldWidth(f)));
             value.resize(fieldWidth(f), ' ');
-            putStringAt(kValueCells[f].column, kValueCells[f].row, value, 15, 1);
+            putStringAt(kValueCells[f].column, kValueCells[f].row, value, bookColour::value,
+                        bookColour::surface);
         }
         char counter[16];
-        int n = std::snprintf(counter, sizeof counter, "%d/%d", position, addressBook.count);
-        putStringAt(kCounterColumn, 4, std::string_view(counter, static_cast<std::size_t>(n)), 15,
-                    1);
+        int n =
+            std::snprintf(counter, sizeof counter, "%d/%d", position, addressBookState.book.count);
+        putStringAt(kCounterColumn, 4, std::string_view(counter, static_cast<std::size_t>(n)),
+                    bookColour::value, bookColour::surface);
         if (n < kCounterWidth)
             putStringAt(kCounterColumn + n, 4,
-                        std::string(static_cast<std::size_t>(kCounterWidth - n), ' '), 7, 1);
+                        std::string(static_cast<std::size_t>(kCounterWidth - n), ' '),
+                        bookColour::text, bookColour::surface);
     } else {
         int column = cursorColumn(), row = cursorRow();
         printBrowseForm();
         gotoXY(column, row);
-        for (const auto& cell : kValueCells) putStringAt(cell.column, cell.row, " ???", 15, 1);
+        for (const auto& cell : kValueCells)
+            putStringAt(cell.column, cell.row, " ???", bookColour::value, bookColour::surface);
     }
-    mouseShow();
 }
 
 void drawFocusRing() {
-    drawFocusMarks(kButtons.data(), 10, browseFocus);
+    drawFocusRing(kButtons, addressBookState.focus);
 }
 
 int runBrowseScreen() {
@@ -261,17 +263,19 @@ int runBrowseScreen() {
         showMessage("Errore", "memoria insufficiente...", "");
         return -1;
     }
-    SavedScreen saved;
-    if (reserveScreenSave(saved) != 0) {
+    ScreenSave saved;
+    if (!saved) {
         freeBook();
         showMessage("Errore", "memoria insufficiente...", "");
         return -1;
     }
-    takeScreen(saved);
+    setTextColor(bookColour::text);
+    setTextBackground(bookColour::surface);
+    clearScreen();
     printBrowseForm();
-    putStringAt(1, 25, "F1= Help", 7, 1);
+    putStringAt(1, 25, "F1= Help", bookColour::text, bookColour::surface);
     mouseShow();
-    for (const auto& b : kButtons) drawFace(b);
+    drawFaces(kButtons);
     loadBook();
     currentPosition = 1;
     showRecord(1);
@@ -283,7 +287,7 @@ int runBrowseScreen() {
         int column = 0, row = 0;
         KeyCode command = 0;
         if (mouse.poll(column, row)) {
-            if (const FaceButton* b = buttonAt(column, row)) {
+            if (const BookButton* b = buttonAt(kButtons, column, row)) {
                 if (pressWithMouse(*b)) command = b->command;
                 mouse.previous = 0;
                 drawFocusRing();
@@ -292,7 +296,7 @@ int runBrowseScreen() {
             if (!keyPressed()) continue;
             command = readKey();
             if (command == key::enter) {
-                const FaceButton& b = kButtons[static_cast<std::size_t>(browseFocus)];
+                const BookButton& b = kButtons[static_cast<std::size_t>(addressBookState.focus)];
                 pressWithKey(b);
                 command = b.command;
                 drawFocusRing();

@@ -5,66 +5,75 @@
 #include <utility>
 
 #include "addressbook/book.h"
-#include "addressbook/face_button.h"
-#include "addressbook/screen_save.h"
+#include "addressbook/book_button.h"
 #include "errors/disk_space.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "screen/dialogs.h"
 #include "screen/draw.h"
+#include "screen/frame.h"
+#include "screen/glyphs.h"
 #include "screen/input.h"
+#include "screen/pointer_guard.h"
+#include "screen/screen_save.h"
 
 namespace {
 
+// Where each field's label and box stand; the labels are the record's own.
 struct FieldBox {
-    const char* label;
     int labelColumn;
     int labelRow;
     int left;  // box columns
     int right;
 };
 
-const std::array<FieldBox, kFieldCount> kBoxes = {{
-    {"società"_cp, 6, 1, 6, 70},
-    {"cognome", 6, 5, 6, 37},
-    {"nome", 39, 5, 39, 70},
-    {"via o piazza", 6, 9, 6, 40},
-    {"n.", 45, 9, 45, 51},
-    {"C.A.P.", 56, 9, 56, 70},
-    {"comune di residenza", 6, 13, 6, 59},
-    {"prov.", 64, 13, 64, 70},
-    {"telefono casa", 6, 17, 6, 25},
-    {"telefono ufficio", 28, 17, 28, 47},
-    {"cellulare", 51, 17, 51, 70},
-    {"fax", 6, 21, 6, 25},
-    {"sito internet", 28, 21, 28, 70},
+constexpr std::array<FieldBox, kFieldCount> kBoxes = {{
+    {6, 1, 6, 70},
+    {6, 5, 6, 37},
+    {39, 5, 39, 70},
+    {6, 9, 6, 40},
+    {45, 9, 45, 51},
+    {56, 9, 56, 70},
+    {6, 13, 6, 59},
+    {64, 13, 64, 70},
+    {6, 17, 6, 25},
+    {28, 17, 28, 47},
+    {51, 17, 51, 70},
+    {6, 21, 6, 25},
+    {28, 21, 28, 70},
 }};
 
+// A field's item: its first edit cell, as many cells as the field has characters.
+constexpr FormItem fieldItem(int x, int y, int field) {
+    return {x, y, static_cast<int>(fieldWidth(field))};
+}
+
 constexpr std::array<FormItem, kFormItems> kItems = {{
-    {7, 3, 62},
-    {7, 7, 29},
-    {40, 7, 29},
-    {7, 11, 32},
-    {46, 11, 4},
-    {57, 11, 12},
-    {7, 15, 50},
-    {65, 15, 4},
-    {7, 19, 17},
-    {29, 19, 17},
-    {52, 19, 17},
-    {7, 23, 17},
-    {29, 23, 40},
+    fieldItem(7, 3, field::company),
+    fieldItem(7, 7, field::surname),
+    fieldItem(40, 7, field::firstName),
+    fieldItem(7, 11, field::street),
+    fieldItem(46, 11, field::streetNumber),
+    fieldItem(57, 11, field::postCode),
+    fieldItem(7, 15, field::town),
+    fieldItem(65, 15, field::province),
+    fieldItem(7, 19, field::phoneHome),
+    fieldItem(29, 19, field::phoneOffice),
+    fieldItem(52, 19, field::mobile),
+    fieldItem(7, 23, field::fax),
+    fieldItem(29, 23, field::website),
     {75, 20, 0},
     {73, 23, 0},
 }};
 
-constexpr std::array<FaceButton, 2> kFormButtons = {{
-    {"   OK   ", 72, 20, 0, 75},
-    {" CANCEL ", 72, 23, 0, 73},
+constexpr std::array<BookButton, 2> kFormButtons = {{
+    bookButton("   OK   ", 72, 20, 0, 75),
+    bookButton(" CANCEL ", 72, 23, 0, 73),
 }};
 
-// The previous mouse state across the items of one form, so a held button clicks once.
-ClickDetector gMouse;
+ClickDetector& formMouse() {
+    return addressBookState.formMouse;
+}
 
 // Writes bytes over cells, each cell keeping its colours (any byte shows as its glyph).
 void writeKeepingColours(int column, int row, std::string_view text) {
@@ -82,41 +91,44 @@ std::string cellsText(int from, int to, int row) {
 }
 
 void redrawFormButtons() {
-    for (const auto& b : kFormButtons) drawFace(b);
+    drawFaces(kFormButtons);
 }
 
 void drawButtonMarks(int item) {
-    drawFocusMarks(kFormButtons.data(), 2, item - kOkItem);
+    drawFocusRing(kFormButtons, item - kOkItem);
 }
 
-// The press of OK or CANCEL by the mouse: 3 or -1 when it counted, 0 otherwise.
-int pressFormButton(int item) {
+FieldEnd buttonResult(int item) {
+    return item == kOkItem ? FieldEnd::confirm : FieldEnd::cancel;
+}
+
+// The press of OK or CANCEL by the mouse: false when it did not count.
+bool pressFormButton(int item) {
     bool counted = pressWithMouse(kFormButtons[static_cast<std::size_t>(item - kOkItem)]);
-    gMouse.previous = 0;
-    if (!counted) return 0;
-    return item == kOkItem ? 3 : -1;
+    formMouse().previous = 0;
+    return counted;
 }
 
-int editText(int x, int y, int length, int* clickedItem) {
+FieldEnd editText(int x, int y, int length, int* clickedItem) {
     int cursor = x;
     const int last = x + length - 1;
     gotoXY(cursor, y);
     for (;;) {
         int column = 0, row = 0;
-        if (gMouse.poll(column, row)) {
+        if (formMouse().poll(column, row)) {
             int item = formItemAt(column, row);
             if (item == kOkItem || item == kCancelItem) {
-                if (int r = pressFormButton(item)) return r;
+                if (pressFormButton(item)) return buttonResult(item);
                 gotoXY(cursor, y);
             } else if (item >= 0) {
                 if (clickedItem) *clickedItem = item;
-                return 2;
+                return FieldEnd::clicked;
             }
             continue;
         }
         if (!keyPressed()) continue;
         KeyCode k = readKey();
-        mouseHide();
+        PointerHidden hidden;
         if (k >= 32 && k <= 255) {
             if (cursor <= last && charAt(last, y) == ' ') {
                 std::string moved = cellsText(cursor, last - 1, y);
@@ -137,38 +149,33 @@ int editText(int x, int y, int length, int* clickedItem) {
         } else if (k == key::right) {
             if (cursor <= last) ++cursor;
         } else if (k == key::enter || k == key::tab) {
-            mouseShow();
             flushKeys();
-            return 0;
+            return FieldEnd::next;
         } else if (k == key::shiftTab) {
-            mouseShow();
-            return key::shiftTab;
+            return FieldEnd::previous;
         } else if (k == key::f1) {
-            mouseShow();
-            return 3;
+            return FieldEnd::confirm;
         } else if (k == key::esc) {
-            mouseShow();
-            return -1;
+            return FieldEnd::cancel;
         }
         gotoXY(cursor, y);
-        mouseShow();
     }
 }
 
-int editButton(int item, int* clickedItem) {
-    const FaceButton& self = kFormButtons[static_cast<std::size_t>(item - kOkItem)];
+FieldEnd editButton(int item, int* clickedItem) {
+    const BookButton& self = kFormButtons[static_cast<std::size_t>(item - kOkItem)];
     drawButtonMarks(item);
     for (;;) {
         int column = 0, row = 0;
-        if (gMouse.poll(column, row)) {
+        if (formMouse().poll(column, row)) {
             int hit = formItemAt(column, row);
             if (hit == kOkItem || hit == kCancelItem) {
-                if (int r = pressFormButton(hit)) return r;
+                if (pressFormButton(hit)) return buttonResult(hit);
                 drawButtonMarks(item);
             } else if (hit >= 0) {
                 redrawFormButtons();
                 if (clickedItem) *clickedItem = hit;
-                return 2;
+                return FieldEnd::clicked;
             }
             continue;
         }
@@ -176,29 +183,28 @@ int editButton(int item, int* clickedItem) {
         KeyCode k = readKey();
         if (k == key::enter) {
             pressWithKey(self);
-            return item == kOkItem ? 3 : -1;
+            return buttonResult(item);
         }
         if (k == key::tab) {
             redrawFormButtons();
             flushKeys();
-            return 0;
+            return FieldEnd::next;
         }
         if (k == key::shiftTab) {
             redrawFormButtons();
-            return key::shiftTab;
+            return FieldEnd::previous;
         }
     }
 }
 
 // Each field as stored, blank-padded and cut to its width, in 7 on 1.
 void writeIntoForm(const AddressRecord& record) {
-    mouseHide();
+    PointerHidden hidden;
     for (int f = 0; f < kFieldCount; ++f) {
         std::string value(fieldText(record, f).substr(0, fieldWidth(f)));
         value.resize(fieldWidth(f), ' ');
-        putStringAt(kItems[f].x, kItems[f].y, value, 7, 1);
+        putStringAt(kItems[f].x, kItems[f].y, value, bookColour::text, bookColour::surface);
     }
-    mouseShow();
 }
 
 }  // namespace
@@ -224,15 +230,14 @@ void printEntryForm() {
         const FieldBox& b = kBoxes[f];
         const std::size_t l = static_cast<std::size_t>(b.left - 1);
         const std::size_t r = static_cast<std::size_t>(b.right - 1);
+        const int inside = b.right - b.left - 1;
         const int y = kItems[f].y;
-        std::string& top = rows[static_cast<std::size_t>(y - 2)];
+        rows[static_cast<std::size_t>(y - 2)].replace(l, r - l + 1, frameTop(kSingleFrame, inside));
+        rows[static_cast<std::size_t>(y)].replace(l, r - l + 1, frameBottom(kSingleFrame, inside));
         std::string& mid = rows[static_cast<std::size_t>(y - 1)];
-        std::string& bottom = rows[static_cast<std::size_t>(y)];
-        top.replace(l, r - l + 1, "\xDA" + std::string(r - l - 1, '\xC4') + "\xBF");
-        bottom.replace(l, r - l + 1, "\xC0" + std::string(r - l - 1, '\xC4') + "\xD9");
-        mid[l] = '\xB3';
-        mid[r] = '\xB3';
-        std::string_view label(b.label);
+        mid[l] = glyph::singleVertical;
+        mid[r] = glyph::singleVertical;
+        std::string_view label(kFields[static_cast<std::size_t>(f)].label);
         rows[static_cast<std::size_t>(b.labelRow - 1)].replace(
             static_cast<std::size_t>(b.labelColumn - 1), label.size(), label);
     }
@@ -249,26 +254,33 @@ void drawFormButtons() {
     redrawFormButtons();
 }
 
-int editField(int x, int y, int length, int* clickedItem) {
+FieldEnd editField(int x, int y, int length, int* clickedItem) {
     if (length > 0) return editText(x, y, length, clickedItem);
     int item = (x == kItems[kOkItem].x && y == kItems[kOkItem].y) ? kOkItem : kCancelItem;
     return editButton(item, clickedItem);
 }
 
-int runFormItems() {
-    gMouse.previous = 0;
+FieldEnd runFormItems() {
+    formMouse().previous = 0;
     int item = 0;
     for (;;) {
         int clicked = -1;
         const FormItem& it = kItems[static_cast<std::size_t>(item)];
-        int r = editField(it.x, it.y, it.length, &clicked);
-        if (r == 3 || r == -1) return r;
-        if (r == 0)
-            item = (item + 1) % kFormItems;
-        else if (r == key::shiftTab)
-            item = (item + kFormItems - 1) % kFormItems;
-        else if (r == 2 && clicked >= 0)
-            item = clicked;
+        switch (editField(it.x, it.y, it.length, &clicked)) {
+            case FieldEnd::confirm:
+                return FieldEnd::confirm;
+            case FieldEnd::cancel:
+                return FieldEnd::cancel;
+            case FieldEnd::next:
+                item = (item + 1) % kFormItems;
+                break;
+            case FieldEnd::previous:
+                item = (item + kFormItems - 1) % kFormItems;
+                break;
+            case FieldEnd::clicked:
+                if (clicked >= 0) item = clicked;
+                break;
+        }
     }
 }
 
@@ -280,17 +292,19 @@ void readForm(AddressRecord& record) {
 }
 
 int editRecord(int position) {
-    addressBook.freeBytes -= static_cast<int32_t>(kRecordSize);
-    if (addressBook.freeBytes < kMinimumFreeBytes) {
+    addressBookState.book.freeBytes -= static_cast<int32_t>(kRecordSize);
+    if (addressBookState.book.freeBytes < kMinimumFreeBytes) {
         showMessage("Errore", "Non c'è sufficiente spazio nel"_cp, "disco...");
         return -1;
     }
-    SavedScreen saved;
-    if (reserveScreenSave(saved) != 0) {
+    ScreenSave saved;
+    if (!saved) {
         showMessage("Errore", "memoria insufficiente...", "");
         return -1;
     }
-    takeScreen(saved);
+    setTextColor(bookColour::text);
+    setTextBackground(bookColour::surface);
+    clearScreen();
     printEntryForm();
     RecordBlock fresh;
     if (position > 0)
@@ -300,7 +314,7 @@ int editRecord(int position) {
     mouseShow();
     drawFormButtons();
     int result = 0;
-    if (runFormItems() == 3) {
+    if (runFormItems() == FieldEnd::confirm) {
         if (position > 0) {
             readForm(recordAt(position));
             result = 1;
@@ -309,6 +323,7 @@ int editRecord(int position) {
             result = addRecord(std::move(fresh));
         }
     }
-    giveScreenBack(saved);
+    saved.restore();
+    flushKeys();
     return result;
 }

@@ -18,13 +18,19 @@ const FormItem& formItem(int item);
 // position 0 adds: the new entry's position, 0 when nothing was added, -1 when the form
 // did not open. A position >= 1 modifies it in place: 1 confirmed, 0 cancelled, -1.
 int editRecord(int position);
-// 0 next item, 1015 previous, 2 a click on a field (its item in clickedItem), 3 confirm,
-// -1 cancel.
-int editField(int x, int y, int length, int* clickedItem = nullptr);
+// What ended the work on one item of the form.
+enum class FieldEnd : int {
+    cancel = -1,     // Esc in a field, CANCEL
+    next = 0,        // Enter, Tab
+    clicked = 2,     // a click on a field: which one is in clickedItem
+    confirm = 3,     // F1, OK
+    previous = 1015  // Shift-Tab
+};
+FieldEnd editField(int x, int y, int length, int* clickedItem = nullptr);
 int formItemAt(int column, int row);  // the item under the cell, or -1
 
 // Pieces shared with the search.
 void printEntryForm();  // labels and boxes, from column 1, row 1, in the current colours
 void drawFormButtons();
-int runFormItems();  // from item 0 until the form is confirmed (3) or cancelled (-1)
+FieldEnd runFormItems();               // from item 0 until the form is confirmed or cancelled
 void readForm(AddressRecord& record);  // the 13 fields from their edit cells, full length

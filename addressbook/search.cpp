@@ -8,15 +8,16 @@
 #include <utility>
 
 #include "addressbook/book.h"
+#include "addressbook/book_button.h"
 #include "addressbook/browse_screen.h"
 #include "addressbook/entry_form.h"
-#include "addressbook/face_button.h"
-#include "addressbook/screen_save.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "screen/dialogs.h"
 #include "screen/draw.h"
 #include "screen/input.h"
+#include "screen/pointer_guard.h"
+#include "screen/screen_save.h"
 
 namespace {
 
@@ -49,42 +50,47 @@ void collectMatches(const AddressRecord& pattern, MatchList& list) {
     }
 }
 
-constexpr std::array<FaceButton, 3> kSearchButtons = {{
-    {" Precedente ", 19, 21, key::left, 20},
-    {"    Fine    ", 35, 21, key::esc, 39},
-    {" Successivo ", 51, 21, key::right, 52},
+constexpr std::array<BookButton, 3> kSearchButtons = {{
+    bookButton(" Precedente ", 19, 21, key::left, 20),
+    bookButton("    Fine    ", 35, 21, key::esc, 39),
+    bookButton(" Successivo ", 51, 21, key::right, 52),
 }};
 
 void showMatch(const MatchList& matches, int m) {
     showRecord(matchPosition(matches, m));
     char counter[16];
     int n = std::snprintf(counter, sizeof counter, "  %-3d ", m);
-    mouseHide();
-    putStringAt(70, 4, std::string_view(counter, static_cast<std::size_t>(n)), 15, 1);
+    PointerHidden hidden;
+    putStringAt(70, 4, std::string_view(counter, static_cast<std::size_t>(n)), bookColour::value,
+                bookColour::surface);
     // Up to the frame, so no digit of a longer position counter ("110/120") stays.
-    if (n < 9) putStringAt(70 + n, 4, std::string(static_cast<std::size_t>(9 - n), ' '), 7, 1);
-    mouseShow();
+    if (n < 9)
+        putStringAt(70 + n, 4, std::string(static_cast<std::size_t>(9 - n), ' '), bookColour::text,
+                    bookColour::surface);
 }
 
 void drawRing(int focus) {
-    drawFocusMarks(kSearchButtons.data(), 3, focus - 1);
+    drawFocusRing(kSearchButtons, focus - 1);
 }
 
 int runSearchMode(const MatchList& matches) {
     const int total = matchCount(matches);
-    mouseHide();
-    setTextColor(7);
-    setTextBackground(1);
-    clearScreen();
-    printBrowseForm();
+    {
+        PointerHidden hidden;
+        setTextColor(bookColour::text);
+        setTextBackground(bookColour::surface);
+        clearScreen();
+        printBrowseForm();
+    }
     int m = 1;
     showMatch(matches, m);
-    mouseHide();
-    putStringAt(2, 19, "Modalità ricerca"_cp, 7, 1);
-    gotoXY(2, 25);
-    plainPrint("corrispondenze trovate: %d", total);
-    mouseShow();
-    for (const auto& b : kSearchButtons) drawFace(b);
+    {
+        PointerHidden hidden;
+        putStringAt(2, 19, "Modalità ricerca"_cp, bookColour::text, bookColour::surface);
+        gotoXY(2, 25);
+        plainPrint("corrispondenze trovate: %d", total);
+    }
+    drawFaces(kSearchButtons);
     int focus = 1;
     drawRing(focus);
 
@@ -93,9 +99,8 @@ int runSearchMode(const MatchList& matches) {
         int column = 0, row = 0;
         KeyCode command = 0;
         if (mouse.poll(column, row)) {
-            for (const auto& b : kSearchButtons) {
-                if (!onFace(b, column, row)) continue;
-                if (pressWithMouse(b)) command = b.command;
+            if (const BookButton* b = buttonAt(kSearchButtons, column, row)) {
+                if (pressWithMouse(*b)) command = b->command;
                 mouse.previous = 0;
                 drawRing(focus);
             }
@@ -103,7 +108,7 @@ int runSearchMode(const MatchList& matches) {
             if (!keyPressed()) continue;
             command = readKey();
             if (command == key::enter) {
-                const FaceButton& b = kSearchButtons[static_cast<std::size_t>(focus - 1)];
+                const BookButton& b = kSearchButtons[static_cast<std::size_t>(focus - 1)];
                 pressWithKey(b);
                 command = b.command;
                 drawRing(focus);
@@ -148,7 +153,7 @@ bool isBlank(std::string_view text) {
 
 std::vector<int> findMatches(const AddressRecord& pattern) {
     std::vector<int> matches;
-    for (int p = 1; p <= addressBook.count; ++p) {
+    for (int p = 1; p <= addressBookState.book.count; ++p) {
         const AddressRecord& entry = recordAt(p);
         bool agrees = true;
         for (int f = 0; f < kFieldCount && agrees; ++f)
@@ -162,17 +167,19 @@ int searchBook() {
     MatchList matches;
     matches.ends = obtainBuffer(2 * kMatchNodeSize);
     if (!matches.ends) return -1;
-    SavedScreen saved;
-    if (reserveScreenSave(saved) != 0) {
+    ScreenSave saved;
+    if (!saved) {
         showMessage("Errore", "memoria insufficiente...", "");
         return -1;
     }
-    takeScreen(saved);
+    setTextColor(bookColour::text);
+    setTextBackground(bookColour::surface);
+    clearScreen();
     printEntryForm();
     mouseShow();
     drawFormButtons();
     int result = -1;
-    if (runFormItems() == 3) {
+    if (runFormItems() == FieldEnd::confirm) {
         RecordBlock pattern = allocateRecord();
         if (pattern.record) {
             readForm(*pattern.record);
@@ -186,6 +193,7 @@ int searchBook() {
         }
     }
     flushKeys();
-    giveScreenBack(saved);
+    saved.restore();
+    flushKeys();
     return result;
 }

@@ -79,7 +79,7 @@ void BM_AddressBook_LoadSortSave(benchmark::State& state) {
         }
         loadBook();
         sortBook();
-        int loaded = addressBook.count;
+        int loaded = addressBookState.book.count;
         saveBook();
         freeBook();
         if (loaded != bench::kBookEntries ||
@@ -101,7 +101,7 @@ void BM_AddressBook_Load(benchmark::State& state) {
             break;
         }
         loadBook();
-        if (addressBook.count != bench::kBookEntries) {
+        if (addressBookState.book.count != bench::kBookEntries) {
             state.SkipWithError("the book did not come in whole");
             break;
         }
@@ -119,7 +119,7 @@ void BM_AddressBook_Sort(benchmark::State& state) {
         state.PauseTiming();
         initBook();
         loadBook();  // sorts; undone below so that the timed sort starts from the load order
-        for (int i = 1, j = addressBook.count; i < j; ++i, --j)
+        for (int i = 1, j = addressBookState.book.count; i < j; ++i, --j)
             if (state.range(0) == 1) exchangeRecords(i, j);
         state.ResumeTiming();
         sortBook();

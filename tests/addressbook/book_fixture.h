@@ -17,21 +17,8 @@
 #include "platform/dosfs.h"
 #include "tests/support/screen_test.h"
 
-enum Field {
-    company,
-    surname,
-    firstName,
-    street,
-    streetNumber,
-    postCode,
-    town,
-    province,
-    phoneHome,
-    phoneOffice,
-    mobile,
-    fax,
-    website
-};
+// The tests name the fields bare.
+using namespace field;
 
 inline AddressRecord entry(std::initializer_list<std::pair<int, std::string>> fields) {
     AddressRecord r = blankRecord();
@@ -91,7 +78,8 @@ class BookTest : public ScreenTest {
     // The surnames in book order.
     std::vector<std::string> surnames() const {
         std::vector<std::string> out;
-        for (int p = 1; p <= addressBook.count; ++p) out.push_back(fieldOf(recordAt(p), surname));
+        for (int p = 1; p <= addressBookState.book.count; ++p)
+            out.push_back(fieldOf(recordAt(p), surname));
         return out;
     }
     // The surnames of the records in the book file, in file order.

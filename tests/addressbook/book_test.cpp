@@ -41,7 +41,7 @@ TEST_F(BookTest, PositionsOutsideTheBookReachTheSentinels) {
     EXPECT_NE(&recordAt(2), tail);
     removeRecord(0);
     removeRecord(3);
-    EXPECT_EQ(addressBook.count, 2);
+    EXPECT_EQ(addressBookState.book.count, 2);
     removeRecord(1);
     EXPECT_EQ(surnames(), (std::vector<std::string>{"B"}));
 }
@@ -141,8 +141,8 @@ TEST_F(BookTest, LoadSortsAndPutsEqualKeysInReverseFileOrder) {
     loadBook();
     EXPECT_EQ(surnames(), (std::vector<std::string>{"Bianchi", "ROSSI", "rossi", "Verdi", ""}));
     EXPECT_EQ(fieldOf(recordAt(5), company), "Acme");
-    EXPECT_FALSE(addressBook.modified);
-    EXPECT_FALSE(addressBook.partial);
+    EXPECT_FALSE(addressBookState.book.modified);
+    EXPECT_FALSE(addressBookState.book.partial);
 }
 
 TEST_F(BookTest, LoadTakesWholeRecordsOnly) {
@@ -151,8 +151,8 @@ TEST_F(BookTest, LoadTakesWholeRecordsOnly) {
         writeBookFile({named("A"), named("B"), named("C")}, std::string(extra, 'x'));
         ASSERT_EQ(initBook(), 0);
         loadBook();
-        EXPECT_EQ(addressBook.count, 3);
-        EXPECT_FALSE(addressBook.partial);
+        EXPECT_EQ(addressBookState.book.count, 3);
+        EXPECT_FALSE(addressBookState.book.partial);
         freeBook();
     }
     EXPECT_EQ(headless::rowText(11), std::string(80, ' '));  // no message was shown
@@ -161,8 +161,8 @@ TEST_F(BookTest, LoadTakesWholeRecordsOnly) {
 TEST_F(BookTest, AbsentFileIsAnEmptyBookWithoutAMessage) {
     ASSERT_EQ(initBook(), 0);
     loadBook();
-    EXPECT_EQ(addressBook.count, 0);
-    EXPECT_FALSE(addressBook.partial);
+    EXPECT_EQ(addressBookState.book.count, 0);
+    EXPECT_FALSE(addressBookState.book.partial);
     EXPECT_EQ(errorState.errorNumber, 0);
     EXPECT_EQ(headless::screenDump(), [] {
         headless::install();
@@ -174,7 +174,7 @@ TEST_F(BookTest, LoadTakesTheFreeSpaceFigure) {
     headless::setFreeSpace(123456);
     ASSERT_EQ(initBook(), 0);
     loadBook();
-    EXPECT_EQ(addressBook.freeBytes, 123456);
+    EXPECT_EQ(addressBookState.book.freeBytes, 123456);
 }
 
 TEST_F(BookTest, MemoryRunningOutWhileLoadingKeepsWhatWasReadAndMarksTheBookPartial) {
@@ -189,7 +189,7 @@ TEST_F(BookTest, MemoryRunningOutWhileLoadingKeepsWhatWasReadAndMarksTheBookPart
     loadBook();
     expectScriptDone();
     EXPECT_EQ(surnames(), (std::vector<std::string>{"A", "C"}));
-    EXPECT_TRUE(addressBook.partial);
+    EXPECT_TRUE(addressBookState.book.partial);
 }
 
 TEST_F(BookTest, MemoryRunningOutAfterTheLastRecordIsNoPartialLoad) {
@@ -198,8 +198,8 @@ TEST_F(BookTest, MemoryRunningOutAfterTheLastRecordIsNoPartialLoad) {
     refuseBuffers(1, 2);  // the block that would take a third record
     key(27);
     loadBook();
-    EXPECT_EQ(addressBook.count, 2);
-    EXPECT_FALSE(addressBook.partial);
+    EXPECT_EQ(addressBookState.book.count, 2);
+    EXPECT_FALSE(addressBookState.book.partial);
 }
 
 TEST_F(BookTest, AFileOfMoreRecordsThanMemoryHoldsIsReadInPart) {
@@ -214,8 +214,8 @@ TEST_F(BookTest, AFileOfMoreRecordsThanMemoryHoldsIsReadInPart) {
         ASSERT_EQ(initBook(), 0);
         loadBook();
         expectScriptDone();
-        EXPECT_EQ(addressBook.count, kMaxLoadedRecords);
-        EXPECT_EQ(addressBook.partial, extra == 1);
+        EXPECT_EQ(addressBookState.book.count, kMaxLoadedRecords);
+        EXPECT_EQ(addressBookState.book.partial, extra == 1);
     }
 }
 
@@ -265,8 +265,8 @@ TEST_F(BookTest, WhatIsNoRegularFileInTheBooksPlaceIsRefusedAtOnce) {
                 saveBook();
             } else {
                 loadBook();
-                EXPECT_EQ(addressBook.count, 0);
-                EXPECT_TRUE(addressBook.partial);
+                EXPECT_EQ(addressBookState.book.count, 0);
+                EXPECT_TRUE(addressBookState.book.partial);
             }
             expectScriptDone();
             EXPECT_EQ(fs::symlink_status(bookPath()).type(), type);
@@ -326,9 +326,9 @@ TEST_F(BookTest, AFailedReadIsReportedNeverTakenForTheEnd) {
         ASSERT_EQ(initBook(), 0);
         loadBook();
         expectScriptDone();
-        EXPECT_EQ(addressBook.count, f.count);
-        EXPECT_EQ(addressBook.partial, f.partial);
-        EXPECT_EQ(static_cast<int>(addressBook.loaded.size()), f.count);
+        EXPECT_EQ(addressBookState.book.count, f.count);
+        EXPECT_EQ(addressBookState.book.partial, f.partial);
+        EXPECT_EQ(static_cast<int>(addressBookState.book.loaded.size()), f.count);
         clearFileFaults();
         freeBook();
     }
@@ -349,8 +349,8 @@ TEST_F(BookTest, EveryRetryOfTheLoadNamesTheFileAgain) {
     ASSERT_EQ(initBook(), 0);
     loadBook();
     expectScriptDone();
-    EXPECT_EQ(addressBook.count, 0);
-    EXPECT_TRUE(addressBook.partial);
+    EXPECT_EQ(addressBookState.book.count, 0);
+    EXPECT_TRUE(addressBookState.book.partial);
 }
 
 TEST_F(BookTest, RetryAfterAHardwareErrorLoadsTheBook) {
@@ -361,8 +361,8 @@ TEST_F(BookTest, RetryAfterAHardwareErrorLoadsTheBook) {
     ASSERT_EQ(initBook(), 0);
     loadBook();
     expectScriptDone();
-    EXPECT_EQ(addressBook.count, 2);
-    EXPECT_FALSE(addressBook.partial);
+    EXPECT_EQ(addressBookState.book.count, 2);
+    EXPECT_FALSE(addressBookState.book.partial);
 }
 
 TEST_F(BookTest, InvalidDriveIsReportedAndLeavesTheBookEmpty) {
@@ -373,9 +373,9 @@ TEST_F(BookTest, InvalidDriveIsReportedAndLeavesTheBookEmpty) {
     ASSERT_EQ(initBook(), 0);
     loadBook();
     expectScriptDone();
-    EXPECT_EQ(addressBook.count, 0);
-    EXPECT_EQ(addressBook.freeBytes, -1);
-    EXPECT_TRUE(addressBook.partial);
+    EXPECT_EQ(addressBookState.book.count, 0);
+    EXPECT_EQ(addressBookState.book.freeBytes, -1);
+    EXPECT_TRUE(addressBookState.book.partial);
 }
 
 // ---- saving ----
@@ -392,7 +392,7 @@ TEST_F(BookTest, SaveWritesLoadedRecordsBackByteForByteWithTheLinkZeroed) {
     writeRaw(first + second);
     ASSERT_EQ(initBook(), 0);
     loadBook();
-    ASSERT_EQ(addressBook.count, 2);
+    ASSERT_EQ(addressBookState.book.count, 2);
     saveBook();
     first[343] = first[346] = 0;
     second[344] = 0;

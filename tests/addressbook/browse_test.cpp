@@ -24,7 +24,7 @@ class BrowseTest : public BookTest {
   protected:
     void SetUp() override {
         BookTest::SetUp();
-        browseFocus = 0;
+        addressBookState.focus = 0;
     }
     // One visit driven by the script built so far, which must end by leaving.
     void visit() {
@@ -320,7 +320,7 @@ TEST_F(BrowseTest, FocusRingMovesWithTabAndEnterPressesTheFocusedButton) {
     });
     press(key::enter);
     visit();
-    EXPECT_EQ(browseFocus, 9);
+    EXPECT_EQ(addressBookState.focus, 9);
 }
 
 TEST_F(BrowseTest, EnterOnTheBlankButtonDoesNothing) {

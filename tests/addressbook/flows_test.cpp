@@ -18,7 +18,7 @@ class FlowTest : public BookTest {
   protected:
     void SetUp() override {
         BookTest::SetUp();
-        browseFocus = 0;
+        addressBookState.focus = 0;
     }
     void visit() {
         EXPECT_EQ(runBrowseScreen(), 0);
@@ -125,7 +125,7 @@ TEST_F(FlowTest, AFullBookRefusesAdditionsBeforeAnyDiskCheck) {
     }
     press(key::esc);
     visit();
-    EXPECT_EQ(addressBook.freeBytes, 0);  // the estimate was not touched
+    EXPECT_EQ(addressBookState.book.freeBytes, 0);  // the estimate was not touched
 }
 
 TEST_F(FlowTest, EveryOpeningOfTheFormLowersTheFreeSpaceEstimate) {
@@ -151,7 +151,7 @@ TEST_F(FlowTest, EveryOpeningOfTheFormLowersTheFreeSpaceEstimate) {
     press(key::esc);
     press(key::esc);
     visit();
-    EXPECT_EQ(addressBook.freeBytes, start - 4 * 347);
+    EXPECT_EQ(addressBookState.book.freeBytes, start - 4 * 347);
 }
 
 TEST_F(FlowTest, TwentyCancelledFormsCostTwentyRecordsOfSpace) {
@@ -164,7 +164,7 @@ TEST_F(FlowTest, TwentyCancelledFormsCostTwentyRecordsOfSpace) {
     }
     press(key::esc);
     visit();
-    EXPECT_EQ(addressBook.freeBytes, 1000000 - 20 * 347);
+    EXPECT_EQ(addressBookState.book.freeBytes, 1000000 - 20 * 347);
 }
 
 TEST_F(FlowTest, AnInvalidDriveRefusesEveryForm) {
@@ -215,14 +215,14 @@ TEST_F(FlowTest, NoMemoryForTheNewRecordOpensTheFormButAddsNothing) {
 // ---- two programs on one book ----
 
 // The visit of a second program on the same ARKIV, run while the first one is still open
-// (the first one's book is set aside meanwhile, as it lives in another process): the
+// (the first one's state is set aside meanwhile, as it lives in another process): the
 // script's next events, up to its Esc, are the second program's.
 void secondProgram() {
     action([] {
-        AddressBook first = std::move(addressBook);
-        addressBook = AddressBook{};
+        AddressBookState first = std::move(addressBookState);
+        addressBookState = AddressBookState{};
         EXPECT_EQ(runBrowseScreen(), 0);
-        addressBook = std::move(first);
+        addressBookState = std::move(first);
     });
 }
 

@@ -51,7 +51,7 @@ class FormTest : public BookTest {
   protected:
     void SetUp() override {
         BookTest::SetUp();
-        browseFocus = 0;
+        addressBookState.focus = 0;
     }
     // The blank entry form on its own, as editRecord draws it.
     void openBlankForm() {
@@ -157,14 +157,16 @@ TEST_F(FormTest, InsertionOnlyEditing) {
             for (int i = 0; i < length; ++i) EXPECT_EQ(headless::attrAt(x + i, y), 0x17);
         });
         press(key::enter);
-        EXPECT_EQ(editField(it.x, it.y, it.length), 0);
+        EXPECT_EQ(editField(it.x, it.y, it.length), FieldEnd::next);
         expectScriptDone();
     }
 }
 
 TEST_F(FormTest, WhatEndsTheWorkOnABox) {
-    const std::pair<int, int> cases[] = {
-        {key::enter, 0}, {key::tab, 0}, {key::shiftTab, 1015}, {key::f1, 3}, {key::esc, -1},
+    const std::pair<int, FieldEnd> cases[] = {
+        {key::enter, FieldEnd::next},        {key::tab, FieldEnd::next},
+        {key::shiftTab, FieldEnd::previous}, {key::f1, FieldEnd::confirm},
+        {key::esc, FieldEnd::cancel},
     };
     for (auto [k, result] : cases) {
         SCOPED_TRACE(k);
@@ -178,7 +180,7 @@ TEST_F(FormTest, WhatEndsTheWorkOnABox) {
 TEST_F(FormTest, EnterDropsThePendingKeys) {
     openBlankForm();
     keys({key::enter, 'X', 'Y'});
-    EXPECT_EQ(editField(7, 7, 29), 0);
+    EXPECT_EQ(editField(7, 7, 29), FieldEnd::next);
     expectScriptDone();
     EXPECT_EQ(textAt(7, 7, 2), "  ");
 }
@@ -218,7 +220,7 @@ TEST_F(FormTest, TabAndShiftTabGoRoundTheFifteenItems) {
         EXPECT_EQ(textAt(72, 20, 8), "   OK   ");
     });
     press(key::esc);
-    EXPECT_EQ(runFormItems(), -1);
+    EXPECT_EQ(runFormItems(), FieldEnd::cancel);
     expectScriptDone();
 }
 
@@ -228,12 +230,13 @@ TEST_F(FormTest, EnterGoesToTheNextBoxAndF1Confirms) {
     settle();
     action([] { EXPECT_TRUE(cursorAt(7, 7)); });
     press(key::f1);
-    EXPECT_EQ(runFormItems(), 3);
+    EXPECT_EQ(runFormItems(), FieldEnd::confirm);
     expectScriptDone();
 }
 
 TEST_F(FormTest, OnAButtonEscAndF1DoNothingAndEnterPressesIt) {
-    for (auto [button, result] : {std::pair{1, 3}, std::pair{0, -1}}) {
+    for (auto [button, result] :
+         {std::pair{1, FieldEnd::confirm}, std::pair{0, FieldEnd::cancel}}) {
         openBlankForm();
         press(key::shiftTab);
         if (button == 1) press(key::shiftTab);
@@ -263,7 +266,7 @@ TEST_F(FormTest, AClickGoesToTheBoxUnderThePointer) {
         EXPECT_EQ(textAt(72, 23, 8), " CANCEL ");
     });
     press(key::esc);
-    EXPECT_EQ(runFormItems(), -1);
+    EXPECT_EQ(runFormItems(), FieldEnd::cancel);
     expectScriptDone();
 }
 
@@ -278,7 +281,7 @@ TEST_F(FormTest, HeldButtonOnABoxClicksOnce) {
         EXPECT_TRUE(cursorAt(41, 7));
     });
     press(key::esc);
-    EXPECT_EQ(runFormItems(), -1);
+    EXPECT_EQ(runFormItems(), FieldEnd::cancel);
     expectScriptDone();
 }
 
@@ -293,22 +296,23 @@ TEST_F(FormTest, AClickGoesWhereThePressWasNotWhereThePointerWentNext) {
         EXPECT_EQ(textAt(7, 3, 1), " ");
     });
     press(key::esc);
-    EXPECT_EQ(runFormItems(), -1);
+    EXPECT_EQ(runFormItems(), FieldEnd::cancel);
     expectScriptDone();
 }
 
 struct ButtonClickCase {
     const char* what;
     int pressColumn, pressRow, releaseColumn, releaseRow;
-    int result;  // 99: the form stays open
+    bool closes;  // false: the form stays open
+    FieldEnd result;
 };
 
 TEST_F(FormTest, OkAndCancelByMouse) {
     const ButtonClickCase cases[] = {
-        {"OK", 73, 20, 79, 20, 3},
-        {"CANCEL", 79, 23, 72, 23, -1},
-        {"OK released outside", 73, 20, 73, 21, 99},
-        {"CANCEL released on OK", 73, 23, 73, 20, 99},
+        {"OK", 73, 20, 79, 20, true, FieldEnd::confirm},
+        {"CANCEL", 79, 23, 72, 23, true, FieldEnd::cancel},
+        {"OK released outside", 73, 20, 73, 21, false, FieldEnd::cancel},
+        {"CANCEL released on OK", 73, 23, 73, 20, false, FieldEnd::cancel},
     };
     for (const auto& c : cases) {
         for (bool onButton : {false, true}) {
@@ -318,7 +322,7 @@ TEST_F(FormTest, OkAndCancelByMouse) {
             if (onButton) press(key::shiftTab);  // CANCEL has the focus
             mouseAt(c.pressColumn, c.pressRow, 1);
             mouseAt(c.releaseColumn, c.releaseRow, 0);
-            if (c.result == 99) {
+            if (!c.closes) {
                 action([onButton] {
                     EXPECT_EQ(textAt(72, 20, 9), "   OK   ▄");
                     if (onButton)
@@ -327,7 +331,7 @@ TEST_F(FormTest, OkAndCancelByMouse) {
                         EXPECT_TRUE(cursorAt(7, 3));
                 });
                 press(onButton ? key::enter : key::esc);  // CANCEL either way
-                EXPECT_EQ(runFormItems(), -1);
+                EXPECT_EQ(runFormItems(), FieldEnd::cancel);
             } else {
                 EXPECT_EQ(runFormItems(), c.result);
             }

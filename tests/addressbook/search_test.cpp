@@ -21,7 +21,7 @@ class SearchTest : public BookTest {
   protected:
     void SetUp() override {
         BookTest::SetUp();
-        browseFocus = 0;
+        addressBookState.focus = 0;
     }
     void visit() {
         EXPECT_EQ(runBrowseScreen(), 0);

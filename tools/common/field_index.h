@@ -1,20 +1,4 @@
-// The thirteen fields by name, in the record's order.
+// The thirteen fields by name, in the record's order: defined with the record.
 #pragma once
 
-namespace field {
-enum : int {
-    company,
-    surname,
-    firstName,
-    street,
-    streetNumber,
-    postCode,
-    town,
-    province,
-    phoneHome,
-    phoneOffice,
-    mobile,
-    fax,
-    website
-};
-}  // namespace field
+#include "addressbook/address_record.h"

@@ -2,30 +2,11 @@
 
 #include "addressbook/address_record.h"
 
-namespace {
-
-enum Field {
-    company,
-    surname,
-    firstName,
-    street,
-    streetNumber,
-    postCode,
-    town,
-    province,
-    phoneHome,
-    phoneOffice,
-    mobile,
-    fax,
-    website
-};
-
-}  // namespace
-
 std::string recordBlock(const AddressRecord& r) {
+    using namespace field;
     // Each field as stored, up to its zero byte (or its width when it has none), so an
     // entry written by velmora keeps its trailing blanks.
-    auto f = [&r](Field field) { return std::string(fieldText(r, field)); };
+    auto f = [&r](int which) { return std::string(fieldText(r, which)); };
     std::string out;
     out += f(company) + "\n";
     out += f(surname) + f(firstName) + "\n";
