@@ -13,9 +13,6 @@ void drawFocusRing();
 // The frame, title and labels of the browse form, rows 1 to 17, in the current colours.
 void printBrowseForm();
 
-// The focused button, 0 to 9; kept from one visit to the next.
-extern int browseFocus;
-
 // What the screen says on leaving when changes could not be saved over a book that was
 // only partly read.
 extern const char* const kPartialBookLines[3];
