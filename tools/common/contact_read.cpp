@@ -188,7 +188,7 @@ namespace {
 
 // RFC 4180 records: fields separated by commas, quoted fields may hold commas, quotes
 // (doubled) and line ends; lines end in CR LF or LF.
-std::vector<std::vector<std::string>> csvRecords(std::string_view text) {
+std::vector<std::vector<std::string>> csvRecords(std::string_view text, char separator) {
     std::vector<std::vector<std::string>> records;
     std::vector<std::string> record;
     std::string field;
@@ -209,7 +209,7 @@ std::vector<std::vector<std::string>> csvRecords(std::string_view text) {
         if (c == '"') {
             quoted = true;
             any = true;
-        } else if (c == ',') {
+        } else if (c == separator) {
             record.push_back(std::move(field));
             field.clear();
             any = true;
@@ -250,7 +250,14 @@ int fieldOfLabel(std::string_view label, const std::vector<std::string>& labels)
 
 CsvResult readCsvContacts(std::string_view bytes, std::vector<ContactFields>& contacts) {
     std::string text = decodeText(decodeFile(bytes));
-    std::vector<std::vector<std::string>> records = csvRecords(text);
+    // A spreadsheet set to Italian writes semicolons: a header without a comma but with a
+    // semicolon is read that way.
+    std::string_view header = std::string_view(text).substr(0, text.find_first_of("\r\n"));
+    char separator =
+        header.find(',') == std::string_view::npos && header.find(';') != std::string_view::npos
+            ? ';'
+            : ',';
+    std::vector<std::vector<std::string>> records = csvRecords(text, separator);
     if (records.empty()) return CsvResult::notOurs;
     std::vector<std::string> labels;
     for (int f = 0; f < kFieldCount; ++f) labels.push_back(labelUtf8(f));

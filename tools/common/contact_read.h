@@ -24,4 +24,5 @@ ContactFields fieldsOfVcard(const Vcard& card);
 enum class CsvResult { ok, notOurs };
 // The CSV that elentex writes: a header naming fields by the entry form's labels (any
 // order, any case); columns of other names are counted as dropped, blank lines skipped.
+// Semicolons separate the fields when the header has them and no comma.
 CsvResult readCsvContacts(std::string_view bytes, std::vector<ContactFields>& contacts);

@@ -234,6 +234,13 @@ TEST(CsvReader, ColumnsByLabelAnyOrderAndQuoting) {
     EXPECT_EQ(contacts[2].dropped, 1);  // past the last column
 
     contacts.clear();
+    ASSERT_EQ(readCsvContacts("cognome;nome;fax\r\nRossi;\"Anna; Maria\";06,1\r\n", contacts),
+              CsvResult::ok);
+    ASSERT_EQ(contacts.size(), 1u);
+    EXPECT_EQ(contacts[0].values[2], "Anna; Maria");
+    EXPECT_EQ(contacts[0].values[11], "06,1");
+
+    contacts.clear();
     EXPECT_EQ(readCsvContacts("name,phone\nAnna,1\n", contacts), CsvResult::notOurs);
     EXPECT_EQ(readCsvContacts("", contacts), CsvResult::notOurs);
     EXPECT_TRUE(contacts.empty());

@@ -84,6 +84,8 @@ TEST_F(ImportexTest, CommandLineAndSourceMessages) {
     ASSERT_EQ(mkfifo((dir / "pipe.vcf").c_str(), 0600), 0);
     write("notes.txt", "Caro diario,\noggi...\n");
     write("ok.vcf", "BEGIN:VCARD\r\nFN:Ana\r\nEND:VCARD\r\n");
+    write("big.vcf", "");
+    fs::resize_file(dir / "big.vcf", (64u << 20) + 1);  // past what any address book needs
     struct Case {
         std::vector<std::string> args;
         std::string out, err;
@@ -107,6 +109,7 @@ TEST_F(ImportexTest, CommandLineAndSourceMessages) {
         {{"/dev/zero"}, "\a", "/dev/zero: accesso negato.\n", 1},
         {{"pipe.vcf"}, "\a", "pipe.vcf: accesso negato.\n", 1},
         {{"notes.txt"}, "\a", "notes.txt: formato non valido.\n", 1},
+        {{"big.vcf"}, "\a", "big.vcf: non c'è abbastanza memoria.\n", 1},
         {{"ok.vcf", "nodir"}, "\a", "nodir: path non trovato.\n", 1},
         {{"ok.vcf", "notes.txt"}, "\a", "notes.txt: path non trovato.\n", 1},
     };
