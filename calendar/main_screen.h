@@ -54,6 +54,12 @@ struct MainHit {
 // panel's track is wider.
 MainHit mainHotSpot(int column, int row, bool dragging);
 
+// The help panel: its box, the text inside, the scroll bar on its right edge.
+inline constexpr int kHelpLeft = 44, kHelpTop = 4, kHelpInside = 28;
+inline constexpr int kScrollColumn = 73, kTrackTop = 6, kTrackBottom = 14;
+// The month grid: the cells a press may read a day number from; day 1 is on its top row.
+inline constexpr int kGridLeft = 4, kGridRight = 37, kGridTop = 8, kGridBottom = 18;
+
 // The input box of the date commands: the typed date and the messages start after the
 // prompt, on its two inside rows.
 inline constexpr int kInputBoxLeft = 44, kInputBoxTop = 20, kInputBoxInside = 28;
