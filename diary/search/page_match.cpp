@@ -1,6 +1,7 @@
 #include "diary/search/page_match.h"
 
 #include <array>
+#include <cstring>
 
 #include "diary/store/store_format.h"
 
@@ -54,6 +55,17 @@ int matchFrom(const std::string& q, const uint8_t* cells, int start) {
     return at;
 }
 
+// Four cells (eight bytes) whose characters are all spaces, whatever their colours.
+bool fourSpaces(const uint8_t* cells) {
+    static constexpr uint8_t maskBytes[8] = {0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0};
+    static constexpr uint8_t spaceBytes[8] = {' ', 0, ' ', 0, ' ', 0, ' ', 0};
+    uint64_t word, mask, spaces;
+    std::memcpy(&word, cells, 8);
+    std::memcpy(&mask, maskBytes, 8);
+    std::memcpy(&spaces, spaceBytes, 8);
+    return (word & mask) == spaces;
+}
+
 }  // namespace
 
 uint8_t foldChar(uint8_t c) {
@@ -83,6 +95,12 @@ PageMatch matchRow(const PageQuery& query, const uint8_t* cells, int row) {
     const uint8_t first = static_cast<uint8_t>(q[0]);
     const int lastStart = kPageColumns - static_cast<int>(q.size());
     for (int start = 0; start <= lastStart; ++start) {
+        // Most cells of a page are spaces, and a match never starts on one: four at a
+        // time are passed over with one compare of their character bytes.
+        if (start + 4 <= lastStart + 1 && fourSpaces(cells + 2 * start)) {
+            start += 3;
+            continue;
+        }
         if (kFold[cells[2 * start]] != first) continue;
         int end = matchFrom(q, cells, start);
         if (end < 0) continue;
