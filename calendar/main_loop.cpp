@@ -14,6 +14,7 @@
 #include "platform/dosfs.h"
 #include "screen/dialogs.h"
 #include "screen/input.h"
+#include "screen/pc_colour.h"
 #include "screen/pointer_guard.h"
 #include "screen/screen_save.h"
 
@@ -53,8 +54,8 @@ void startCalendar() {
 
     consoleStart();
     saveUserScreen();
-    setTextColor(7);
-    setTextBackground(2);
+    setTextColor(colourNumber(PcColour::lightGrey));
+    setTextBackground(colourNumber(PcColour::green));
     clearScreen();
 
     moveToToday(calendarState.date);

@@ -12,46 +12,49 @@ int turnBack(int weekday, int32_t days) {
     return weekday;
 }
 
+// The days of the months strictly between the date's month and the one `steps` months
+// away, walked one month at a time (December wraps to January and back).
+int32_t daysBetween(int month, int year, int32_t steps, int direction) {
+    int32_t days = 0;
+    for (int32_t k = steps; k > 1; --k) {
+        month += direction;
+        if (month > 11) {
+            month = 0;
+            ++year;
+        } else if (month < 0) {
+            month = 11;
+            --year;
+        }
+        days += daysInMonth(month, year);
+    }
+    return days;
+}
+
+int turnOneDay(int weekday, int direction) {
+    return (weekday + direction + 7) % 7;
+}
+
 }  // namespace
 
 int32_t walkToDate(const TargetDate& target, CalendarDate& date) {
-    int32_t dayCount = 0;
     int32_t current = static_cast<int32_t>(date.year) * 12 + date.month;
     int32_t wanted = static_cast<int32_t>(target.year) * 12 + target.month;
     int32_t difference = current - wanted;
+    int32_t dayCount;
     int weekday = date.weekday;
-
     if (difference < 0) {
-        // The months strictly between the two, walked forward.
-        int32_t between = 0;
-        int month = date.month, year = date.year;
-        for (int32_t k = -difference; k > 1; --k) {
-            if (++month > 11) {
-                month = 0;
-                ++year;
-            }
-            between += daysInMonth(month, year);
-        }
-        dayCount = (date.monthLength - date.day) + between + target.day;
+        dayCount = (date.monthLength - date.day) +
+                   daysBetween(date.month, date.year, -difference, 1) + target.day;
         weekday = turnForward(weekday, dayCount);
     } else if (difference > 0) {
-        int32_t between = 0;
-        int month = date.month, year = date.year;
-        for (int32_t k = difference; k > 1; --k) {
-            if (--month < 0) {
-                month = 11;
-                --year;
-            }
-            between += daysInMonth(month, year);
-        }
-        dayCount = date.day + between + daysInMonth(target.month, target.year) - target.day;
+        dayCount = date.day + daysBetween(date.month, date.year, difference, -1) +
+                   daysInMonth(target.month, target.year) - target.day;
         weekday = turnBack(weekday, dayCount);
-    } else if (target.day > date.day) {
-        dayCount = target.day - date.day;
-        for (int32_t i = 0; i < dayCount; ++i) weekday = weekday == 6 ? 0 : weekday + 1;
     } else {
-        dayCount = date.day - target.day;
-        for (int32_t i = 0; i < dayCount; ++i) weekday = weekday == 0 ? 6 : weekday - 1;
+        // The same month: one day at a time.
+        int direction = target.day > date.day ? 1 : -1;
+        dayCount = target.day > date.day ? target.day - date.day : date.day - target.day;
+        for (int32_t i = 0; i < dayCount; ++i) weekday = turnOneDay(weekday, direction);
     }
 
     date.day = target.day;

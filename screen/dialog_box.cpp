@@ -48,8 +48,8 @@ bool openBox(OpenBox& box, const BoxLayout& layout) {
 
 void drawBox(const BoxLayout& layout, std::string_view title, std::string_view line2,
              std::string_view line3) {
-    setTextColor(0);
-    setTextBackground(0);
+    setTextColor(colourNumber(PcColour::black));  // the shadow, black on black
+    setTextBackground(colourNumber(PcColour::black));
     const std::string shadow(37, ' ');
     for (int r = layout.shadowTop; r <= layout.panelBottom; ++r) {
         gotoXY(kPanelLeft + 1, r);
