@@ -155,6 +155,18 @@ const std::vector<FixtureCase> kFixtures = {
       {"Studio Bianchi, Amministrazione", "Bianchi", "Giulia Maria", "Corso Buenos Aires", "12",
        "20124", "Milano", "MI", "+39 02 1234567", "02 7654321", "339 0000000", "",
        "https://studio.example.it/"}}},
+    // Two numbers of one type: the second in a free field; one past the four is dropped,
+    // like the e-mails, the nickname, the second address, the birthday and the country.
+    {"webmail-3.0.vcf",
+     "importati 1, già presenti 0, troncati 0, scartati 8\n",
+     {{"Ferri & Figli S.n.c.", "Ferri", "Marco", "Via Indipendenza", "8", "40121", "Bologna", "BO",
+       "051 123456", "051 765432", "+39 320 111 2222", "+39 320 333 4444",
+       "http://ferri.example.it"}}},
+    {"mail-4.0.vcf",
+     "importati 1, già presenti 0, troncati 0, scartati 3\n",
+     {{"Biblioteca Comunale, Sezione ragazzi", "Sarti", "Elena", "Via Baccarini", "3", "48121",
+       "Ravenna", "RA", "", "0544 482112", "333 9876543", "0544 482199",
+       "https://biblioteca.example.org"}}},
     {"folded-4.0.vcf",
      "troncato: Dell'Acqua Francesca: sito internet\n"
      "troncato: Wang: nome (senza forma: U+5C0F U+660E)\n"
