@@ -295,6 +295,7 @@ int runBrowseScreen() {
         } else {
             if (!keyPressed()) continue;
             command = readKey();
+            if (lastKeyPasted()) continue;  // pasted text is no command, and here no text
             if (command == key::enter) {
                 const BookButton& b = kButtons[static_cast<std::size_t>(addressBookState.focus)];
                 pressWithKey(b);

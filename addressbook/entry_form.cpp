@@ -98,6 +98,13 @@ void drawButtonMarks(int item) {
     drawFocusRing(kFormButtons, item - kOkItem);
 }
 
+// A paste is text: its characters are typed and its tabs move to the next item, but its
+// line ends and anything else are no command (a pasted line end would leave the box).
+bool takesPastedKey(KeyCode k) {
+    if (!lastKeyPasted()) return true;
+    return k == key::tab || (k >= 32 && k <= 255);
+}
+
 FieldEnd buttonResult(int item) {
     return item == kOkItem ? FieldEnd::confirm : FieldEnd::cancel;
 }
@@ -128,6 +135,7 @@ FieldEnd editText(int x, int y, int length, int* clickedItem) {
         }
         if (!keyPressed()) continue;
         KeyCode k = readKey();
+        if (!takesPastedKey(k)) continue;
         PointerHidden hidden;
         if (k >= 32 && k <= 255) {
             if (cursor <= last && charAt(last, y) == ' ') {
@@ -181,6 +189,7 @@ FieldEnd editButton(int item, int* clickedItem) {
         }
         if (!keyPressed()) continue;
         KeyCode k = readKey();
+        if (!takesPastedKey(k)) continue;
         if (k == key::enter) {
             pressWithKey(self);
             return buttonResult(item);

@@ -107,6 +107,7 @@ int runSearchMode(const MatchList& matches) {
         } else {
             if (!keyPressed()) continue;
             command = readKey();
+            if (lastKeyPasted()) continue;  // pasted text is no command, and here no text
             if (command == key::enter) {
                 const BookButton& b = kSearchButtons[static_cast<std::size_t>(focus - 1)];
                 pressWithKey(b);

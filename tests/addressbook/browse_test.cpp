@@ -447,6 +447,24 @@ TEST_F(BrowseTest, ABookReadOnlyInPartLeavesQuietlyWhenNothingChanged) {
     visit();  // the script holds no key for another message
 }
 
+// Text pasted over the browse screen has nowhere to go: its tabs and line ends are no
+// commands (a line end would press the focused button).
+TEST_F(BrowseTest, APasteGivesNoCommand) {
+    threeEntries();
+    settle();
+    headless::paste("a\tb\nc\t\n");
+    action([] {
+        EXPECT_FALSE(boxOpen());
+        EXPECT_EQ(addressBookState.focus, 0);
+        EXPECT_EQ(shownCounter(), "1/3");
+        EXPECT_EQ(textAt(7, 21, 10), "► Succes ◄");
+    });
+    press(key::tab);  // typed keys still act
+    action([] { EXPECT_EQ(addressBookState.focus, 1); });
+    press(key::esc);
+    visit();
+}
+
 TEST_F(BrowseTest, RunAddressBookIsOneVisit) {
     threeEntries();
     settle();

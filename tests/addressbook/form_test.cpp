@@ -340,4 +340,52 @@ TEST_F(FormTest, OkAndCancelByMouse) {
     }
 }
 
+// ---- pasting ----
+
+struct PasteCase {
+    const char* what;
+    const char* pasted;
+    std::vector<std::pair<int, std::string>> fields;  // the others stay blank
+};
+
+// A paste is typed, never flushed: a pasted tab moves to the next box, a pasted line end
+// is no Enter, and a box takes no more than it holds.
+TEST_F(FormTest, APasteIsTypedAndItsTabsMoveToTheNextBox) {
+    const PasteCase cases[] = {
+        {"tab-separated",
+         "ACME\tRossi\tMario",
+         {{company, "ACME"}, {surname, "Rossi"}, {firstName, "Mario"}}},
+        {"line ends ignored", "Rossi\nMario\r\n", {{company, "RossiMario"}}},
+        {"empty boxes passed", "\t\tVerdi", {{firstName, "Verdi"}}},
+        {"a full box drops the rest",
+         "\t\t\t\t12345\tRoma",
+         {{streetNumber, "1234"}, {postCode, "Roma"}}},
+        {"accented letters", "Società", {{company, "Società"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        headless::install();
+        openBlankForm();
+        headless::paste(c.pasted);
+        press(key::f1);
+        EXPECT_EQ(runFormItems(), FieldEnd::confirm);
+        expectScriptDone();
+        AddressRecord got = blankRecord();
+        readForm(got);
+        AddressRecord want = blankRecord();
+        for (const auto& [f, text] : c.fields) setField(want, f, cp437::fromUtf8(text));
+        for (int f = 0; f < kFieldCount; ++f) EXPECT_EQ(fieldOf(got, f), fieldOf(want, f)) << f;
+    }
+}
+
+// On OK and CANCEL a pasted line end presses nothing; a pasted tab still moves on.
+TEST_F(FormTest, APastedLineEndPressesNoButton) {
+    openBlankForm();
+    headless::paste(std::string(kOkItem, '\t') + "x\n\tz\n");  // OK, then CANCEL
+    action([] { EXPECT_EQ(textAt(72, 23, 9), "►CANCEL◄▄"); });
+    keys({key::shiftTab, key::enter});  // typed: OK
+    EXPECT_EQ(runFormItems(), FieldEnd::confirm);
+    expectScriptDone();
+}
+
 }  // namespace

@@ -135,6 +135,26 @@ TEST_F(SearchTest, SearchModeScreenAndSteppingThroughTheMatches) {
 
 // A position counter of seven characters ("110/120") is covered entirely by the match
 // counter, with no digit of it left over.
+// The search form takes a paste as the entry form does: a tab to the next box.
+TEST_F(SearchTest, APastedValueIsSearchedFor) {
+    threeEntries();
+    settle();
+    press(key::f3);
+    headless::paste("\tbruni\n");
+    press(key::f1);
+    action([] {
+        EXPECT_EQ(shown(2, 25, 30), "corrispondenze trovate: 1");
+        EXPECT_EQ(shownSurname(), "Bruni");
+    });
+    headless::paste("\n");  // no Fine
+    action([] { EXPECT_EQ(shown(2, 25, 30), "corrispondenze trovate: 1"); });
+    press(key::esc);
+    settle();
+    action([] { EXPECT_EQ(shownCounter(), "2/3"); });
+    press(key::esc);
+    visit();
+}
+
 TEST_F(SearchTest, TheMatchCounterCoversALongPositionCounter) {
     std::vector<AddressRecord> records;
     for (int i = 0; i < 120; ++i) records.push_back(named("Nome" + std::to_string(100 + i)));
