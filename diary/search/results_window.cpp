@@ -63,7 +63,8 @@ void drawCounter(const Window& w) {
 void drawLine(const Window& w, int line) {
     const int row = kFirstLine + line;
     const int i = w.top + line;
-    const std::string blank(static_cast<std::size_t>(kInside), ' ');
+    // The last inside column is the arrows': a line never covers it.
+    const std::string blank(static_cast<std::size_t>(kInside - 1), ' ');
     if (i >= count(w)) {
         putStringAt(kLeft + 1, row, blank, kBodyFg, kBodyBg);
         return;

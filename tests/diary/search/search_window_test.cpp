@@ -223,7 +223,15 @@ TEST_F(SearchWindowTest, KeysMoveTheSelectionAndScrollTheList) {
             EXPECT_EQ(now.downArrow, s.down) << s.key;
         });
     }
-    headless::action([] { EXPECT_EQ(headless::textAt(64, 22, 11), " 40 pagine "); });
+    for (int i = 0; i < 17; ++i) headless::key(key::up);  // to the first line, no scroll
+    headless::action([] {
+        Seen now = seen();
+        EXPECT_EQ(now.selectedLine, 0);
+        EXPECT_EQ(now.selectedText, "conto 17 ");
+        EXPECT_TRUE(now.upArrow);     // the line's colours leave the arrow alone
+        EXPECT_FALSE(now.downArrow);  // the last hit is on the window
+        EXPECT_EQ(headless::textAt(64, 22, 11), " 40 pagine ");
+    });
     headless::key(key::esc);
     EXPECT_EQ(runDiarySearch(recordOpen), 0);
     expectScreenBack();
