@@ -39,14 +39,28 @@ Day previousDay(Day d) {
     return d;
 }
 
-// The days of the store, oldest first.
-std::vector<Day> centuryDays() {
+Day nextDay(Day d) {
+    if (++d.day <= monthLength(d.month, d.year)) return d;
+    d.day = 1;
+    if (++d.month == 13) {
+        d.month = 1;
+        ++d.year;
+    }
+    return d;
+}
+
+// The last `pages` days up to 31 December 2026, oldest first.
+std::vector<Day> storeDays(int pages) {
     std::vector<Day> days;
-    days.reserve(kCenturyPages);
+    days.reserve(static_cast<std::size_t>(pages));
     Day d{31, 12, 2026};
-    for (int i = 0; i < kCenturyPages; ++i, d = previousDay(d)) days.push_back(d);
+    for (int i = 0; i < pages; ++i, d = previousDay(d)) days.push_back(d);
     std::reverse(days.begin(), days.end());
     return days;
+}
+
+std::vector<Day> centuryDays() {
+    return storeDays(kCenturyPages);
 }
 
 void putText(std::vector<uint8_t>& record, int row, int column, const std::string& text) {
@@ -78,14 +92,24 @@ std::string lastPageKey() {
     return pageKey(31, 12, 2026);
 }
 
+std::string keyAfterStore(int n) {
+    Day d{31, 12, 2026};
+    for (int i = 0; i < n; ++i) d = nextDay(d);
+    return pageKey(d.day, d.month, d.year);
+}
+
 int writeCenturyStore(const std::filesystem::path& dir) {
+    return writeDiaryStore(dir, kCenturyPages);
+}
+
+int writeDiaryStore(const std::filesystem::path& dir, int pages) {
     std::error_code ec;
     std::filesystem::create_directories(dir / "ARKIV", ec);
     std::ofstream index(dir / "ARKIV" / "120ASD12.IND", std::ios::binary);
     std::ofstream archive(dir / "ARKIV" / "120ASD12.DAT", std::ios::binary);
     if (!index || !archive) return -1;
     std::vector<uint8_t> record(kPageRecordBytes);
-    for (const Day& d : centuryDays()) {
+    for (const Day& d : storeDays(pages)) {
         index << pageKey(d.day, d.month, d.year) << "\r\n";
         fillPage(record, d);
         archive.write(reinterpret_cast<const char*>(record.data()), kPageRecordBytes);

@@ -14,6 +14,10 @@ inline constexpr int kBookEntries = 255;
 // dir/ARKIV/120ASD12.IND and .DAT: kCenturyPages pages, one a day in date order, the last
 // on 31 December 2026, each with a few lines of text. 0, or -1 when a file failed.
 int writeCenturyStore(const std::filesystem::path& dir);
+// The same for the last `pages` days up to 31 December 2026.
+int writeDiaryStore(const std::filesystem::path& dir, int pages);
+// The key of the n-th day after 31 December 2026 (n >= 1): a day no store holds.
+std::string keyAfterStore(int n);
 // The key of the store's first and last pages, and of a day the store does not hold.
 std::string firstPageKey();
 std::string lastPageKey();

@@ -1,9 +1,20 @@
-// The diary store at its full size: a page a day for a century, on the headless console.
+// The diary store at 1,000, 10,000, 36,500 and 100,000 pages (a page a day up to the end
+// of 2026), on the headless console. Every figure is also given as a ratio against the
+// floor measured in the same run: a tight reader that finds the last page with one read
+// of the index (memmem) and one pread of its record.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "bench/bench_data.h"
 #include "bench/heap_meter.h"
@@ -19,88 +30,143 @@
 
 namespace {
 
-const std::filesystem::path kIndex = std::filesystem::path("ARKIV") / "120ASD12.IND";
-const std::filesystem::path kArchive = std::filesystem::path("ARKIV") / "120ASD12.DAT";
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
 
-// The editor's page on screen rows 4 to 23: a changed line of text on blank cells.
-void showEditedPage(int seed) {
-    auto& cells = videoMemory().cells;
-    for (int row = kPageFirstRow; row <= kPageLastRow; ++row)
-        for (Cell& cell : cells[row - 1]) cell = Cell{kBlankChar, kBlankAttr};
-    char line[32];
-    int n = std::snprintf(line, sizeof line, "Appunto numero %d", seed);
-    for (int i = 0; i < n; ++i) cells[kPageFirstRow - 1][2 + i].ch = static_cast<uint8_t>(line[i]);
+constexpr int kSizes[] = {1000, 10000, 36500, 100000};
+fs::path gScratch;
+std::map<int, double> gFloorNs;  // per store size
+
+fs::path storeDir(int pages) {
+    return gScratch / ("store-" + std::to_string(pages));
 }
 
-// What the editor hands the store: rows 4 to 23.
-diary::PageRecord pageOnScreen() {
+// The floor: the last page found with one read of the index and one pread of its record.
+bool floorLoad(const std::string& key, std::vector<char>& index, diary::PageRecord& record) {
+    int fd = ::open("ARKIV/120ASD12.IND", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    fstat(fd, &st);
+    index.resize(static_cast<size_t>(st.st_size));
+    ssize_t got = pread(fd, index.data(), index.size(), 0);
+    ::close(fd);
+    if (got != st.st_size) return false;
+    void* at = memmem(index.data(), index.size(), key.data(), key.size());
+    if (!at) return false;
+    int64_t line = (static_cast<char*>(at) - index.data()) / 14;
+    fd = ::open("ARKIV/120ASD12.DAT", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    got = pread(fd, record.data(), record.size(), line * kPageRecordBytes);
+    ::close(fd);
+    return got == kPageRecordBytes;
+}
+
+double measureFloorNs() {
+    const std::string key = bench::lastPageKey();
+    std::vector<char> index;
     diary::PageRecord record;
-    saveRegion(1, kPageFirstRow, kPageColumns, kPageLastRow, record.data());
+    std::vector<double> runs;
+    for (int i = 0; i < 201; ++i) {
+        auto start = Clock::now();
+        if (!floorLoad(key, index, record)) return -1;
+        runs.push_back(std::chrono::duration<double, std::nano>(Clock::now() - start).count());
+    }
+    std::nth_element(runs.begin(), runs.begin() + 100, runs.end());
+    return runs[100];
+}
+
+// Runs a benchmark body in the store of state.range(0) pages, with the ratio of its mean
+// iteration time to that store's floor as a counter.
+class InStore {
+  public:
+    explicit InStore(benchmark::State& state)
+        : state_(state), pages_(static_cast<int>(state.range(0))) {
+        fs::current_path(storeDir(pages_));
+        start_ = Clock::now();
+    }
+    ~InStore() {
+        double ns = std::chrono::duration<double, std::nano>(Clock::now() - start_).count();
+        if (state_.iterations() > 0)
+            state_.counters["x_floor"] =
+                ns / static_cast<double>(state_.iterations()) / gFloorNs[pages_];
+        state_.counters["pages"] = pages_;
+    }
+    int pages() const { return pages_; }
+
+  private:
+    benchmark::State& state_;
+    int pages_;
+    Clock::time_point start_;
+};
+
+// What the editor hands the store: rows 4 to 23, a changed line on blank cells.
+diary::PageRecord editedPage(int seed) {
+    diary::PageRecord record;
+    diary::blankRecord(record.data());
+    char line[32];
+    int n = std::snprintf(line, sizeof line, "Appunto numero %d", seed);
+    for (int i = 0; i < n; ++i)
+        record[static_cast<size_t>(2 * (2 + i))] = static_cast<uint8_t>(line[i]);
     return record;
 }
 
-void addStoreCounters(benchmark::State& state) {
-    state.counters["pages"] = bench::kCenturyPages;
-}
-
-void BM_SavePage_New(benchmark::State& state) {
-    const auto indexBytes = std::filesystem::file_size(kIndex);
-    const auto archiveBytes = std::filesystem::file_size(kArchive);
-    int seed = 0;
-    for (auto _ : state) {
-        showEditedPage(++seed);
-        if (diary::saveRecord(bench::kNewPageKey, pageOnScreen()) != diary::SaveOutcome::saved) {
-            state.SkipWithError("savePage of a new page failed");
-            break;
-        }
-        // Back to the century store, so that every save adds the same 36,501st page.
-        state.PauseTiming();
-        if (std::filesystem::file_size(kArchive) != archiveBytes + kPageRecordBytes) {
-            state.SkipWithError("the new page was not appended");
-            break;
-        }
-        std::filesystem::resize_file(kIndex, indexBytes);
-        std::filesystem::resize_file(kArchive, archiveBytes);
-        state.ResumeTiming();
-    }
-    addStoreCounters(state);
-}
-BENCHMARK(BM_SavePage_New)->Unit(benchmark::kMicrosecond);
-
-// The store's last page: the index is read to its end to find it.
-void BM_SavePage_Existing(benchmark::State& state) {
+void BM_Floor_OneReadScan(benchmark::State& state) {
+    InStore in(state);
     const std::string key = bench::lastPageKey();
-    const auto archiveBytes = std::filesystem::file_size(kArchive);
-    int seed = 0;
-    for (auto _ : state) {
-        showEditedPage(++seed);
-        if (diary::saveRecord(key, pageOnScreen()) != diary::SaveOutcome::saved) {
-            state.SkipWithError("savePage of an existing page failed");
-            break;
-        }
-    }
-    if (std::filesystem::file_size(kArchive) != archiveBytes)
-        state.SkipWithError("a save of an existing page changed the archive's length");
-    addStoreCounters(state);
+    std::vector<char> index;
+    diary::PageRecord record;
+    for (auto _ : state)
+        if (!floorLoad(key, index, record)) state.SkipWithError("floor load failed");
 }
-BENCHMARK(BM_SavePage_Existing)->Unit(benchmark::kMicrosecond);
 
+// The store's last page: a reader that scans finds it last.
 void BM_LoadPage_Last(benchmark::State& state) {
+    InStore in(state);
     const std::string key = bench::lastPageKey();
     diary::PageRecord record;
     diary::PageFound found;
     for (auto _ : state) {
         if (diary::loadRecord(key, record, found) != 0 || !found.stored) {
-            state.SkipWithError("loadPage of the last page failed");
+            state.SkipWithError("loading the last page failed");
             break;
         }
     }
-    addStoreCounters(state);
 }
-BENCHMARK(BM_LoadPage_Last)->Unit(benchmark::kMicrosecond);
+
+void BM_SavePage_Existing(benchmark::State& state) {
+    InStore in(state);
+    const std::string key = bench::lastPageKey();
+    const auto archiveBytes = fs::file_size(fs::path("ARKIV") / "120ASD12.DAT");
+    int seed = 0;
+    for (auto _ : state) {
+        if (diary::saveRecord(key, editedPage(++seed)) != diary::SaveOutcome::saved) {
+            state.SkipWithError("saving an existing page failed");
+            break;
+        }
+    }
+    if (fs::file_size(fs::path("ARKIV") / "120ASD12.DAT") != archiveBytes)
+        state.SkipWithError("a save of an existing page changed the archive's length");
+}
+
+// A new day each time, after the store's last: the index only grows, as in use.
+void BM_SavePage_New(benchmark::State& state) {
+    InStore in(state);
+    static std::map<int, int> added;  // days added to each store so far
+    int& n = added[in.pages()];
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::string key = bench::keyAfterStore(++n);
+        state.ResumeTiming();
+        if (diary::saveRecord(key, editedPage(n)) != diary::SaveOutcome::saved) {
+            state.SkipWithError("saving a new page failed");
+            break;
+        }
+    }
+}
 
 // December 2026, the store's last month: every day marked.
 void BM_MonthView_Open(benchmark::State& state) {
+    InStore in(state);
     CalendarDate date = dateFromReference(TargetDate{2026, 11, 31});
     for (auto _ : state) {
         // The view drops keys typed before it is drawn; a mouse state lets Esc through.
@@ -117,19 +183,37 @@ void BM_MonthView_Open(benchmark::State& state) {
             break;
         }
     }
-    addStoreCounters(state);
 }
-BENCHMARK(BM_MonthView_Open)->Unit(benchmark::kMicrosecond);
+
+void sizes(benchmark::internal::Benchmark* b) {
+    for (int pages : kSizes) b->Arg(pages);
+    b->Unit(benchmark::kMicrosecond);
+}
+BENCHMARK(BM_Floor_OneReadScan)->Apply(sizes);
+BENCHMARK(BM_LoadPage_Last)->Apply(sizes);
+BENCHMARK(BM_SavePage_Existing)->Apply(sizes);
+BENCHMARK(BM_SavePage_New)->Apply(sizes);
+BENCHMARK(BM_MonthView_Open)->Apply(sizes);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     bench::ScratchDir scratch;
+    gScratch = scratch.path();
     return bench::runBenchmarks(argc, argv, [&] {
-        if (bench::writeCenturyStore(scratch.path()) != 0) {
-            std::fprintf(stderr, "could not write the store in %s\n", scratch.path().c_str());
-            return 1;
+        for (int pages : kSizes) {
+            if (bench::writeDiaryStore(storeDir(pages), pages) != 0) {
+                std::fprintf(stderr, "could not write the store in %s\n", storeDir(pages).c_str());
+                return 1;
+            }
+            fs::current_path(storeDir(pages));
+            gFloorNs[pages] = measureFloorNs();
+            if (gFloorNs[pages] <= 0) {
+                std::fprintf(stderr, "the floor reader failed in %s\n", storeDir(pages).c_str());
+                return 1;
+            }
         }
+        fs::current_path(gScratch);
         headless::install();
         mouseActive = false;
         setCriticalErrorHook(onCriticalError);

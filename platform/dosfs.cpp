@@ -463,6 +463,20 @@ int64_t DosFile::size() {
     return static_cast<int64_t>(st.st_size);
 }
 
+int DosFile::identify(FileIdentity& identity) {
+    if (!file_) return fail(EBADF, false);
+    std::fflush(file_);
+    struct stat st{};
+    if (fstat(fileno(file_), &st) != 0) return fail(errno, false);
+    auto ns = [](const timespec& t) { return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec; };
+    identity.device = static_cast<uint64_t>(st.st_dev);
+    identity.inode = static_cast<uint64_t>(st.st_ino);
+    identity.size = static_cast<int64_t>(st.st_size);
+    identity.modifiedNs = ns(st.st_mtim);
+    identity.changedNs = ns(st.st_ctim);
+    return 0;
+}
+
 int DosFile::truncate(int64_t size) {
     if (!file_) return fail(EBADF, true);
     if (std::fflush(file_) != 0) return fail(errno, true);

@@ -59,6 +59,16 @@ int syncDirectory(std::string_view directory);
 // failure (DOS error set).
 int64_t hostFreeBytes(std::string_view directory);
 
+// What tells one state of a file from another: which file it is, its size and its
+// modification and change times (nanoseconds since the epoch).
+struct FileIdentity {
+    uint64_t device = 0, inode = 0;
+    int64_t size = 0;
+    int64_t modifiedNs = 0, changedNs = 0;
+    bool sameFile(const FileIdentity& o) const { return device == o.device && inode == o.inode; }
+    bool operator==(const FileIdentity&) const = default;
+};
+
 enum class FileMode {
     readText,        // "r"
     readBinary,      // "rb"
@@ -95,6 +105,7 @@ class DosFile {
     int seek(int64_t offset);
     int64_t position();  // where the next read or write starts, -1 when closed
     int64_t size();
+    int identify(FileIdentity& identity);  // fstat of the open file
     int truncate(int64_t size);
     // Flushes the stream and then the file's data to the device (fsync).
     int sync();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "diary/store/index_map.h"
 #include "diary/store/store_format.h"
 #include "errors/error_state.h"
 #include "platform/dosfs.h"
@@ -61,17 +62,18 @@ int findMonthPages(DayMarks& dayMarks, int month, int year) {
         }
         return -1;
     }
-    std::string key = monthKey(month + 1, year);
-    int days = daysCovered(dayMarks);
-    int r = forEachIndexLine(index, [&](std::string_view line, int64_t number) {
-        // Day digits that are no day of this month (a damaged index) name nothing.
-        int day = lineInMonth(line, key) ? lineDay(line) : -1;
-        if (day >= 1 && day <= days) {
+    // Each day of the month looked up in the kept map: the same cost at any store size.
+    static IndexMap map;
+    int r = refreshIndexMap(index, map);
+    if (r == 0) {
+        int days = daysCovered(dayMarks);
+        for (int day = 1; day <= days; ++day) {
+            IndexLookup found = lookupKey(map, pageKey(day, month + 1, year));
+            if (!found.found) continue;
             dayMarks[static_cast<std::size_t>(day - 1)].marked = 1;
-            dayMarks[static_cast<std::size_t>(day - 1)].recordOffset = recordOffset(number);
+            dayMarks[static_cast<std::size_t>(day - 1)].recordOffset = recordOffset(found.line);
         }
-        return true;
-    });
+    }
     if (r < 0 || errorState.hardError) {
         // A scan cut short marks nothing rather than part of the month.
         int dosError = lastDosError();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "diary/store/index_map.h"
 #include "diary/store/store_format.h"
 #include "errors/disk_space.h"
 #include "errors/error_state.h"
@@ -31,6 +32,19 @@ bool indexIsMissing() {
     return e == kDosFileNotFound || e == kDosPathNotFound;
 }
 
+// The store's view of the index, kept from one operation to the next.
+IndexMap& storeIndex() {
+    static IndexMap map;
+    return map;
+}
+
+// Looks key up in the open index through the kept map. 0, or -1 on a read error.
+int lookUp(DosFile& index, std::string_view key, IndexLookup& lookup) {
+    if (refreshIndexMap(index, storeIndex()) != 0) return -1;
+    lookup = lookupKey(storeIndex(), key);
+    return 0;
+}
+
 int noMemory() {
     errorState.errorNumber = kDosNoMemory;
     return -1;
@@ -56,7 +70,7 @@ int findSaveTarget(std::string_view key, SaveTarget& target) {
         target.indexExists = true;
         if (errorState.hardError) return fileFailure(kDiaryIndexName);
         // A byte that could not be read is a failure, never a line end or a line's end.
-        if (findKey(index, key, target.lookup) != 0 || errorState.hardError)
+        if (lookUp(index, key, target.lookup) != 0 || errorState.hardError)
             return fileFailure(kDiaryIndexName, kDosReadError);
         target.indexLength = index.size();
         if (target.indexLength < 0) return fileFailure(kDiaryIndexName, kDosReadError);
@@ -219,7 +233,8 @@ int tryLoadRecord(std::string_view key, PageRecord& record, PageFound& found) {
         return -1;
     }
     IndexLookup lookup;
-    if (findKey(index, key, lookup) != 0) return fileFailure(kDiaryIndexName, kDosReadError);
+    if (lookUp(index, key, lookup) != 0 || errorState.hardError)
+        return fileFailure(kDiaryIndexName, kDosReadError);
     index.close();
     found.stored = lookup.found;
     found.offset = recordOffset(lookup.found ? lookup.line : lookup.lines);

@@ -188,7 +188,7 @@ TEST_F(MonthScanTest, MissingArchiveNamesTheFile) {
 
 TEST_F(MonthScanTest, ReadFaultInIndexIsAHardErrorAndMarksNothing) {
     writeStore({{"03091997.dat", kText}, {"04091997.dat", kText}});
-    injectFileFault({FileOp::read, "120asd12.ind", EIO, 1, 1});
+    injectFileFault({FileOp::read, "120asd12.ind", EIO, 0, 1, 1});
     resetDayMarks(dayMarks, 30);
     EXPECT_EQ(findMonthPages(dayMarks, 8, 1997), -1);
     EXPECT_EQ(errorState.hardError, 1);

@@ -1,13 +1,17 @@
 #include "diary/store/page_store.h"
 
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -422,6 +426,71 @@ TEST_F(PageStore, FailedSyncOfTheArchiveIsAHardErrorOfferedAgain) {
     expectScriptDone();
     EXPECT_EQ(fileBytes(index()), indexOf({"01011997.dat", "05091997.dat"}));
     EXPECT_EQ(fileBytes(archive()), pageImage('a') + pageImage('N'));
+}
+
+// Another program on the same ARKIV, in a process of its own: runs `work` there and
+// reports whether it succeeded.
+bool inOtherProcess(const std::function<bool()>& work) {
+    pid_t pid = fork();
+    if (pid == 0) std::_Exit(work() ? 0 : 1);
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+void ageFile(const std::filesystem::path& path) {
+    timespec times[2];
+    clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= 3600;
+    times[1] = times[0];
+    utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+// The index kept between operations follows what another process does to the store,
+// interleaved with this one's loads and saves: appends, a rewrite in place, a new file.
+TEST_F(PageStore, KeptIndexFollowsAnotherProcess) {
+    store({"01011997.dat", "02011997.dat"}, pageImage('a') + pageImage('b'));
+    ageFile(index());
+    ASSERT_EQ(loadPage("02011997.dat"), 0);
+    EXPECT_EQ(screenPage(), pageImage('b'));
+
+    // It adds a page; this process then adds one after it and finds both.
+    ASSERT_TRUE(inOtherProcess([] {
+        diary::PageRecord r;
+        std::copy_n(pageImage('c').begin(), kPageRecordBytes, r.begin());
+        return diary::trySaveRecord("03011997.dat", r) == diary::SaveOutcome::saved;
+    }));
+    EXPECT_EQ(editAndSave("04011997.dat", pageImage('d')), 0);
+    EXPECT_EQ(fileBytes(index()),
+              indexOf({"01011997.dat", "02011997.dat", "03011997.dat", "04011997.dat"}));
+    ASSERT_EQ(loadPage("03011997.dat"), 0);
+    EXPECT_EQ(screenPage(), pageImage('c'));
+    EXPECT_EQ(found.offset, 6400);
+
+    // It rewrites the index in place, same size, first two days swapped with their
+    // records: a load of this process reads the new places.
+    ageFile(index());
+    ASSERT_EQ(loadPage("01011997.dat"), 0);  // now read from an old file: trusted
+    ASSERT_TRUE(inOtherProcess([this] {
+        std::fstream in(index(), std::ios::in | std::ios::out | std::ios::binary);
+        in << "02011997.dat\r\n01011997.dat\r\n";
+        std::fstream ar(archive(), std::ios::in | std::ios::out | std::ios::binary);
+        ar << pageImage('b') << pageImage('a');
+        return in.good() && ar.good();
+    }));
+    ASSERT_EQ(loadPage("01011997.dat"), 0);
+    EXPECT_EQ(screenPage(), pageImage('a'));
+    EXPECT_EQ(found.offset, 3200);
+
+    // It replaces the index with a file of its own: a save of this process goes by it.
+    ASSERT_TRUE(inOtherProcess([this] {
+        std::ofstream(dir / "ARKIV" / "nuovo", std::ios::binary) << indexOf({"04011997.dat"});
+        std::filesystem::rename(dir / "ARKIV" / "nuovo", index());
+        return true;
+    }));
+    EXPECT_EQ(editAndSave("04011997.dat", pageImage('e')), 0);
+    EXPECT_EQ(fileBytes(archive()).substr(0, 3200), pageImage('e'));
+    EXPECT_EQ(fileBytes(index()), indexOf({"04011997.dat"}));
 }
 
 struct FaultCase {
