@@ -10,9 +10,6 @@
 
 namespace {
 
-// Past this line a record offset no longer fits the format's 32 bits.
-constexpr int32_t kLastAddressableLine = INT32_MAX / kPageRecordBytes;
-
 int digits(std::string_view s) {
     int value = 0;
     for (char c : s) {
@@ -50,7 +47,6 @@ SearchResult failed(StoreSearch& out, std::string_view name) {
 int readEntries(DosFile& index, std::vector<Entry>& entries) {
     std::unordered_set<int32_t> seen;
     return forEachIndexLine(index, [&](std::string_view line, int32_t number) {
-        if (number > kLastAddressableLine) return false;
         Entry e;
         if (entryOf(line, number, e) && seen.insert(dateValue(e.day, e.month, e.year)).second)
             entries.push_back(e);

@@ -15,7 +15,7 @@
 
 struct PageHit {
     int day = 0, month = 0, year = 0;  // month 1..12
-    int32_t offset = 0;                // the record's byte offset in the archive
+    int64_t offset = 0;                // the record's byte offset in the archive
     PageMatch match;
     std::array<uint8_t, kPageColumns> rowText{};  // the characters of the matching row
 };
