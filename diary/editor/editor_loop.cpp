@@ -8,6 +8,7 @@
 #include "diary/editor/page_io.h"
 #include "platform/console.h"
 #include "screen/click.h"
+#include "screen/input.h"
 #include "screen/pointer_guard.h"
 
 namespace {
@@ -35,6 +36,34 @@ KeyCode closeBoxClicked() {
     delayMs(kCloseBoxPauseMs);
     drawCloseBox(false);
     return key::esc;
+}
+
+// A paste in progress: once a line end found no row to go to, or a character the page
+// end, the rest of that paste is dropped and nothing else changes.
+struct PasteRun {
+    bool stopped = false;
+};
+
+// A pasted key is text, never a command: a character is typed, a line end placed as
+// Enter places it, a tab taken as Tab.
+void takePastedKey(KeyCode k, PasteRun& paste) {
+    if (lastKeyBeginsPaste()) paste.stopped = false;
+    if (paste.stopped) return;
+    const bool atPageEnd = cursorRow() == kPageLastRow && cursorColumn() == kPageColumns;
+    if (k == key::enter) {
+        int row = cursorRow();
+        runEditCommand(k);
+        // Enter moves to column 1 of a lower row, or does nothing at all.
+        if (cursorRow() == row) paste.stopped = true;
+    } else if (k == key::tab) {
+        runEditCommand(k);
+    } else if (k >= 32 && k <= 255) {
+        if (atPageEnd) {
+            paste.stopped = true;
+            return;
+        }
+        runEditCommand(k);
+    }
 }
 
 }  // namespace
@@ -87,6 +116,7 @@ void runEditorLoop() {
     bool acted = false;                  // the previous pass had a KeyCode or a command
     bool cursorHidden = false;           // hidden while an extended key's command ran
     ClickDetector click{.previous = 1};  // a button still down from the caller is no click
+    PasteRun paste;
     for (;;) {
         if (acted) {
             if (cursorHidden) setCursorShape(CursorShape::normal);
@@ -95,7 +125,11 @@ void runEditorLoop() {
             acted = false;
         }
         KeyCode k = 0;
-        if (keyPressed()) k = readKey();
+        bool pasted = false;
+        if (keyPressed()) {
+            k = readKey();
+            pasted = lastKeyPasted();
+        }
         if (editorRun.clockShown) drawEditorClock(kClockColumn, kStatusRow);
 
         int column, row;
@@ -121,6 +155,10 @@ void runEditorLoop() {
             setCursorShape(shape);
         }
         if (k == 0) continue;
+        if (pasted) {
+            takePastedKey(k, paste);
+            continue;
+        }
         if (k > 255) {
             setCursorShape(CursorShape::hidden);
             cursorHidden = true;
