@@ -45,13 +45,24 @@ convert_before() {
     printf '%s\n%s\n' "$work/ARKIV" "$work/before.txt" | "$before" >/dev/null
 }
 
+# The other formats, for their own figures: each must stay in proportion to the store (md
+# writes 36,500 files into one directory).
+formats=(utf8 ics md html)
+convert_format() {
+    "$build/paginex" "$work/ARKIV" "$work/out.$1" "formato=$1" </dev/null >"$work/format.out"
+    grep -q '^O\.K\.$' "$work/format.out" || fail "formato=$1: $(tail -1 "$work/format.out")"
+}
+declare -A format_times
+
 cat_times=() paginex_times=() before_times=()
 for _ in $(seq "$runs"); do
-    rm -f "$work/copy.dat" "$work/pages.txt" "$work/before.txt"
+    rm -rf "$work/copy.dat" "$work/pages.txt" "$work/before.txt" "$work"/out.*
     cat_times+=("$(elapsed_ms copy_archive)")
     paginex_times+=("$(elapsed_ms convert_store)")
     [ -z "$before" ] || before_times+=("$(elapsed_ms convert_before)")
+    for f in "${formats[@]}"; do format_times[$f]+=" $(elapsed_ms convert_format "$f")"; done
 done
+[ "$(find "$work/out.md" -type f -name '*.md' | wc -l)" = 36500 ] || fail "formato=md did not write 36500 notes"
 [ -z "$before" ] || cmp -s "$work/before.txt" "$work/pages.txt" ||
     fail "the older paginex wrote another text"
 grep -q '^O\.K\.$' "$work/paginex.out" || fail "paginex did not finish: $(tail -1 "$work/paginex.out")"
@@ -74,4 +85,10 @@ if [ -n "$before" ]; then
     printf 'older paginex (%s)  %10.1f ms\n' "$(basename "$before")" "$before_ms"
     awk -v p="$before_ms" -v c="$cat_ms" 'BEGIN { printf "ratio older paginex / cat         %8.2f   (same output, checked)\n", p / c }'
 fi
+for f in "${formats[@]}"; do
+    # shellcheck disable=SC2086 # the times are words
+    ms="$(median ${format_times[$f]})"
+    awk -v f="$f" -v p="$ms" -v c="$cat_ms" \
+        'BEGIN { printf "formato=%-5s %10.1f ms, ratio to cat %6.2f\n", f, p, p / c }'
+done
 printf 'paginex peak resident size      %10d KiB\n' "$peak_kb"

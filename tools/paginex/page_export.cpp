@@ -1,7 +1,10 @@
 #include "tools/paginex/page_export.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "platform/cp437.h"
@@ -45,6 +48,29 @@ std::string joined(const std::vector<std::string>& rows) {
     return text;
 }
 
+// A note written whole at its exact host path. Not through the file layer: that looks each
+// new name up among the directory's entries (any case), which over a century of notes in
+// one directory grows with the square of their number. Opened without waiting, so a FIFO in
+// a note's place cannot block; only a regular file is written.
+ExportResult writeNoteFile(const std::string& host, const std::string& text) {
+    int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_NONBLOCK | O_CLOEXEC,
+                    0666);
+    if (fd < 0) return ExportResult::createFailed;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return ExportResult::createFailed;
+    }
+    bool written = true;
+    for (size_t at = 0; written && at < text.size();) {
+        ssize_t n = ::write(fd, text.data() + at, text.size() - at);
+        if (n < 0 && errno == EINTR) continue;
+        written = n > 0;
+        if (written) at += static_cast<size_t>(n);
+    }
+    return ::close(fd) == 0 && written ? ExportResult::ok : ExportResult::writeFailed;
+}
+
 // md: the page's own file in the directory, after asking when it is there already.
 ExportResult writeNote(PageExport& out, const PageEntry& entry, const uint8_t* record) {
     std::optional<PageDate> date = keyDigits(entry.line);
@@ -57,7 +83,9 @@ ExportResult writeNote(PageExport& out, const PageEntry& entry, const uint8_t* r
     std::string name = out.destination;
     if (name.back() != '/' && name.back() != '\\') name += '/';
     name += file;
-    if (!out.replaceAll && fileExists(name)) {
+    const std::string host = out.noteDirectory + "/" + file;
+    struct stat st {};
+    if (!out.replaceAll && lstat(host.c_str(), &st) == 0) {
         sayName(name);
         say(": ");
         switch (askOverwriteAnswer("file già esistente.\nVuoi sovrascriverlo?"_cp)) {
@@ -72,12 +100,8 @@ ExportResult writeNote(PageExport& out, const PageEntry& entry, const uint8_t* r
                 return ExportResult::cancelled;
         }
     }
-    DosFile note;
     out.failedName = name;
-    if (note.open(name, FileMode::writeBinary) != 0) return ExportResult::createFailed;
-    if (note.writeText(pageMarkdown(entry.line, record)) != 0 || note.close() != 0)
-        return ExportResult::writeFailed;
-    return ExportResult::ok;
+    return writeNoteFile(host, pageMarkdown(entry.line, record));
 }
 
 }  // namespace
@@ -85,8 +109,10 @@ ExportResult writeNote(PageExport& out, const PageEntry& entry, const uint8_t* r
 ExportResult beginExport(PageExport& out) {
     out.failedName = out.destination;
     if (out.format == PageFormat::md) {
-        if (isDirectory(out.destination)) return ExportResult::ok;
-        return makeDirectory(out.destination) == 0 ? ExportResult::ok : ExportResult::createFailed;
+        if (!isDirectory(out.destination) && makeDirectory(out.destination) != 0)
+            return ExportResult::createFailed;
+        out.noteDirectory = hostPath(out.destination);  // never empty: "." at the least
+        return ExportResult::ok;
     }
     if (out.output.open(out.destination, FileMode::writeBinary) != 0)
         return ExportResult::createFailed;

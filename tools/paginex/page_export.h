@@ -13,11 +13,12 @@
 struct PageExport {
     PageFormat format = PageFormat::text;
     std::string destination;
-    std::string failedName;   // the file a failure names
-    DosFile output;           // the one file (not md)
-    std::string pending;      // text not yet written
-    bool replaceAll = false;  // md: "Tutti" was answered
-    std::time_t stamp = 0;    // ics: DTSTAMP
+    std::string failedName;     // the file a failure names
+    DosFile output;             // the one file (not md)
+    std::string noteDirectory;  // md: the directory's host path
+    std::string pending;        // text not yet written
+    bool replaceAll = false;    // md: "Tutti" was answered
+    std::time_t stamp = 0;      // ics: DTSTAMP
 };
 
 enum class ExportResult { ok, createFailed, writeFailed, cancelled };

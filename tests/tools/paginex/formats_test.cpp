@@ -237,6 +237,15 @@ TEST_F(Paginex, MarkdownNotesGoIntoADirectory) {
                 << c.input << " " << days[i];
     }
 
+    // A FIFO in a note's place is neither waited on nor written into.
+    fs::remove(work / "notes" / "1997-01-02.md");
+    ASSERT_EQ(mkfifo((work / "notes" / "1997-01-02.md").c_str(), 0644), 0);
+    Result fifo = finishWithin(start({"ARKIV", "notes", "formato=md"}, "s\n", "C.UTF-8"),
+                               std::chrono::seconds(5));
+    EXPECT_FALSE(fifo.timedOut);
+    EXPECT_EQ(fifo.out, kSep + checks("notes") + asked("1997-01-02", 's') +
+                            "notes/1997-01-02.md: creazione fallita!\n");
+
     // A file in the directory's place is not replaced by one.
     writeFile(work / "plain", "old");
     Result file = run({"ARKIV", "plain", "formato=md"});
