@@ -29,6 +29,7 @@ bench_packages=(
     libbenchmark-dev          # bench/*.cpp
     tmux faketime procps      # bench/*.sh drive the real program in tmux
     bsdutils                  # script(1): bytes written to the terminal
+    abook                     # bench/contacts_bench.sh: the peer of elentex and importex
 )
 fuzz_packages=(
     clang libclang-rt-14-dev  # tests/fuzz: libFuzzer with ASan and UBSan
