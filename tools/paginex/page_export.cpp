@@ -85,6 +85,11 @@ ExportResult writeNote(PageExport& out, const PageEntry& entry, const uint8_t* r
     name += file;
     const std::string host = out.noteDirectory + "/" + file;
     struct stat st {};
+    out.failedName = name;
+    // A note that is the diary's index or archive (a link to it) would destroy the diary.
+    if (stat(host.c_str(), &st) == 0)
+        for (const auto& [device, inode] : out.storeIds)
+            if (st.st_dev == device && st.st_ino == inode) return ExportResult::storeFile;
     if (!out.replaceAll && lstat(host.c_str(), &st) == 0) {
         sayName(name);
         say(": ");
@@ -100,7 +105,6 @@ ExportResult writeNote(PageExport& out, const PageEntry& entry, const uint8_t* r
                 return ExportResult::cancelled;
         }
     }
-    out.failedName = name;
     return writeNoteFile(host, pageMarkdown(entry.line, record));
 }
 
@@ -112,6 +116,11 @@ ExportResult beginExport(PageExport& out) {
         if (!isDirectory(out.destination) && makeDirectory(out.destination) != 0)
             return ExportResult::createFailed;
         out.noteDirectory = hostPath(out.destination);  // never empty: "." at the least
+        for (const std::string& file : out.storeFiles) {
+            struct stat st {};
+            if (stat(hostPath(file).c_str(), &st) == 0)
+                out.storeIds.emplace_back(st.st_dev, st.st_ino);
+        }
         return ExportResult::ok;
     }
     if (out.output.open(out.destination, FileMode::writeBinary) != 0)

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/dosfs.h"
 #include "tools/paginex/page_format.h"
@@ -13,15 +15,17 @@
 struct PageExport {
     PageFormat format = PageFormat::text;
     std::string destination;
-    std::string failedName;     // the file a failure names
-    DosFile output;             // the one file (not md)
-    std::string noteDirectory;  // md: the directory's host path
-    std::string pending;        // text not yet written
-    bool replaceAll = false;    // md: "Tutti" was answered
-    std::time_t stamp = 0;      // ics: DTSTAMP
+    std::string failedName;                               // the file a failure names
+    DosFile output;                                       // the one file (not md)
+    std::vector<std::string> storeFiles;                  // md: never written over, under any name
+    std::vector<std::pair<uint64_t, uint64_t>> storeIds;  // their devices and inodes
+    std::string noteDirectory;                            // md: the directory's host path
+    std::string pending;                                  // text not yet written
+    bool replaceAll = false;                              // md: "Tutti" was answered
+    std::time_t stamp = 0;                                // ics: DTSTAMP
 };
 
-enum class ExportResult { ok, createFailed, writeFailed, cancelled };
+enum class ExportResult { ok, createFailed, writeFailed, cancelled, storeFile };
 
 // Creates the destination file (md: the directory, when it is not there yet).
 ExportResult beginExport(PageExport& out);

@@ -194,6 +194,9 @@ bool stopWith(const PageExport& out, ExportResult result) {
             return finishNamed(out.failedName, "scrittura fallita!");
         case ExportResult::cancelled:
             return finish("operazione annullata.");
+        case ExportResult::storeFile:
+            return finishNamed(out.failedName,
+                               "è l'indice o l'archivio del diario: operazione annullata."_cp);
     }
     return false;
 }
@@ -206,6 +209,7 @@ bool convertPages(const Job& job, StoreLock& lock, const std::vector<PageEntry>&
     PageExport out;
     out.format = job.format();
     out.destination = job.destination;
+    out.storeFiles = {job.indexName, job.archiveName};
     if (!stopWith(out, beginExport(out))) return false;
 
     ExportResult exported = ExportResult::ok;

@@ -246,6 +246,27 @@ TEST_F(Paginex, MarkdownNotesGoIntoADirectory) {
     EXPECT_EQ(fifo.out, kSep + checks("notes") + asked("1997-01-02", 's') +
                             "notes/1997-01-02.md: creazione fallita!\n");
 
+    // A note that is the diary's archive or index under another name is never written over,
+    // whatever the answer.
+    const Bytes index = fileBytes(work / "ARKIV" / "120ASD12.IND");
+    const Bytes archive = fileBytes(work / "ARKIV" / "120ASD12.DAT");
+    const fs::path note = work / "notes" / "1997-01-02.md";
+    for (int link = 0; link < 2; ++link) {
+        fs::remove(note);
+        if (link == 0)
+            fs::create_hard_link(work / "ARKIV" / "120ASD12.DAT", note);
+        else
+            fs::create_symlink("../ARKIV/120ASD12.IND", note);
+        Result linked = run({"ARKIV", "notes", "formato=md"}, "t\n");
+        EXPECT_EQ(linked.out, kSep + checks("notes") +
+                                  "notes/1997-01-02.md: \xc3\xa8 l'indice o l'archivio del "
+                                  "diario: operazione annullata.\n")
+            << link;
+        EXPECT_EQ(fileBytes(work / "ARKIV" / "120ASD12.IND"), index);
+        EXPECT_EQ(fileBytes(work / "ARKIV" / "120ASD12.DAT"), archive);
+    }
+    fs::remove(note);
+
     // A file in the directory's place is not replaced by one.
     writeFile(work / "plain", "old");
     Result file = run({"ARKIV", "plain", "formato=md"});
