@@ -105,27 +105,31 @@ TEST_F(FlowTest, ACancelledFormAddsNothing) {
     }
 }
 
+// Full at 255, and past it: two programs' entries merged may make more.
 TEST_F(FlowTest, AFullBookRefusesAdditionsBeforeAnyDiskCheck) {
-    std::vector<AddressRecord> many;
-    for (int i = 0; i < kMaxRecords; ++i) many.push_back(named("N" + std::to_string(1000 + i)));
-    writeBookFile(many);
-    headless::setFreeSpace(0);  // a disk check would complain instead
-    settle();
-    for (bool byMouse : {false, true}) {
-        if (byMouse)
-            click(37, 21);
-        else
-            press(key::f2);
-        action([] {
-            EXPECT_EQ(messageTitle(), "Attenzione!");
-            EXPECT_EQ(boxLine2(), cp437::toUtf8("non é possibile gestire"_cp));
-            EXPECT_EQ(boxLine3(), cp437::toUtf8("più di 255 record."_cp));
-        });
+    for (int entries : {kMaxRecords, kMaxRecords + 40}) {
+        SCOPED_TRACE(entries);
+        std::vector<AddressRecord> many;
+        for (int i = 0; i < entries; ++i) many.push_back(named("N" + std::to_string(1000 + i)));
+        writeBookFile(many);
+        headless::setFreeSpace(0);  // a disk check would complain instead
+        settle();
+        for (bool byMouse : {false, true}) {
+            if (byMouse)
+                click(37, 21);
+            else
+                press(key::f2);
+            action([] {
+                EXPECT_EQ(messageTitle(), "Attenzione!");
+                EXPECT_EQ(boxLine2(), cp437::toUtf8("non é possibile gestire"_cp));
+                EXPECT_EQ(boxLine3(), cp437::toUtf8("più di 255 record."_cp));
+            });
+            press(key::esc);
+        }
         press(key::esc);
+        visit();
+        EXPECT_EQ(addressBookState.book.freeBytes, 0);  // the estimate was not touched
     }
-    press(key::esc);
-    visit();
-    EXPECT_EQ(addressBookState.book.freeBytes, 0);  // the estimate was not touched
 }
 
 TEST_F(FlowTest, EveryOpeningOfTheFormLowersTheFreeSpaceEstimate) {
