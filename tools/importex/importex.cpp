@@ -92,6 +92,9 @@ Arguments takeArguments(int argc, char** argv) {
     Arguments args;
     args.source = parsed.names[0];
     args.path = parsed.names.size() > 1 ? parsed.names[1] : defaultPath();
+    // "ARKIV/" names the same directory; the book's name then reads "ARKIV/120asd12.rub".
+    while (args.path.size() > 1 && (args.path.back() == '/' || args.path.back() == '\\'))
+        args.path.pop_back();
     return args;
 }
 

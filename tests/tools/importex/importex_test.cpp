@@ -215,7 +215,7 @@ TEST_F(ImportexTest, AddsToTheBookOnDiskInBookOrder) {
     struct stat before {
     }, after{};
     ASSERT_EQ(stat((dir / kBook).c_str(), &before), 0);
-    r = run({"in.vcf", "arkiv"});  // the directory found without regard to case
+    r = run({"in.vcf", "arkiv/"});  // the directory found without regard to case
     EXPECT_EQ(r.out, "importati 0, già presenti 2, troncati 0, scartati 0\n");
     EXPECT_EQ(r.status, 0);
     ASSERT_EQ(stat((dir / kBook).c_str(), &after), 0);
@@ -248,7 +248,7 @@ TEST_F(ImportexTest, BookThatCannotBeReadOrWritten) {
     const std::string old = bookBytes({recordOf({"", "Zeta"})});
     write(kBook, old);
     fs::create_directory(dir / "ARKIV/120asd12.new");  // the new file cannot be made
-    ToolResult r = run({"in.vcf"});
+    ToolResult r = run({"in.vcf", "ARKIV/"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "\a");
     EXPECT_EQ(r.err, "ARKIV/120asd12.rub: accesso negato.\n");
