@@ -61,7 +61,9 @@ _end_server() {
     pid="$(t display -p '#{pid}' 2>/dev/null)" && _note_tree "$pid"
     t kill-server >/dev/null 2>&1 || true
     for entry in "${E2E_NOTED[@]}"; do
-        _alive "$entry" && kill -TERM "${entry%%:*}" 2>/dev/null
+        # A process may end between the test and the kill: that kill fails, and under
+        # set -e it would end the cleanup with a failure after the test had passed.
+        _alive "$entry" && kill -TERM "${entry%%:*}" 2>/dev/null || true
     done
     for ((tries = 0; tries < 50; tries++)); do
         local left=0
@@ -70,7 +72,7 @@ _end_server() {
         sleep 0.02
     done
     for entry in "${E2E_NOTED[@]}"; do
-        _alive "$entry" && kill -KILL "${entry%%:*}" 2>/dev/null
+        _alive "$entry" && kill -KILL "${entry%%:*}" 2>/dev/null || true
     done
     E2E_NOTED=()
     return 0
