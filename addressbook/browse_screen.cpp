@@ -25,47 +25,29 @@ const char* const kPartialBookLines[3] = {"Attenzione!",
 
 namespace {
 
-struct ValueCell {
-    int column;
+// Each field on the browse form, in field order: its label (the browse form's own, shorter
+// than the entry form's; the province has none) and the cell where its value starts.
+struct FieldPlace {
+    const char* label;  // nullptr: none
+    int labelColumn;
+    int valueColumn;
     int row;
 };
 
-// Where each field's value stands on the browse form, in field order.
-constexpr std::array<ValueCell, kFieldCount> kValueCells = {{
-    {11, 5},
-    {11, 7},
-    {46, 7},
-    {7, 9},
-    {44, 9},
-    {57, 9},
-    {23, 10},
-    {74, 10},
-    {17, 12},
-    {58, 12},
-    {13, 13},
-    {45, 13},
-    {17, 15},
-}};
-
-struct Label {
-    const char* text;
-    int column;
-    int row;
-};
-
-const std::array<Label, 12> kLabels = {{
-    {"società"_cp, 3, 5},
-    {"cognome", 3, 7},
-    {"nome", 41, 7},
-    {"via", 3, 9},
-    {"n.", 41, 9},
-    {"c.a.p.", 50, 9},
-    {"comune di residenza", 3, 10},
-    {"telefono casa", 3, 12},
-    {"telefono ufficio", 41, 12},
-    {"cellulare", 3, 13},
-    {"fax", 41, 13},
-    {"sito internet", 3, 15},
+constexpr std::array<FieldPlace, kFieldCount> kPlaces = {{
+    {"società"_cp, 3, 11, 5},
+    {"cognome", 3, 11, 7},
+    {"nome", 41, 46, 7},
+    {"via", 3, 7, 9},
+    {"n.", 41, 44, 9},
+    {"c.a.p.", 50, 57, 9},
+    {"comune di residenza", 3, 23, 10},
+    {nullptr, 0, 74, 10},
+    {"telefono casa", 3, 17, 12},
+    {"telefono ufficio", 41, 58, 12},
+    {"cellulare", 3, 13, 13},
+    {"fax", 41, 45, 13},
+    {"sito internet", 3, 17, 15},
 }};
 
 constexpr std::array<BookButton, 10> kButtons = {{
@@ -215,10 +197,11 @@ void printBrowseForm() {
     rows[2] = " " + std::string(1, kTeeRight) + std::string(76, glyph::doubleHorizontal) + kTeeLeft;
     rows[16] = " " + frameBottom(kDoubleFrame, 76);
     rows[1].replace(23, 35, "R U B R I C A   T E L E F O N I C A");
-    for (const auto& l : kLabels) {
-        std::string_view t(l.text);
-        rows[static_cast<std::size_t>(l.row - 1)].replace(static_cast<std::size_t>(l.column - 1),
-                                                          t.size(), t);
+    for (const auto& p : kPlaces) {
+        if (!p.label) continue;
+        std::string_view t(p.label);
+        rows[static_cast<std::size_t>(p.row - 1)].replace(
+            static_cast<std::size_t>(p.labelColumn - 1), t.size(), t);
     }
     for (int r = 0; r < 17; ++r) {
         gotoXY(1, r + 1);
@@ -233,7 +216,7 @@ void showRecord(int position) {
         for (int f = 0; f < kFieldCount; ++f) {
             std::string value(fieldText(record, f).substr(0, fieldWidth(f)));
             value.resize(fieldWidth(f), ' ');
-            putStringAt(kValueCells[f].column, kValueCells[f].row, value, bookColour::value,
+            putStringAt(kPlaces[f].valueColumn, kPlaces[f].row, value, bookColour::value,
                         bookColour::surface);
         }
         char counter[16];
@@ -249,8 +232,8 @@ void showRecord(int position) {
         int column = cursorColumn(), row = cursorRow();
         printBrowseForm();
         gotoXY(column, row);
-        for (const auto& cell : kValueCells)
-            putStringAt(cell.column, cell.row, " ???", bookColour::value, bookColour::surface);
+        for (const auto& p : kPlaces)
+            putStringAt(p.valueColumn, p.row, " ???", bookColour::value, bookColour::surface);
     }
 }
 

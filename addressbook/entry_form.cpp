@@ -19,57 +19,54 @@
 
 namespace {
 
-// Where each field's label and box stand; the labels are the record's own.
+// Each field on the entry form, in field order: its label (the record's own) above its
+// box, and its edit cells on the row inside the box, one per character of the field.
 struct FieldBox {
     int labelColumn;
     int labelRow;
-    int left;  // box columns
+    int left;  // box columns; the box's top line is the row above the edit cells
     int right;
+    int editColumn;
+    int editRow;
 };
 
 constexpr std::array<FieldBox, kFieldCount> kBoxes = {{
-    {6, 1, 6, 70},
-    {6, 5, 6, 37},
-    {39, 5, 39, 70},
-    {6, 9, 6, 40},
-    {45, 9, 45, 51},
-    {56, 9, 56, 70},
-    {6, 13, 6, 59},
-    {64, 13, 64, 70},
-    {6, 17, 6, 25},
-    {28, 17, 28, 47},
-    {51, 17, 51, 70},
-    {6, 21, 6, 25},
-    {28, 21, 28, 70},
-}};
-
-// A field's item: its first edit cell, as many cells as the field has characters.
-constexpr FormItem fieldItem(int x, int y, int field) {
-    return {x, y, static_cast<int>(fieldWidth(field))};
-}
-
-constexpr std::array<FormItem, kFormItems> kItems = {{
-    fieldItem(7, 3, field::company),
-    fieldItem(7, 7, field::surname),
-    fieldItem(40, 7, field::firstName),
-    fieldItem(7, 11, field::street),
-    fieldItem(46, 11, field::streetNumber),
-    fieldItem(57, 11, field::postCode),
-    fieldItem(7, 15, field::town),
-    fieldItem(65, 15, field::province),
-    fieldItem(7, 19, field::phoneHome),
-    fieldItem(29, 19, field::phoneOffice),
-    fieldItem(52, 19, field::mobile),
-    fieldItem(7, 23, field::fax),
-    fieldItem(29, 23, field::website),
-    {75, 20, 0},
-    {73, 23, 0},
+    {6, 1, 6, 70, 7, 3},
+    {6, 5, 6, 37, 7, 7},
+    {39, 5, 39, 70, 40, 7},
+    {6, 9, 6, 40, 7, 11},
+    {45, 9, 45, 51, 46, 11},
+    {56, 9, 56, 70, 57, 11},
+    {6, 13, 6, 59, 7, 15},
+    {64, 13, 64, 70, 65, 15},
+    {6, 17, 6, 25, 7, 19},
+    {28, 17, 28, 47, 29, 19},
+    {51, 17, 51, 70, 52, 19},
+    {6, 21, 6, 25, 7, 23},
+    {28, 21, 28, 70, 29, 23},
 }};
 
 constexpr std::array<BookButton, 2> kFormButtons = {{
     bookButton("   OK   ", 72, 20, 0, 75),
     bookButton(" CANCEL ", 72, 23, 0, 73),
 }};
+
+// The items in the order they are visited: the thirteen fields, then OK and CANCEL
+// (their cursor cells).
+constexpr std::array<FormItem, kFormItems> formItems() {
+    std::array<FormItem, kFormItems> items{};
+    for (int f = 0; f < kFieldCount; ++f) {
+        const FieldBox& b = kBoxes[static_cast<std::size_t>(f)];
+        items[static_cast<std::size_t>(f)] = {b.editColumn, b.editRow,
+                                              static_cast<int>(fieldWidth(f))};
+    }
+    for (int i = kOkItem; i <= kCancelItem; ++i) {
+        const BookButton& b = kFormButtons[static_cast<std::size_t>(i - kOkItem)];
+        items[static_cast<std::size_t>(i)] = {b.cursorColumn, b.face.row, 0};
+    }
+    return items;
+}
+constexpr std::array<FormItem, kFormItems> kItems = formItems();
 
 ClickDetector& formMouse() {
     return addressBookState.formMouse;
