@@ -6,12 +6,9 @@
 set -euo pipefail
 man_dir="$1"
 shift
-for tool in mandoc groff; do
-    command -v "$tool" >/dev/null 2>&1 || {
-        echo "$tool is not installed (setup.sh --for test installs it): skipped"
-        exit 77
-    }
-done
+skip() { echo "$1 is not installed (setup.sh --for test installs it): skipped"; exit 77; }
+command -v mandoc >/dev/null 2>&1 || skip mandoc
+command -v groff >/dev/null 2>&1 || skip groff
 export LC_ALL=C.UTF-8
 failures=0
 problem() { failures=$((failures + 1)); echo "FAIL $*"; }

@@ -9,12 +9,9 @@ programs=() manuals=()
 while [ $# -gt 0 ] && [ "$1" != "--" ]; do programs+=("$1"); shift; done
 shift
 manuals=("$@")
-for tool in dpkg-deb dpkg-shlibdeps; do
-    command -v "$tool" >/dev/null 2>&1 || {
-        echo "$tool is not installed (dpkg-dev; setup.sh --for test installs it): skipped"
-        exit 77
-    }
-done
+skip() { echo "$1 is not installed (dpkg-dev; setup.sh --for test installs it): skipped"; exit 77; }
+command -v dpkg-deb >/dev/null 2>&1 || skip dpkg-deb
+command -v dpkg-shlibdeps >/dev/null 2>&1 || skip dpkg-shlibdeps
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
