@@ -99,6 +99,21 @@ start_pane() {
         \; set -g remain-on-exit on
 }
 
+# pin_clock 'YYYY-MM-DD hh:mm:ss': sets $pinned, a command prefix that starts the program's
+# clock at that moment and lets it run. It preloads libfaketime itself: the faketime
+# wrapper keeps a semaphore named by its pid, and one left behind by a wrapper that was
+# killed makes a later wrapper given the same pid fail to start.
+pin_clock() {
+    local lib
+    for lib in /usr/lib/*/faketime/libfaketime.so.1 /usr/lib/faketime/libfaketime.so.1; do
+        if [ -f "$lib" ]; then
+            pinned="env LD_PRELOAD='$lib' FAKETIME='@$1'"
+            return 0
+        fi
+    done
+    fail "libfaketime is not installed (setup.sh installs faketime)"
+}
+
 pane() { t capture-pane -p; }
 # The pane with its history: text printed at the end may scroll off the screen.
 pane_all() { t capture-pane -p -S - -E -; }

@@ -6,8 +6,7 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/tmux_lib.sh"
 velmora="$(realpath "$1")"
-command -v faketime >/dev/null 2>&1 || fail "faketime is not installed (setup.sh installs it)"
-pinned="faketime '1997-09-05 12:00:00'"
+pin_clock '1997-09-05 12:00:00'
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 limit=30
 

@@ -7,15 +7,7 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/tmux_lib.sh"
 velmora="$(realpath "$1")"
-# The clock starts at the pinned time through libfaketime itself: the faketime wrapper
-# keeps a semaphore named by its pid, and one left behind by a wrapper that was killed
-# makes a later wrapper with the same pid fail to start.
-libfaketime=""
-for lib in /usr/lib/*/faketime/libfaketime.so.1 /usr/lib/faketime/libfaketime.so.1; do
-    [ -f "$lib" ] && libfaketime="$lib" && break
-done
-[ -n "$libfaketime" ] || fail "libfaketime is not installed (setup.sh installs faketime)"
-pinned="env LD_PRELOAD='$libfaketime' FAKETIME='@1997-09-05 12:00:00'"
+pin_clock '1997-09-05 12:00:00'
 # faketime preloads its library: a sanitizer build must accept not coming first.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 # A loaded machine (ctest -j, a sanitizer build) may be slow to answer: generous limits.
