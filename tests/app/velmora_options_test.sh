@@ -38,7 +38,8 @@ check "--version"          0 '^velmora 1\.2( |$)'            ''
 check "-x"                 2 ''                              'opzione sconosciuta -x .*velmora --help'
 check "--bogus -h"         2 ''                              'opzione sconosciuta --bogus '
 # The help's first line is the version line.
-"$velmora" --help | head -1 >first
+"$velmora" --help >help
+head -1 help >first
 "$velmora" --version >version
 cmp -s first version || { failures=$((failures + 1)); echo "FAIL the help does not begin with the version line"; }
 
