@@ -22,6 +22,7 @@ mkdir -p "$build"
 log="$build/test-log.txt"
 : >"$log"
 echo "test.sh: full log in $log"
+[ -t 1 ] && printf 'building in %s ...\r' "$build"
 
 if ! SETUP_LOG="$log" bash "$src/setup.sh" --for test "$build" "${cmake_args[@]}"; then
     echo "test.sh: the build failed; the end of the log:"
@@ -29,6 +30,7 @@ if ! SETUP_LOG="$log" bash "$src/setup.sh" --for test "$build" "${cmake_args[@]}
     exit 1
 fi
 
+[ -t 1 ] && printf '\033[K'
 # ctest -V prefixes every line a test prints with the test's number when tests run in
 # parallel, so the output of one test can be picked out of the log afterwards.
 tty=0
