@@ -278,6 +278,7 @@ SaveOutcome trySaveRecord(std::string_view key, const PageRecord& record,
     if ((!target.indexExists || !target.archiveExists) &&
         (syncDirectory(kDataDirName) != 0 || errorState.hardError)) {
         fileFailure(kDataDirName, kDosWriteError);
+        if (!replace) takeBackAdd(target);  // a failed save adds no page
         return SaveOutcome::failed;
     }
     return SaveOutcome::saved;

@@ -1,0 +1,141 @@
+// The page save under injected faults, on small and damaged stores: whatever fails, a save
+// changes only its own record. Every other day loads as before; a save that succeeded
+// loads back as saved; a new page whose save failed is still absent.
+// Input: the index lines (a count, then for each a key choice and a line end), the
+// archive's length, the day saved, the fault (operation, calls let through, error), then
+// the bytes of the saved record and of the archive.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "diary/store/page_store.h"
+#include "errors/error_state.h"
+#include "platform/dosfs.h"
+#include "tests/fuzz/fuzz_check.h"
+
+namespace {
+
+const std::array<const char*, 6> kKeys = {"01011997.dat", "02011997.dat", "05091997.dat",
+                                          "31121999.dat", "29021996.dat", "bad line"};
+constexpr std::array<FileOp, 8> kOps = {FileOp::open, FileOp::read,  FileOp::write,
+                                        FileOp::seek, FileOp::flush, FileOp::close,
+                                        FileOp::sync, FileOp::buffer};
+constexpr std::array<int, 4> kErrors = {ENOSPC, EACCES, EIO, EROFS};
+constexpr std::array<const char*, 3> kNames = {"120asd12.ind", "120asd12.dat", ""};
+
+struct Reader {
+    const uint8_t* data;
+    size_t size;
+    size_t at = 0;
+    uint8_t next() { return at < size ? data[at++] : 0; }
+};
+
+// The store's names are relative: each input runs in a scratch directory, and the
+// fuzzer's own relative paths are given back their directory afterwards.
+class InScratch {
+  public:
+    InScratch() : previous_(std::filesystem::current_path()) {
+        static const std::string dir = [] {
+            char tmpl[] = "/tmp/velmora-fuzz-save-XXXXXX";
+            if (!mkdtemp(tmpl)) std::abort();
+            setCriticalErrorHook(onCriticalError);
+            setFreeSpaceHook([]() -> int64_t { return int64_t{1} << 40; });
+            return std::string(tmpl);
+        }();
+        // The scratch directory goes when the run ends.
+        static const struct Removal {
+            ~Removal() { std::filesystem::remove_all(dir); }
+        } removal;
+        std::filesystem::current_path(dir);
+    }
+    ~InScratch() { std::filesystem::current_path(previous_); }
+
+  private:
+    std::filesystem::path previous_;
+};
+
+struct Loaded {
+    int result;
+    diary::PageRecord record;
+};
+
+Loaded load(const char* key) {
+    Loaded l{};
+    diary::PageFound found;
+    l.result = diary::tryLoadRecord(key, l.record, found);
+    return l;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    InScratch scratch;
+    clearFileFaults();
+    Reader in{data, size};
+    std::string index;
+    std::array<bool, kKeys.size()> indexed{};
+    const int lines = in.next() % 8;
+    for (int i = 0; i < lines; ++i) {
+        uint8_t b = in.next();
+        indexed[b % kKeys.size()] = true;
+        index += kKeys[b % kKeys.size()];
+        if (i + 1 < lines || (b & 0x40) == 0) index += (b & 0x80) ? "\n" : "\r\n";
+    }
+    const size_t archiveLength = in.next() * 100u;
+    const char* saved = kKeys[in.next() % 5];
+    const uint8_t op = in.next(), skip = in.next(), error = in.next();
+    diary::PageRecord record;
+    for (auto& b : record) b = in.next();
+    std::string archive(archiveLength, '\0');
+    for (auto& b : archive) b = static_cast<char>(in.next());
+
+    std::filesystem::remove_all("ARKIV");
+    std::filesystem::create_directory("ARKIV");
+    if (lines > 0) std::ofstream("ARKIV/120ASD12.IND", std::ios::binary) << index;
+    if (archiveLength > 0) std::ofstream("ARKIV/120ASD12.DAT", std::ios::binary) << archive;
+
+    std::array<Loaded, kKeys.size()> before;
+    for (size_t k = 0; k < kKeys.size(); ++k) before[k] = load(kKeys[k]);
+
+    if (op % 9 != 8)
+        injectFileFault(
+            {kOps[op % 9], kNames[(op / 9) % kNames.size()], kErrors[error % 4], skip % 16, 1});
+    clearErrorState();
+    const diary::SaveOutcome outcome = diary::trySaveRecord(saved, record);
+    clearFileFaults();
+    clearErrorState();
+    FUZZ_CHECK(outcome != diary::SaveOutcome::changedElsewhere);  // nothing was expected
+
+    for (size_t k = 0; k < kKeys.size(); ++k) {
+        const Loaded now = load(kKeys[k]);
+        if (std::string_view(kKeys[k]) == saved) {
+            if (outcome == diary::SaveOutcome::saved) {
+                FUZZ_CHECK(now.result == 0);
+                FUZZ_CHECK(now.record == record);
+            } else if (!indexed[k]) {
+                FUZZ_CHECK(now.result != 0);  // a failed add left no page
+            }
+            continue;
+        }
+        // A record that was there is unchanged; one that was not (the archive missing or
+        // short) may now read as blank cells, the padding before the saved record.
+        if (before[k].result == 0) {
+            FUZZ_CHECK(now.result == 0);
+            FUZZ_CHECK(now.record == before[k].record);
+        } else if (now.result == 0) {
+            diary::PageRecord blank;
+            diary::blankRecord(blank.data());
+            FUZZ_CHECK(now.record == blank);
+        }
+    }
+    return 0;
+}
