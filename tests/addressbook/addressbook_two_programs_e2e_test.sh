@@ -12,7 +12,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 # Reads and waits on one of the two sessions.
 shown() { t capture-pane -p -t "$1"; }
 wait_in() {
-    local session="$1" regex="$2" end=$((SECONDS + 10))
+    local session="$1" regex="$2" end=$((SECONDS + E2E_LIMIT))
     while ((SECONDS <= end)); do
         shown "$session" | grep -qE -- "$regex" && return 0
         sleep 0.02
@@ -22,7 +22,7 @@ wait_in() {
     fail "$session: timed out waiting for /$regex/"
 }
 cursor_in() {
-    local session="$1" want="$(($2 - 1)),$(($3 - 1))" end=$((SECONDS + 10))
+    local session="$1" want="$(($2 - 1)),$(($3 - 1))" end=$((SECONDS + E2E_LIMIT))
     while ((SECONDS <= end)); do
         [ "$(t display -p -t "$session" '#{cursor_x},#{cursor_y}')" = "$want" ] && return 0
         sleep 0.02
