@@ -16,15 +16,15 @@ int runDiaryEditor(const CalendarDate& date) {
     ScreenSave callerScreen;
     if (!callerScreen) return -1;
 
-    editorVisit = EditorVisit{};
+    editor.visit = EditorVisit{};
     setCursorShape(CursorShape::hidden);
-    editorVisit.title = editorTitle(date);
-    editorVisit.pageKey = editorPageKey(date);
+    editor.visit.title = editorTitle(date);
+    editor.visit.pageKey = editorPageKey(date);
 
     setTextColor(colourNumber(PcColour::white));
     setTextBackground(colourNumber(PcColour::blue));
     clearScreen();
-    drawEditorFrame(editorVisit.title);
+    drawEditorFrame(editor.visit.title);
     if (openVisitPage() != 1) {
         gotoXY(1, kStatusRow);
         showStatusMessage("nessuna nota...");
@@ -37,7 +37,7 @@ int runDiaryEditor(const CalendarDate& date) {
     drawSymbolBar();
     flushKeys();
     mouseShow();
-    editorRun.clockMinute = -2;
+    editor.run.clockMinute = -2;
     setCursorShape(CursorShape::normal);
 
     runEditorLoop();

@@ -82,12 +82,12 @@ KeyCode editorClickKey(int column, int row) {
     }
     if (row != kSymbolRow) return 0;
     if (column == kSymbolSwitchColumn) {
-        editorRun.symbolSet = editorRun.symbolSet == 1 ? 2 : 1;
+        editor.run.symbolSet = editor.run.symbolSet == 1 ? 2 : 1;
         PointerHidden hidden;
         drawSymbolBar();
         return 0;
     }
-    if (int symbol = symbolAtColumn(editorRun.symbolSet, column))
+    if (int symbol = symbolAtColumn(editor.run.symbolSet, column))
         return static_cast<KeyCode>(symbol);
     for (const auto& spot : kColourSpots)
         if (column >= spot.first && column <= spot.last) return spot.code;
@@ -130,7 +130,7 @@ void runEditorLoop() {
             k = readKey();
             pasted = lastKeyPasted();
         }
-        if (editorRun.clockShown) drawEditorClock(kClockColumn, kStatusRow);
+        if (editor.run.clockShown) drawEditorClock(kClockColumn, kStatusRow);
 
         int column, row;
         bool clicked = click.poll(column, row);
@@ -146,12 +146,12 @@ void runEditorLoop() {
         if (k == 0 && !clicked) continue;
         acted = true;
 
-        if (editorVisit.messageShown) {
+        if (editor.visit.messageShown) {
             PointerHidden hidden;
             CursorShape shape = videoMemory().cursorShape;
             setCursorShape(CursorShape::hidden);
             clearStatusRow();
-            editorVisit.messageShown = false;
+            editor.visit.messageShown = false;
             setCursorShape(shape);
         }
         if (k == 0) continue;

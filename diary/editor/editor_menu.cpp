@@ -126,7 +126,7 @@ void drawItem(const OpenMenu& m, int n, bool highlighted) {
     const MenuShape& s = m.shape;
     const MenuItem& item = s.items[static_cast<size_t>(n - 1)];
     std::string text = padded(m.labels[static_cast<size_t>(n - 1)], s.textWidth);
-    if (m.which == EditorMenu::editore && n == kPasteItem && !editorRun.lineBufferFull &&
+    if (m.which == EditorMenu::editore && n == kPasteItem && !editor.run.lineBufferFull &&
         !highlighted) {
         putStringAt(s.left, item.row, std::string{glyph::singleVertical, ' '}, kBlack, kLightGrey);
         putStringAt(s.left + 2, item.row, text, PcColour::darkGrey, kLightGrey);
@@ -276,7 +276,7 @@ MenuResult runEditorMenu(EditorMenu menu) {
     for (int i = 0; i < m.shape.itemCount; ++i)
         m.labels[static_cast<size_t>(i)] = m.shape.items[static_cast<size_t>(i)].label;
     if (menu == EditorMenu::varie)
-        m.labels[2] = editorRun.clockShown ? "Disattiva orario" : "Attiva orario";
+        m.labels[2] = editor.run.clockShown ? "Disattiva orario" : "Attiva orario";
 
     return menuLoop(m);
 }

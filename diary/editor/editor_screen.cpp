@@ -96,14 +96,14 @@ int symbolAtColumn(int set, int column) {
 }
 
 void drawSymbolBar() {
-    const auto& symbols = symbolSetCodes(editorRun.symbolSet);
+    const auto& symbols = symbolSetCodes(editor.run.symbolSet);
     for (size_t i = 0; i < symbols.size(); ++i) {
         char c = static_cast<char>(symbols[i]);
         putStringAt(kFirstSymbolColumn + 2 * static_cast<int>(i), kSymbolRow,
                     std::string_view(&c, 1), kBlack, kLightGrey);
     }
     putStringAt(kSymbolSwitchColumn - 1, kSymbolRow, kBar, kLightGrey, kBlue);
-    const char arrow = editorRun.symbolSet == 2 ? glyph::arrowUp : glyph::arrowDown;
+    const char arrow = editor.run.symbolSet == 2 ? glyph::arrowUp : glyph::arrowDown;
     putStringAt(kSymbolSwitchColumn, kSymbolRow, std::string_view(&arrow, 1), kRed, kBlue);
     putStringAt(kSymbolSwitchColumn + 1, kSymbolRow, kBar, kLightGrey, kBlue);
 }
@@ -129,17 +129,17 @@ void drawColourBar() {
 void drawEditorClock(int column, int row) {
     int hour, minute, second, hundredths;
     getSystemTime(hour, minute, second, hundredths);
-    if (minute == editorRun.clockMinute) return;
+    if (minute == editor.run.clockMinute) return;
     char text[8];
     std::snprintf(text, sizeof text, "%02d:%02d", hour % 100, minute % 100);
     PointerHidden hidden;
     putStringAt(column, row, text, kWhite, kBlue);
-    editorRun.clockMinute = minute;
+    editor.run.clockMinute = minute;
 }
 
 void toggleEditorClock() {
-    if (editorRun.clockShown) {
-        editorRun.clockShown = false;
+    if (editor.run.clockShown) {
+        editor.run.clockShown = false;
         int column = cursorColumn(), row = cursorRow();
         mouseHide();
         gotoXY(kClockColumn, kStatusRow);
@@ -147,7 +147,7 @@ void toggleEditorClock() {
         gotoXY(column, row);
         mouseShow();
     } else {
-        editorRun.clockShown = true;
+        editor.run.clockShown = true;
     }
-    editorRun.clockMinute = -2;
+    editor.run.clockMinute = -2;
 }

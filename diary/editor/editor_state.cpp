@@ -1,4 +1,3 @@
 #include "diary/editor/editor_state.h"
 
-EditorVisit editorVisit;
-EditorRunState editorRun;
+EditorState editor;

@@ -38,5 +38,9 @@ struct EditorRunState {
     int symbolSet = 1;     // 1 or 2
 };
 
-extern EditorVisit editorVisit;   // reset at each entry: editorVisit = EditorVisit{}
-extern EditorRunState editorRun;  // lives for the whole run
+// The editor's one state record: the visit under way and what outlives it.
+struct EditorState {
+    EditorVisit visit;   // reset at each entry: editor.visit = EditorVisit{}
+    EditorRunState run;  // lives for the whole run
+};
+extern EditorState editor;

@@ -60,20 +60,20 @@ void shiftCells(Row& r, int from, int to, int shift) {
 void typeCharacter(uint8_t ch) {
     int col = cursorColumn(), row = cursorRow();
     if (col == kPageColumns && row == kPageLastRow) return;
-    editorVisit.modified = true;
+    editor.visit.modified = true;
     // In insert mode text in column 80 means a full row, also under the cursor.
-    if (editorVisit.insertMode && !isBlankCell(kPageColumns, row)) return;
-    if (editorVisit.insertMode && col < kPageColumns) {
+    if (editor.visit.insertMode && !isBlankCell(kPageColumns, row)) return;
+    if (editor.visit.insertMode && col < kPageColumns) {
         Row r = readRow(row);
         shiftCells(r, col, kPageColumns - 1, 1);
         r.ch(col) = ch;
-        r.attr(col) = editorVisit.textColor;
+        r.attr(col) = editor.visit.textColor;
         writeRow(row, r);
         gotoXY(col + 1, row);
         return;
     }
     // Overwrite, or insert at column 80: the cell is written and the cursor goes on.
-    writeCell(col, row, ch, editorVisit.textColor);
+    writeCell(col, row, ch, editor.visit.textColor);
     if (col < kPageColumns)
         gotoXY(col + 1, row);
     else
@@ -88,7 +88,7 @@ void enterKey() {
         if (target == kPageLastRow && rowBlankFrom(1, kPageLastRow)) gotoXY(1, kPageLastRow);
         return;
     }
-    editorVisit.modified = true;
+    editor.visit.modified = true;
     if (!openBelow) {
         // The row moved down; its cells left of the cursor come back to the blank row and
         // the rest of it starts at column 1 of the row below.
@@ -105,9 +105,9 @@ void enterKey() {
 
 void backspaceKey() {
     int col = cursorColumn(), row = cursorRow();
-    editorVisit.modified = true;
+    editor.visit.modified = true;
     if (col > 1) {
-        if (editorVisit.insertMode) {
+        if (editor.visit.insertMode) {
             Row r = readRow(row);
             shiftCells(r, col, kPageColumns, -1);
             r.blank(kPageColumns);
@@ -139,12 +139,12 @@ void backspaceKey() {
 
 void delKey() {
     int col = cursorColumn(), row = cursorRow();
-    editorVisit.modified = true;
+    editor.visit.modified = true;
     if (rowBlankFrom(1, row)) {
         removeBlankRow(row);
         return;
     }
-    if (!editorVisit.insertMode) {
+    if (!editor.visit.insertMode) {
         blankCell(col, row);
         return;
     }
@@ -174,7 +174,7 @@ void tabKey() {
     int col = cursorColumn(), row = cursorRow();
     if (col == kPageColumns) return;
     int k = 8 - col % 8;
-    if (!editorVisit.insertMode) {
+    if (!editor.visit.insertMode) {
         gotoXY(col + k, row);
         return;
     }
@@ -184,7 +184,7 @@ void tabKey() {
     for (int c = col; c < col + k; ++c) r.blank(c);
     writeRow(row, r);
     gotoXY(col + k, row);
-    editorVisit.modified = true;
+    editor.visit.modified = true;
 }
 
 void clearToEndOfRow() {
@@ -192,11 +192,11 @@ void clearToEndOfRow() {
     Row r = readRow(row);
     for (int c = col; c <= kPageColumns; ++c) r.blank(c);
     writeRow(row, r);
-    editorVisit.modified = true;
+    editor.visit.modified = true;
 }
 
 void clearPageKey() {
-    if (editorVisit.modified) {
+    if (editor.visit.modified) {
         int col = cursorColumn(), row = cursorRow();
         Answer answer = askConfirm("Attenzione!", "Procedendo come richiesto, ogni",
                                    "modifica verrà persa. Continuo?"_cp);
@@ -206,12 +206,12 @@ void clearPageKey() {
     }
     clearPage();
     gotoXY(1, kPageFirstRow);
-    editorVisit.modified = true;
+    editor.visit.modified = true;
 }
 
 void centreRow() {
     int row = cursorRow();
-    editorVisit.modified = true;
+    editor.visit.modified = true;
     int f = firstTextColumn(row), l = lastTextColumn(row);
     if (f == kPageColumns || (f == 1 && l == kPageColumns)) return;
     Row r = readRow(row);
@@ -223,26 +223,26 @@ void centreRow() {
 }
 
 void copyRowToBuffer() {
-    saveRegion(1, cursorRow(), kPageColumns, cursorRow(), editorRun.lineBuffer.data());
-    editorRun.lineBufferFull = true;
+    saveRegion(1, cursorRow(), kPageColumns, cursorRow(), editor.run.lineBuffer.data());
+    editor.run.lineBufferFull = true;
 }
 
 void pasteRow() {
-    if (!editorRun.lineBufferFull) return;
+    if (!editor.run.lineBufferFull) return;
     int row = cursorRow();
-    if (editorVisit.insertMode && openRow(row) != 0) return;
-    restoreRegion(1, row, kPageColumns, row, editorRun.lineBuffer.data());
-    editorVisit.modified = true;
+    if (editor.visit.insertMode && openRow(row) != 0) return;
+    restoreRegion(1, row, kPageColumns, row, editor.run.lineBuffer.data());
+    editor.visit.modified = true;
 }
 
 void toggleInsert() {
-    editorVisit.insertMode = !editorVisit.insertMode;
-    showStatusMessage(editorVisit.insertMode ? "inserimento" : "soprascrittura");
+    editor.visit.insertMode = !editor.visit.insertMode;
+    showStatusMessage(editor.visit.insertMode ? "inserimento" : "soprascrittura");
     drawInsertIndicator();
 }
 
 void setTextColour(int foreground, int background) {
-    editorVisit.textColor = colorPair(foreground, background);
+    editor.visit.textColor = colorPair(foreground, background);
     setTextColor(foreground);
     setTextBackground(background);
 }
@@ -312,7 +312,7 @@ bool runPageCommand(KeyCode k) {
             break;
         case key::ctrlY:
             removeRow(cursorRow());
-            editorVisit.modified = true;
+            editor.visit.modified = true;
             break;
         case key::ctrlD:
             clearPageKey();
@@ -323,7 +323,7 @@ bool runPageCommand(KeyCode k) {
         case key::ctrlX:
             copyRowToBuffer();
             removeRow(cursorRow());
-            editorVisit.modified = true;
+            editor.visit.modified = true;
             break;
         case key::ctrlK:
             copyRowToBuffer();
@@ -335,22 +335,22 @@ bool runPageCommand(KeyCode k) {
             toggleInsert();
             break;
         case key::alt1:
-            setTextColour(15, attrBackground(editorVisit.textColor));
+            setTextColour(15, attrBackground(editor.visit.textColor));
             break;
         case key::alt1 + 1:
-            setTextColour(4, attrBackground(editorVisit.textColor));
+            setTextColour(4, attrBackground(editor.visit.textColor));
             break;
         case key::alt1 + 2:
-            setTextColour(0, attrBackground(editorVisit.textColor));
+            setTextColour(0, attrBackground(editor.visit.textColor));
             break;
         case key::alt1 + 7:
-            setTextColour(attrForeground(editorVisit.textColor), 1);
+            setTextColour(attrForeground(editor.visit.textColor), 1);
             break;
         case key::alt1 + 8:
-            setTextColour(attrForeground(editorVisit.textColor), 4);
+            setTextColour(attrForeground(editor.visit.textColor), 4);
             break;
         case key::alt0:
-            setTextColour(attrForeground(editorVisit.textColor), 0);
+            setTextColour(attrForeground(editor.visit.textColor), 0);
             break;
         default:
             return false;
@@ -376,9 +376,9 @@ void showStatusMessage(const char* text) {
     gotoXY(1, kStatusRow);
     printCentered(text);
     gotoXY(col, row);
-    editorVisit.messageShown = true;
+    editor.visit.messageShown = true;
 }
 
 void drawInsertIndicator() {
-    putStringAt(76, 1, editorVisit.insertMode ? "INS" : "SOP", 0, 4);
+    putStringAt(76, 1, editor.visit.insertMode ? "INS" : "SOP", 0, 4);
 }

@@ -6,7 +6,7 @@
 
 #include "screen/input.h"
 
-// editorRun.pageBackground * 16 + editorRun.pageForeground.
+// editor.run.pageBackground * 16 + editor.run.pageForeground.
 uint8_t pageAttribute();
 // Page colours from the page just loaded: the cell at column 80 of row 23 when it holds a
 // space, white on blue otherwise. Call after every successful load.
@@ -37,5 +37,5 @@ bool isColourKey(KeyCode k);
 
 // Messages on the status row: centred on row 2, cursor put back, messageShown set.
 void showStatusMessage(const char* text);
-// Writes "INS" or "SOP" at columns 76-78 of row 1 from editorVisit.insertMode.
+// Writes "INS" or "SOP" at columns 76-78 of row 1 from editor.visit.insertMode.
 void drawInsertIndicator();

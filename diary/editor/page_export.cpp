@@ -46,7 +46,7 @@ std::string readName() {
     blankStatus(1, 73);
     gotoXY(kClockColumn, kStatusRow);
     plainPrint("     ");
-    editorRun.clockMinute = -2;
+    editor.run.clockMinute = -2;
     gotoXY(1, kStatusRow);
     while (!name.empty() && name.back() == ' ') name.pop_back();
     return name;
@@ -71,7 +71,7 @@ bool isDataFile(const std::string& hostName) {
 }  // namespace
 
 void exportPage(std::string_view title) {
-    editorVisit.messageShown = true;
+    editor.visit.messageShown = true;
     int col = cursorColumn(), row = cursorRow();
     std::string name;
     {

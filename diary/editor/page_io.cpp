@@ -35,26 +35,26 @@ diary::PageRecord pageOnScreen() {
 // that another program saved since this visit loaded the day. No answer (no dialog)
 // replaces nothing.
 int storePage() {
-    const diary::PageVersion* expected = &editorVisit.loaded;
-    if (editorVisit.storedPageUnread) {
+    const diary::PageVersion* expected = &editor.visit.loaded;
+    if (editor.visit.storedPageUnread) {
         if (ask("Attenzione!", "La nota salvata non è leggibile."_cp,
                 "Vuoi sostituirla con questa?") != Answer::yes)
             return 1;
         expected = nullptr;
     }
     const diary::PageRecord record = pageOnScreen();
-    diary::SaveOutcome outcome = diary::saveRecord(editorVisit.pageKey, record, expected);
+    diary::SaveOutcome outcome = diary::saveRecord(editor.visit.pageKey, record, expected);
     if (outcome == diary::SaveOutcome::changedElsewhere) {
         if (ask("Attenzione!", "La pagina è stata cambiata da"_cp,
                 "un altro programma. Sostituisco?") != Answer::yes)
             return 1;
-        outcome = diary::saveRecord(editorVisit.pageKey, record);
+        outcome = diary::saveRecord(editor.visit.pageKey, record);
     }
     if (outcome != diary::SaveOutcome::saved) return -1;
-    editorVisit.modified = false;
-    editorVisit.storedPageUnread = false;
+    editor.visit.modified = false;
+    editor.visit.storedPageUnread = false;
     // What the store holds now is this visit's own: the next save asks nothing.
-    editorVisit.loaded = {true, record};
+    editor.visit.loaded = {true, record};
     return 0;
 }
 
@@ -66,13 +66,13 @@ const char* failedSaveText(int result) {
 int loadVisitPage() {
     diary::PageRecord record;
     diary::PageFound found;
-    int result = diary::loadRecord(editorVisit.pageKey, record, found);
-    editorVisit.loaded = diary::PageVersion{};
+    int result = diary::loadRecord(editor.visit.pageKey, record, found);
+    editor.visit.loaded = diary::PageVersion{};
     if (result == 0) {
         restoreRegion(1, kPageFirstRow, kPageColumns, kPageLastRow, record.data());
-        editorVisit.loaded = {true, record};
+        editor.visit.loaded = {true, record};
     }
-    editorVisit.storedPageUnread = found.unreadable;
+    editor.visit.storedPageUnread = found.unreadable;
     return result;
 }
 
@@ -102,14 +102,14 @@ int saveAndLeaveCommand() {
 
 void rereadCommand() {
     // Without an answer (no dialog) the unsaved page is kept.
-    if (editorVisit.modified &&
+    if (editor.visit.modified &&
         ask("Attenzione!", kLostChanges, "modifica verrà persa. Continuo?"_cp) != Answer::yes)
         return;
     clearPage();
     int result = loadVisitPage();
     if (result == 0) takePageColoursFromPage();
     showStatusMessage(result != 0 || pageIsBlank() ? "nessuna nota..." : "nota riletta");
-    editorVisit.modified = false;
+    editor.visit.modified = false;
     gotoXY(1, kPageFirstRow);
     flushKeys();
 }
@@ -120,12 +120,12 @@ void printCommand() {
     printCentered("stampa in corso...");
     gotoXY(col, row);
     sleepSeconds(1);
-    int result = writePageAsText("lpt1", editorVisit.title);
+    int result = writePageAsText("lpt1", editor.visit.title);
     showStatusMessage(result == 0 ? "stampa effettuata." : "operazione fallita.");
 }
 
 int leaveCommand() {
-    if (!editorVisit.modified) return 1;
+    if (!editor.visit.modified) return 1;
     setCursorShape(CursorShape::hidden);
     Answer answer =
         ask("Attenzione!", "Il documento non è stato salvato."_cp, "Vuoi salvarlo ora?");
@@ -149,7 +149,7 @@ int runPageIoCommand(KeyCode k) {
             printCommand();
             return 0;
         case key::altS:
-            exportPage(editorVisit.title);
+            exportPage(editor.visit.title);
             return 0;
         case key::esc:
             return leaveCommand();

@@ -6,8 +6,8 @@
 
 #include "screen/input.h"
 
-// At entry (and only there): loads the visit's page (editorVisit.pageKey), sets the page
-// colours from it and editorVisit.storedPageUnread. Returns 1 when a page with text is on
+// At entry (and only there): loads the visit's page (editor.visit.pageKey), sets the page
+// colours from it and editor.visit.storedPageUnread. Returns 1 when a page with text is on
 // the screen, 0 when the caller shows "nessuna nota..." (no page, blank page, unreadable).
 int openVisitPage();
 
@@ -30,7 +30,7 @@ int tryWritePageAsText(std::string_view target, std::string_view title, bool exc
 int writePageAsText(std::string_view target, std::string_view title);  // retries via askRetry
 // Alt+S: the name field on the status row, the overwrite question, the text file. While
 // the name is edited the clock cells (74-78 of row 2) are blanked and used by the field;
-// afterwards they are blanked again and editorRun.clockMinute = -2, so the event loop
+// afterwards they are blanked again and editor.run.clockMinute = -2, so the event loop
 // redraws a clock that is on at its next pass.
 void exportPage(std::string_view title);
 

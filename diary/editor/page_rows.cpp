@@ -25,20 +25,20 @@ bool onPage(int row) {
 }  // namespace
 
 uint8_t pageAttribute() {
-    return static_cast<uint8_t>(editorRun.pageBackground * 16 + editorRun.pageForeground);
+    return static_cast<uint8_t>(editor.run.pageBackground * 16 + editor.run.pageForeground);
 }
 
 void takePageColoursFromPage() {
     uint8_t ch = cellChar(kPageColumns, kPageLastRow);
     uint8_t attr = cellAttr(kPageColumns, kPageLastRow);
     if (ch != ' ') attr = kWhiteOnBlue;
-    editorRun.pageForeground = attr & 15;
-    editorRun.pageBackground = (attr >> 4) & 7;
+    editor.run.pageForeground = attr & 15;
+    editor.run.pageBackground = (attr >> 4) & 7;
 }
 
 void resetPageColours() {
-    editorRun.pageForeground = 15;
-    editorRun.pageBackground = 1;
+    editor.run.pageForeground = 15;
+    editor.run.pageBackground = 1;
 }
 
 bool isBlankCell(int column, int row) {
@@ -113,10 +113,10 @@ void clearPage() {
     std::array<uint8_t, kRowBytes> cells{};
     for (int i = 0; i < kPageColumns; ++i) {
         cells[i * 2] = ' ';
-        cells[i * 2 + 1] = editorVisit.textColor;
+        cells[i * 2 + 1] = editor.visit.textColor;
     }
     for (int r = kPageFirstRow; r <= kPageLastRow; ++r)
         restoreRegion(1, r, kPageColumns, r, cells.data());
-    editorRun.pageForeground = editorVisit.textColor & 15;
-    editorRun.pageBackground = (editorVisit.textColor >> 4) & 7;
+    editor.run.pageForeground = editor.visit.textColor & 15;
+    editor.run.pageBackground = (editor.visit.textColor >> 4) & 7;
 }

@@ -18,8 +18,8 @@ class EditorTest : public ScreenTest {
   protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        editorRun = EditorRunState{};
-        editorVisit = EditorVisit{};
+        editor.run = EditorRunState{};
+        editor.visit = EditorVisit{};
         std::filesystem::create_directory(dir / "ARKIV");
         mouseShow();  // the calendar shows its pointer while it waits
         // The editor drops keys typed before it opened; the script's first event is a

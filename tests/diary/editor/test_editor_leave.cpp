@@ -53,7 +53,7 @@ TEST_F(EditorLeaveTest, EscAnsweredSiWhoseSaveFailsKeepsTheEditorOpen) {
     headless::key(key::enter);  // the error message closes
     look([] {
         EXPECT_EQ(statusText(), centred("errore durante il salvataggio..."));
-        EXPECT_TRUE(editorVisit.modified);
+        EXPECT_TRUE(editor.visit.modified);
         EXPECT_EQ(text(1, 4, 10), "importante");
         EXPECT_EQ(text(76, 1, 3), "INS");
     });
@@ -71,7 +71,7 @@ TEST_F(EditorLeaveTest, F2WhoseSaveFailsStaysAndF2ThatSavesLeaves) {
     headless::keys({key::f2, key::enter});
     look([] {
         EXPECT_EQ(statusText(), centred("errore durante il salvataggio..."));
-        EXPECT_TRUE(editorVisit.modified);
+        EXPECT_TRUE(editor.visit.modified);
     });
     headless::action([] { headless::setFreeSpace(1 << 20); });
     headless::key(key::f2);

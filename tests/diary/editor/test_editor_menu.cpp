@@ -135,19 +135,19 @@ TEST_F(EditorMenuTest, ChosenItemsRunTheCommandOfTheirKey) {
     headless::keys({key::altE, key::down, key::enter});
     look([] {
         EXPECT_EQ(headless::textAt(1, 4, 3), "   ");
-        EXPECT_TRUE(editorVisit.modified);
+        EXPECT_TRUE(editor.visit.modified);
     });
     // Varie, item 2 "Cambia modalità": Ins.
     headless::keys({key::altV, key::down, key::enter});
     look([] {
-        EXPECT_FALSE(editorVisit.insertMode);
+        EXPECT_FALSE(editor.visit.insertMode);
         EXPECT_EQ(headless::textAt(76, 1, 3), "SOP");
         EXPECT_EQ(statusText(), centred("soprascrittura"));
     });
     // File, Enter: "Rilegge F4" asks first on a modified page; SI rereads.
     headless::keys({key::altF, key::enter, key::enter});
     look([] {
-        EXPECT_FALSE(editorVisit.modified);
+        EXPECT_FALSE(editor.visit.modified);
         EXPECT_EQ(statusText(), centred("nessuna nota..."));
     });
     // File, Up: "Esce Esc" leaves.
@@ -166,7 +166,7 @@ TEST_F(EditorMenuTest, ClickOnATitleOpensItsMenuAndOneClickChoosesTheHighlighted
                   hintRow("Attiva/Disattiva la visualizzazione dell'orario"));
     });
     clickCell(30, 6);  // and chosen by the second
-    look([] { EXPECT_TRUE(editorRun.clockShown); });
+    look([] { EXPECT_TRUE(editor.run.clockShown); });
     clickCell(6, 1);  // "File"
     clickCell(8, 3);  // item 1, highlighted at opening: one click chooses it
     look([] { EXPECT_EQ(statusText(), centred("nessuna nota...")); });
@@ -194,7 +194,7 @@ TEST_F(EditorMenuTest, ClicksOutsideTheItems) {
         EXPECT_EQ(headless::attrAt(4, 1), 0x70);
         EXPECT_EQ(cursorColumn(), 1);  // the click did not reach the page
         EXPECT_EQ(cursorRow(), 4);
-        EXPECT_FALSE(editorVisit.modified);
+        EXPECT_FALSE(editor.visit.modified);
     });
     headless::key(key::esc);
     EXPECT_EQ(open(), 0);
@@ -238,7 +238,7 @@ TEST_F(EditorMenuTest, ClockItemFollowsTheClock) {
     look([] { expectItem(19, 20, 6, "Disattiva orario", false); });
     headless::keys({key::up, key::enter});
     look([] {
-        EXPECT_FALSE(editorRun.clockShown);
+        EXPECT_FALSE(editor.run.clockShown);
         EXPECT_EQ(headless::textAt(74, 2, 5), "     ");
     });
     headless::key(key::altV);

@@ -123,7 +123,7 @@ TEST_F(EditorMouseTest, SymbolBarTypesItsSymbolsAndSwitchesSets) {
         EXPECT_EQ(text(4, 25, 23), "╣ ║ ╗ ╝ ╚ ╔ ╩ ╦ ╠ ═ ╬ ░");
         EXPECT_EQ(text(29, 25, 3), "│↑│");
         EXPECT_EQ(attr(30, 25), 0x14);
-        EXPECT_EQ(editorRun.symbolSet, 2);
+        EXPECT_EQ(editor.run.symbolSet, 2);
     });
     clickCell(22, 25);  // set 2 at column 22: 0xCD
     clickCell(30, 25);  // and back to set 1
@@ -131,7 +131,7 @@ TEST_F(EditorMouseTest, SymbolBarTypesItsSymbolsAndSwitchesSets) {
         EXPECT_EQ(text(1, 4, 4), "¬┌═ ");
         EXPECT_EQ(attr(3, 4), 0x1F);
         EXPECT_EQ(cursorColumn(), 4);
-        EXPECT_TRUE(editorVisit.modified);
+        EXPECT_TRUE(editor.visit.modified);
         EXPECT_EQ(text(4, 25, 23), "¬ │ ┤ ┐ └ ┴ ┬ ├ ─ ┼ ┘ ┌");
         EXPECT_EQ(text(30, 25, 1), "↓");
     });

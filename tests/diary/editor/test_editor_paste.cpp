@@ -43,7 +43,7 @@ const PasteCase kCases[] = {
 TEST_F(EditorPasteTest, PastedTextIsTyped) {
     for (const PasteCase& c : kCases) {
         SCOPED_TRACE(c.name);
-        editorRun = EditorRunState{};
+        editor.run = EditorRunState{};
         for (KeyCode k : c.before) headless::key(k);
         headless::paste(c.pasted);
         std::vector<std::string> rows;

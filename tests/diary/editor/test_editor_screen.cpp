@@ -73,7 +73,7 @@ TEST_F(EditorScreenTest, EntryOnADayWithoutAPageDrawsTheWholeScreen) {
         EXPECT_EQ(cursorRow(), 4);
         EXPECT_EQ(videoMemory().cursorShape, CursorShape::normal);
         EXPECT_EQ(textAttribute(), 0x1F);
-        EXPECT_TRUE(editorVisit.messageShown);
+        EXPECT_TRUE(editor.visit.messageShown);
     });
     headless::key(key::esc);
     EXPECT_EQ(open(), 0);
@@ -155,7 +155,7 @@ TEST_F(EditorScreenTest, AStoredPageOpensWithoutMessageAndABlankOneWithIt) {
     look([] {
         EXPECT_EQ(text(1, 4, 7), "diario ");
         EXPECT_EQ(statusText(), std::string(73, ' '));
-        EXPECT_FALSE(editorVisit.messageShown);
+        EXPECT_FALSE(editor.visit.messageShown);
     });
     headless::keys({key::ctrlD, key::enter, key::f2});  // cleared (asks: modified) and saved
     EXPECT_EQ(open(), 0);
@@ -183,7 +183,7 @@ TEST_F(EditorScreenTest, ClockShowsTheTimeAndFollowsTheMinute) {
     look([] {
         EXPECT_EQ(text(74, 2, 5), "     ");
         for (int c = 74; c <= 78; ++c) EXPECT_EQ(attr(c, 2), 0x1F);
-        EXPECT_FALSE(editorRun.clockShown);
+        EXPECT_FALSE(editor.run.clockShown);
     });
     headless::key(key::esc);
     EXPECT_EQ(open(), 0);
@@ -193,13 +193,13 @@ TEST_F(EditorScreenTest, ClockStaysOnForTheNextVisitOfAnotherDay) {
     headless::key(key::f5);
     headless::key(key::esc);
     EXPECT_EQ(open(), 0);
-    EXPECT_TRUE(editorRun.clockShown);
+    EXPECT_TRUE(editor.run.clockShown);
 
     idlePass();
     look([] { EXPECT_EQ(text(74, 2, 5), "12:00"); });
     headless::keys({key::f5, key::esc});
     EXPECT_EQ(open(kMarch3rd1998), 0);
-    EXPECT_FALSE(editorRun.clockShown);
+    EXPECT_FALSE(editor.run.clockShown);
 
     idlePass();
     look([] { EXPECT_EQ(text(74, 2, 5), "     "); });

@@ -465,12 +465,12 @@ TEST_P(EditTable, CellsCursorAndModified) {
     const EditCase& c = GetParam();
     layPage(c.before);
     gotoXY(c.column, c.row);
-    editorVisit.insertMode = c.insert;
+    editor.visit.insertMode = c.insert;
     for (int k : c.keys) ASSERT_TRUE(runEditCommand(static_cast<KeyCode>(k))) << k;
     EXPECT_EQ(pageChars(), expectedChars(c.after));
     EXPECT_EQ(cursorColumn(), c.endColumn);
     EXPECT_EQ(cursorRow(), c.endRow);
-    EXPECT_EQ(editorVisit.modified, c.modified);
+    EXPECT_EQ(editor.visit.modified, c.modified);
     // Whatever the command emptied holds blanks, not spaces of another colour.
     for (int r = kPageFirstRow; r <= kPageLastRow; ++r) {
         for (int col = 1; col <= kPageColumns; ++col) {
@@ -490,7 +490,7 @@ TEST_F(PageTest, KeysThatAreNoEditingCommandAreLeftToTheCaller) {
                       key::esc, static_cast<KeyCode>(10000), static_cast<KeyCode>(3)})
         EXPECT_FALSE(runEditCommand(k)) << k;
     EXPECT_EQ(rowChars(4), "abc");
-    EXPECT_FALSE(editorVisit.modified);
+    EXPECT_FALSE(editor.visit.modified);
 }
 
 }  // namespace

@@ -18,10 +18,10 @@ class PageTest : public ScreenTest {
   protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        editorRun = EditorRunState{};
-        editorVisit = EditorVisit{};
-        editorVisit.title = "5 SETTEMBRE 1997 Venerdi";
-        editorVisit.pageKey = "05091997.dat";
+        editor.run = EditorRunState{};
+        editor.visit = EditorVisit{};
+        editor.visit.title = "5 SETTEMBRE 1997 Venerdi";
+        editor.visit.pageKey = "05091997.dat";
         setCriticalErrorHook(onCriticalError);
         clearErrorState();
         setTextColor(15);

@@ -66,7 +66,7 @@ std::string statusText() {
 }
 
 bool statusShows(const char* message) {
-    return statusText().find(message) != std::string::npos && editorVisit.messageShown;
+    return statusText().find(message) != std::string::npos && editor.visit.messageShown;
 }
 
 class PageIoTest : public PageTest {
@@ -89,11 +89,11 @@ class PageIoTest : public PageTest {
 TEST_F(PageIoTest, NewPageSavedTwiceAddsOneLineAndOneRecord) {
     ASSERT_EQ(openVisitPage(), 0);
     setRow(4, "prima riga");
-    editorVisit.modified = true;
+    editor.visit.modified = true;
     EXPECT_EQ(saveCommand(), 0);
     EXPECT_TRUE(statusShows("salvataggio effettuato."));
-    EXPECT_FALSE(editorVisit.modified);
-    EXPECT_TRUE(editorVisit.loaded.stored);  // the next save replaces what this one added
+    EXPECT_FALSE(editor.visit.modified);
+    EXPECT_TRUE(editor.visit.loaded.stored);  // the next save replaces what this one added
     setRow(5, "seconda");
     EXPECT_EQ(saveCommand(), 0);
     EXPECT_TRUE(statusShows("salvataggio effettuato."));
@@ -115,26 +115,26 @@ TEST_F(PageIoTest, StoredPageIsReplacedInPlace) {
 TEST_F(PageIoTest, FailedSaveKeepsThePageModified) {
     headless::setFreeSpace(3999);
     setRow(4, "testo");
-    editorVisit.modified = true;
+    editor.visit.modified = true;
     std::string dialog;
     headless::action([&] { dialog = headless::screenDump(); });
     si();  // closes "Errore software"
     EXPECT_EQ(saveCommand(), -1);
     EXPECT_NE(dialog.find("spazio disco"), std::string::npos);
     EXPECT_TRUE(statusShows("errore durante il salvataggio..."));
-    EXPECT_TRUE(editorVisit.modified);
+    EXPECT_TRUE(editor.visit.modified);
     EXPECT_FALSE(fs::exists(index()));
     // F2 does not leave either.
     si();
     EXPECT_EQ(runPageIoCommand(key::f2), 0);
-    EXPECT_TRUE(editorVisit.modified);
+    EXPECT_TRUE(editor.visit.modified);
     expectScriptDone();
 }
 
 // A record that did not reach the device is no save: never "salvataggio effettuato.".
 TEST_F(PageIoTest, FailedSyncIsAFailedSave) {
     setRow(4, "testo");
-    editorVisit.modified = true;
+    editor.visit.modified = true;
     injectFileFault({FileOp::sync, "120asd12.dat", ENOSPC});
     std::string dialog;
     headless::action([&] { dialog = headless::screenDump(); });
@@ -143,7 +143,7 @@ TEST_F(PageIoTest, FailedSyncIsAFailedSave) {
     expectScriptDone();
     EXPECT_NE(dialog.find("errore di scrittura"), std::string::npos);
     EXPECT_TRUE(statusShows("errore durante il salvataggio..."));
-    EXPECT_TRUE(editorVisit.modified);
+    EXPECT_TRUE(editor.visit.modified);
     EXPECT_EQ(readFile(index()), "");  // the added line was taken back
 }
 
@@ -180,13 +180,13 @@ TEST_F(PageIoTest, PageChangedByAnotherProgramIsNotOverwrittenBlind) {
         fs::remove_all("ARKIV");
         fs::create_directory("ARKIV");
         if (storedAtLoad) makeStore(kKey + "\r\n", pageRecord("prima"));
-        editorVisit = EditorVisit{};
-        editorVisit.pageKey = kKey;
+        editor.visit = EditorVisit{};
+        editor.visit.pageKey = kKey;
         clearScreen();
         openVisitPage();
         ASSERT_TRUE(otherProgramSaves("dell'altro"));
         setRow(4, std::string("mia").append(77, ' '));
-        editorVisit.modified = true;
+        editor.visit.modified = true;
 
         std::string dialog;
         headless::action([&] { dialog = headless::screenDump(); });
@@ -195,7 +195,7 @@ TEST_F(PageIoTest, PageChangedByAnotherProgramIsNotOverwrittenBlind) {
         EXPECT_NE(dialog.find("La pagina è stata cambiata da"), std::string::npos);
         EXPECT_NE(dialog.find(kQuestion), std::string::npos);
         EXPECT_TRUE(statusShows("salvataggio abortito..."));
-        EXPECT_TRUE(editorVisit.modified);
+        EXPECT_TRUE(editor.visit.modified);
         EXPECT_EQ(storedRow4(archive()), "dell'altro");
 
         si();
@@ -218,9 +218,9 @@ TEST_F(PageIoTest, PageChangedByAnotherProgramIsNotOverwrittenBlind) {
 
 TEST_F(PageIoTest, SaveAndLeave) {
     setRow(4, "testo");
-    editorVisit.modified = true;
+    editor.visit.modified = true;
     EXPECT_EQ(runPageIoCommand(key::f2), 1);
-    EXPECT_FALSE(editorVisit.modified);
+    EXPECT_FALSE(editor.visit.modified);
     EXPECT_EQ(readFile(archive()), screenRecord());
 }
 
@@ -229,7 +229,7 @@ TEST_F(PageIoTest, LeavingAsksOnlyForAModifiedPage) {
     expectScriptDone();
 
     setRow(4, "testo");
-    editorVisit.modified = true;
+    editor.visit.modified = true;
     std::string question;
     headless::action([&] { question = headless::screenDump(); });
     no();
@@ -248,21 +248,21 @@ TEST_F(PageIoTest, LeavingAsksOnlyForAModifiedPage) {
 // A question that cannot be shown protects the page: it is saved and the editor left.
 TEST_F(PageIoTest, LeaveWithoutDialogSavesThePage) {
     setRow(4, "testo");
-    editorVisit.modified = true;
+    editor.visit.modified = true;
     refuseBuffers(1);
     EXPECT_EQ(leaveCommand(), 1);
     EXPECT_EQ(readFile(archive()), screenRecord());
-    EXPECT_FALSE(editorVisit.modified);
+    EXPECT_FALSE(editor.visit.modified);
     expectScriptDone();
 }
 
 TEST_F(PageIoTest, LeaveAnsweredSiWhoseSaveFailsStaysOpen) {
     headless::setFreeSpace(100);
-    editorVisit.modified = true;
+    editor.visit.modified = true;
     si();  // Vuoi salvarlo ora?
     si();  // the software error message
     EXPECT_EQ(runPageIoCommand(key::esc), 0);
-    EXPECT_TRUE(editorVisit.modified);
+    EXPECT_TRUE(editor.visit.modified);
     EXPECT_TRUE(statusShows("errore durante il salvataggio..."));
     expectScriptDone();
 }
@@ -288,22 +288,22 @@ TEST_F(PageIoTest, EditorStaysOpenAfterEscWhoseSaveFailed) {
 
 TEST_F(PageIoTest, RereadAnsweredNoChangesNothing) {
     setRow(4, "modificata");
-    editorVisit.modified = true;
+    editor.visit.modified = true;
     no();
     rereadCommand();
     EXPECT_EQ(rowChars(4), "modificata");
-    EXPECT_TRUE(editorVisit.modified);
+    EXPECT_TRUE(editor.visit.modified);
     // Without a dialog the unsaved page is kept as well.
     refuseBuffers(1);
     rereadCommand();
     EXPECT_EQ(rowChars(4), "modificata");
-    EXPECT_TRUE(editorVisit.modified);
+    EXPECT_TRUE(editor.visit.modified);
     expectScriptDone();
 }
 
 TEST_F(PageIoTest, RereadOfADayWithoutPageClearsInTheTextColour) {
     setRow(4, "modificata");
-    editorVisit.modified = true;
+    editor.visit.modified = true;
     runEditCommand(key::alt1 + 1);  // red on blue
     gotoXY(7, 9);
     si();
@@ -312,7 +312,7 @@ TEST_F(PageIoTest, RereadOfADayWithoutPageClearsInTheTextColour) {
     EXPECT_EQ(cellAttr(1, 4), 0x14);
     EXPECT_EQ(pageAttribute(), 0x14);
     EXPECT_TRUE(statusShows("nessuna nota..."));
-    EXPECT_FALSE(editorVisit.modified);
+    EXPECT_FALSE(editor.visit.modified);
     EXPECT_EQ(cursorColumn(), 1);
     EXPECT_EQ(cursorRow(), 4);
     // Typing and Enter work on the cleared page.
@@ -338,21 +338,21 @@ TEST_F(PageIoTest, RereadTakesThePageColoursOfTheStoredPage) {
 
 TEST_F(PageIoTest, OpeningTakesPageColoursAndDaysWithoutPageAreWhiteOnBlue) {
     makeStore(kKey + "\r\n", pageRecord("rosso", 0x47));
-    editorRun.pageForeground = 0;
-    editorRun.pageBackground = 0;
+    editor.run.pageForeground = 0;
+    editor.run.pageBackground = 0;
     EXPECT_EQ(openVisitPage(), 1);
     EXPECT_EQ(pageAttribute(), 0x47);
-    EXPECT_FALSE(editorVisit.storedPageUnread);
+    EXPECT_FALSE(editor.visit.storedPageUnread);
 
-    editorVisit.pageKey = "06091997.dat";
+    editor.visit.pageKey = "06091997.dat";
     clearScreen();
     EXPECT_EQ(openVisitPage(), 0);
     EXPECT_EQ(pageAttribute(), kWhiteOnBlue);
-    EXPECT_FALSE(editorVisit.storedPageUnread);
+    EXPECT_FALSE(editor.visit.storedPageUnread);
 
     // A stored page that is all blanks opens as "nessuna nota..." too.
     makeStore(kKey + "\r\n", pageRecord(""));
-    editorVisit.pageKey = kKey;
+    editor.visit.pageKey = kKey;
     EXPECT_EQ(openVisitPage(), 0);
 }
 
@@ -362,9 +362,9 @@ TEST_F(PageIoTest, UnreadableStoredPageIsNotReplacedWithoutAnswer) {
     writeFile(index(), kKey + "\r\n");  // no archive: the record cannot be read
     si();                               // Errore software, file non trovato
     EXPECT_EQ(openVisitPage(), 0);
-    EXPECT_TRUE(editorVisit.storedPageUnread);
+    EXPECT_TRUE(editor.visit.storedPageUnread);
     setRow(4, "nuovo");
-    editorVisit.modified = true;
+    editor.visit.modified = true;
 
     std::string question;
     headless::action([&] { question = headless::screenDump(); });
@@ -373,7 +373,7 @@ TEST_F(PageIoTest, UnreadableStoredPageIsNotReplacedWithoutAnswer) {
     EXPECT_NE(question.find("Vuoi sostituirla con questa?"), std::string::npos);
     EXPECT_TRUE(statusShows("salvataggio abortito..."));
     EXPECT_FALSE(fs::exists(archive()));
-    EXPECT_TRUE(editorVisit.modified);
+    EXPECT_TRUE(editor.visit.modified);
 
     refuseBuffers(1);  // no dialog: no answer, nothing replaced
     EXPECT_EQ(saveCommand(), -1);
@@ -382,7 +382,7 @@ TEST_F(PageIoTest, UnreadableStoredPageIsNotReplacedWithoutAnswer) {
     si();
     EXPECT_EQ(saveCommand(), 0);
     EXPECT_EQ(readFile(archive()), screenRecord());
-    EXPECT_FALSE(editorVisit.storedPageUnread);
+    EXPECT_FALSE(editor.visit.storedPageUnread);
     EXPECT_EQ(saveCommand(), 0);  // asked once only
     expectScriptDone();
 }
@@ -395,7 +395,7 @@ TEST_F(PageIoTest, ArchiveReadFaultIsAnUnreadPageAfterNo) {
     no();  // Riprovo? NO
     EXPECT_EQ(openVisitPage(), 0);
     EXPECT_NE(dialog.find("Errore hardware"), std::string::npos);
-    EXPECT_TRUE(editorVisit.storedPageUnread);
+    EXPECT_TRUE(editor.visit.storedPageUnread);
     no();
     EXPECT_EQ(runPageIoCommand(key::f2), 0);  // declined: the editor stays open
     EXPECT_EQ(readFile(archive()), pageRecord("importante"));
@@ -408,7 +408,7 @@ TEST_F(PageIoTest, ArchiveReadFaultRetriedLoadsThePage) {
     si();  // Riprovo? SI
     EXPECT_EQ(openVisitPage(), 1);
     EXPECT_EQ(rowChars(4), "importante");
-    EXPECT_FALSE(editorVisit.storedPageUnread);
+    EXPECT_FALSE(editor.visit.storedPageUnread);
     expectScriptDone();
 }
 
@@ -610,8 +610,8 @@ TEST_F(ExportTest, TheProgramsDataFilesAreNeverReplaced) {
 }
 
 TEST_F(ExportTest, NameFieldWorksWhileTheClockIsOn) {
-    editorRun.clockShown = true;
-    editorRun.clockMinute = 0;
+    editor.run.clockShown = true;
+    editor.run.clockMinute = 0;
     putStringAt(74, 2, "12:00", 15, 1);
     const std::string name = std::string(50, 'n') + ".txt";  // 54 characters: up to column 78
     std::string field;
@@ -622,7 +622,7 @@ TEST_F(ExportTest, NameFieldWorksWhileTheClockIsOn) {
     EXPECT_EQ(field, name);
     EXPECT_EQ(readFile(dir / name), textForm({"parola"}, false));
     EXPECT_EQ(headless::textAt(74, 2, 5), "     ");
-    EXPECT_EQ(editorRun.clockMinute, -2);  // the loop draws the clock again
+    EXPECT_EQ(editor.run.clockMinute, -2);  // the loop draws the clock again
 }
 
 }  // namespace

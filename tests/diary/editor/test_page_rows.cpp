@@ -91,14 +91,14 @@ TEST_F(PageTest, CommandsWithoutRowBufferStillMarkAndCutFillsLineBuffer) {
     gotoXY(2, 4);
     refuseBuffers(3);
     runEditCommand(key::enter);  // split: no buffer, nothing happens
-    EXPECT_FALSE(editorVisit.modified);
+    EXPECT_FALSE(editor.visit.modified);
     runEditCommand(key::ctrlY);
-    EXPECT_TRUE(editorVisit.modified);
+    EXPECT_TRUE(editor.visit.modified);
     runEditCommand(key::ctrlX);
-    EXPECT_TRUE(editorRun.lineBufferFull);
+    EXPECT_TRUE(editor.run.lineBufferFull);
     EXPECT_EQ(rowChars(4), "abc");
     EXPECT_EQ(rowChars(5), "def");
-    EXPECT_EQ(editorRun.lineBuffer[0], 'a');
+    EXPECT_EQ(editor.run.lineBuffer[0], 'a');
     EXPECT_EQ(cursorColumn(), 2);
     EXPECT_EQ(cursorRow(), 4);
 }
@@ -107,7 +107,7 @@ TEST_F(PageTest, TypingUsesTheCurrentTextColourAndColourKeysSetIt) {
     gotoXY(1, 4);
     runEditCommand(key::alt1 + 1);  // red
     runEditCommand(key::alt0);      // on black
-    EXPECT_EQ(editorVisit.textColor, kRedOnBlack);
+    EXPECT_EQ(editor.visit.textColor, kRedOnBlack);
     EXPECT_EQ(textAttribute(), kRedOnBlack);
     runEditCommand('a');
     runEditCommand(key::alt1);      // white
@@ -175,8 +175,8 @@ TEST_F(PageTest, ClearPageAdoptsTheTextColourSoTypingStillWorks) {
     runEditCommand(key::ctrlD);
     EXPECT_EQ(cursorColumn(), 1);
     EXPECT_EQ(cursorRow(), 4);
-    EXPECT_EQ(editorRun.pageForeground, 4);
-    EXPECT_EQ(editorRun.pageBackground, 0);
+    EXPECT_EQ(editor.run.pageForeground, 4);
+    EXPECT_EQ(editor.run.pageBackground, 0);
     EXPECT_EQ(pageAttribute(), kRedOnBlack);
     EXPECT_EQ(cellAttr(80, 23), kRedOnBlack);
     EXPECT_TRUE(pageIsBlank());
@@ -195,8 +195,8 @@ TEST_F(PageTest, PageColoursComeFromTheLastCellOfALoadedPage) {
                           Case{'x', kRedOnBlack, 15, 1}}) {
         setRow(23, std::string(1, static_cast<char>(c.ch)), c.attr, 80);
         takePageColoursFromPage();
-        EXPECT_EQ(editorRun.pageForeground, c.foreground) << int(c.ch) << " " << int(c.attr);
-        EXPECT_EQ(editorRun.pageBackground, c.background) << int(c.ch) << " " << int(c.attr);
+        EXPECT_EQ(editor.run.pageForeground, c.foreground) << int(c.ch) << " " << int(c.attr);
+        EXPECT_EQ(editor.run.pageBackground, c.background) << int(c.ch) << " " << int(c.attr);
     }
     resetPageColours();
     EXPECT_EQ(pageAttribute(), kWhiteOnBlue);
@@ -204,17 +204,17 @@ TEST_F(PageTest, PageColoursComeFromTheLastCellOfALoadedPage) {
 
 TEST_F(PageTest, InsToggleShowsMessageAndIndicator) {
     EXPECT_TRUE(runEditCommand(key::ins));
-    EXPECT_FALSE(editorVisit.insertMode);
+    EXPECT_FALSE(editor.visit.insertMode);
     EXPECT_EQ(headless::textAt(76, 1, 3), "SOP");
     EXPECT_EQ(headless::attrAt(76, 1), 0x40);
     EXPECT_EQ(rowChars(2), std::string(32, ' ') + "soprascrittura");
-    EXPECT_TRUE(editorVisit.messageShown);
+    EXPECT_TRUE(editor.visit.messageShown);
     EXPECT_EQ(cursorRow(), 4);  // the cursor is back on the page
     runEditCommand(key::ins);
-    EXPECT_TRUE(editorVisit.insertMode);
+    EXPECT_TRUE(editor.visit.insertMode);
     EXPECT_EQ(headless::textAt(76, 1, 3), "INS");
     EXPECT_NE(rowChars(2).find("inserimento"), std::string::npos);
-    EXPECT_FALSE(editorVisit.modified);
+    EXPECT_FALSE(editor.visit.modified);
 }
 
 struct ClearAnswer {
@@ -238,14 +238,14 @@ TEST_F(PageTest, CtrlDOnAModifiedPageAsksFirst) {
         blankRow(4);
         setRow(4, "abc");
         gotoXY(2, 6);
-        editorVisit.modified = true;
+        editor.visit.modified = true;
         std::string question;
         bool dialog = std::string(a.name) != "no dialog";
         if (dialog) headless::action([&] { question = headless::screenDump(); });
         a.answer();
         runEditCommand(key::ctrlD);
         EXPECT_EQ(rowChars(4), a.cleared ? "" : "abc");
-        EXPECT_TRUE(editorVisit.modified);
+        EXPECT_TRUE(editor.visit.modified);
         if (dialog) {
             EXPECT_NE(question.find(cp437::toUtf8("modifica verrà persa. Continuo?"_cp)),
                       std::string::npos);
@@ -266,7 +266,7 @@ TEST_F(PageTest, LineBufferIsKeptFromOneDayToTheNext) {
     setRow(4, "riunione" + std::string(72, ' '), kRedOnBlack);
     gotoXY(1, 4);
     runEditCommand(key::ctrlK);
-    editorVisit = EditorVisit{};
+    editor.visit = EditorVisit{};
     setTextColor(15);
     setTextBackground(1);
     clearScreen();
@@ -275,7 +275,7 @@ TEST_F(PageTest, LineBufferIsKeptFromOneDayToTheNext) {
     EXPECT_EQ(rowChars(10), "riunione");
     EXPECT_EQ(cellAttr(1, 10), kRedOnBlack);
     EXPECT_EQ(cellAttr(20, 10), kRedOnBlack);  // blanks carry their attribute too
-    EXPECT_TRUE(editorVisit.modified);
+    EXPECT_TRUE(editor.visit.modified);
 }
 
 }  // namespace
