@@ -56,7 +56,9 @@ class IndexMapTest : public ::testing::Test {
 
 void expectSame(const IndexLookup& a, const IndexLookup& b, const std::string& what) {
     EXPECT_EQ(a.found, b.found) << what;
-    if (a.found && b.found) EXPECT_EQ(a.line, b.line) << what;
+    if (a.found && b.found) {
+        EXPECT_EQ(a.line, b.line) << what;
+    }
     if (!a.found && !b.found) {
         EXPECT_EQ(a.lines, b.lines) << what;
         EXPECT_EQ(a.endsOpen, b.endsOpen) << what;
