@@ -493,6 +493,44 @@ TEST_F(PageStore, KeptIndexFollowsAnotherProcess) {
     EXPECT_EQ(fileBytes(index()), indexOf({"04011997.dat"}));
 }
 
+// What a save compares under the lock with what the visit loaded: the same record saves;
+// another record, one that appeared, or one that went makes it write nothing.
+TEST_F(PageStore, SaveExpectingALoadedVersionWritesOnlyOverThatVersion) {
+    struct Case {
+        const char* name;
+        bool storedAtLoad;
+        bool storedNow;
+        char nowSeed;  // the record the store holds now
+        diary::SaveOutcome outcome;
+    } const cases[] = {
+        {"Unchanged", true, true, 'a', diary::SaveOutcome::saved},
+        {"ChangedElsewhere", true, true, 'b', diary::SaveOutcome::changedElsewhere},
+        {"AppearedElsewhere", false, true, 'b', diary::SaveOutcome::changedElsewhere},
+        {"StillAbsent", false, false, 0, diary::SaveOutcome::saved},
+        {"GoneElsewhere", true, false, 0, diary::SaveOutcome::changedElsewhere},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.storedNow)
+            store({"01011997.dat", "05091997.dat"}, pageImage('z') + pageImage(c.nowSeed));
+        else
+            store({"01011997.dat"}, pageImage('z'));
+        diary::PageVersion loaded;
+        loaded.stored = c.storedAtLoad;
+        std::copy_n(pageImage('a').begin(), kPageRecordBytes, loaded.record.begin());
+        const Bytes indexBefore = fileBytes(index()), archiveBefore = fileBytes(archive());
+        showPage(pageImage('N'));
+        EXPECT_EQ(diary::trySaveRecord("05091997.dat", rowsOnScreen(), &loaded), c.outcome);
+        if (c.outcome == diary::SaveOutcome::saved) {
+            ASSERT_EQ(loadPage("05091997.dat"), 0);
+            EXPECT_EQ(screenPage(), pageImage('N'));
+        } else {
+            EXPECT_EQ(fileBytes(index()), indexBefore);
+            EXPECT_EQ(fileBytes(archive()), archiveBefore);
+        }
+    }
+}
+
 struct FaultCase {
     const char* name;
     bool newPage;  // adding a page (else replacing one)
