@@ -1,104 +1,191 @@
 #!/usr/bin/env bash
-# Whole-process figures of velmora on a real terminal (tmux), printed, never asserted:
-#   idle CPU of the main screen over 10 s      (goal: at most 1 % of one core)
-#   1000 Right-arrow keys sent at once         (goal: all handled and shown within 1 s)
-#   bytes written for one day move / a repaint (goal: at most 300 for a move)
-#   start to the first complete frame
-# Usage: bench/terminal_bench.sh [path/to/velmora]   (default: build/velmora)
+# Whole-process figures of velmora on a real terminal (tmux, 80 x 25), each beside the
+# same figure of the floor (bench/terminal_floor.cpp: a minimal ncurses program blocked in
+# poll until input or the next second) measured in the same run; printed, never asserted:
+#   idle wake-ups per second and idle CPU: main screen, editor, address book, month view,
+#     the exit question, the F7 prompt (the clock ticking)
+#   1000 day moves sent at once: write calls, bytes, CPU time
+#   one day move: bytes and write calls
+#   a character typed at the end of a row in the editor: bytes and write calls
+# Counts come from /proc (voluntary context switches, syscw, wchar, schedstat), so the
+# programs run unwatched. IDLE_SECONDS (default 5) sets each idle window.
+# Usage: bench/terminal_bench.sh [velmora [terminal_floor]]
+#   (default: build/velmora, and terminal_floor beside it: configure with -DVELMORA_BENCH=ON)
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 set -euo pipefail
 source "$here/../tests/e2e/tmux_lib.sh"
 source "$here/tmux_bench_lib.sh"
 velmora="$(realpath "${1:-$here/../build/velmora}")"
+floor="$(realpath "${2:-$(dirname "$velmora")/terminal_floor}")"
 [ -x "$velmora" ] || fail "no velmora at $velmora"
-command -v faketime >/dev/null 2>&1 || fail "faketime is not installed"
-ticks="$(getconf CLK_TCK)"
+[ -x "$floor" ] || fail "no terminal_floor at $floor (configure with -DVELMORA_BENCH=ON)"
+faketime_lib=""
+for f in /usr/lib/*/faketime/libfaketime.so.1 /usr/lib/faketime/libfaketime.so.1; do
+    [ -e "$f" ] && faketime_lib="$f" && break
+done
+[ -n "$faketime_lib" ] || fail "libfaketime is not installed"
+idle_seconds="${IDLE_SECONDS:-5}"
+# A sanitizer build must accept the preloaded library coming first.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 
 now_ns() { date +%s%N; }
-ms_since() { echo $((($(now_ns) - $1) / 1000000)); }
+status_field() { awk -v f="$2:" '$1 == f {print $2}' "/proc/$1/status"; }
+wakeups() { echo $(($(status_field "$1" voluntary_ctxt_switches) + $(status_field "$1" nonvoluntary_ctxt_switches))); }
+cpu_ns() { cut -d' ' -f1 "/proc/$1/schedstat"; }
+io_field() { awk -v f="$2:" '$1 == f {print $2}' "/proc/$1/io"; }
 
-# velmora_pid: the velmora process of the pane (the pane runs it, or a shell runs it).
-velmora_pid() {
-    local p c
-    p="$(pane_format '#{pane_pid}')"
-    for _ in $(seq 200); do
-        [ "$(cat "/proc/$p/comm" 2>/dev/null)" = velmora ] && { echo "$p"; return; }
-        c="$(pgrep -P "$p" -x velmora | head -1)"
-        [ -n "$c" ] && { echo "$c"; return; }
-        sleep 0.01
-    done
-    fail "velmora process not found"
+# run NAME TICKING CMD: a pane running CMD in a directory of its own, the date pinned to
+# 5 September 1997 12:00 (ticking, or standing still so that no clock is drawn); sets
+# pid to the program's (the pane execs it).
+run() {
+    local d fake
+    d="$(run_dir "$1")"
+    if [ "$2" = ticking ]; then fake='@1997-09-05 12:00:00'; else fake='1997-09-05 12:00:00'; fi
+    next_server
+    start_pane "cd '$d' && exec env LD_PRELOAD='$faketime_lib' FAKETIME='$fake' FAKETIME_DONT_FAKE_MONOTONIC=1 '$3'"
+    pid="$(pane_format '#{pane_pid}')"
 }
 
-# cpu_ns PID: CPU time used so far, in nanoseconds (the scheduler's exact figure).
-cpu_ns() { cut -d' ' -f1 "/proc/$1/schedstat"; }
-# cpu_ticks PID: utime + stime of /proc/PID/stat, in clock ticks.
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+# quiet PID: waits until the program has written nothing for 300 ms.
+quiet() {
+    local last=-1 now still=0
+    while ((still < 15)); do
+        now="$(io_field "$1" wchar)"
+        if [ "$now" = "$last" ]; then still=$((still + 1)); else still=0; fi
+        last="$now"
+        sleep 0.02
+    done
+}
 
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else printf "-" }'; }
+
+# idle PID LABEL: wake-ups per second and CPU share over the idle window.
+declare -A IDLE_WAKE IDLE_CPU
+idle() {
+    local w0 c0 t0 w1 c1 t1
+    sleep 1
+    w0="$(wakeups "$1")" c0="$(cpu_ns "$1")" t0="$(now_ns)"
+    sleep "$idle_seconds"
+    w1="$(wakeups "$1")" c1="$(cpu_ns "$1")" t1="$(now_ns)"
+    IDLE_WAKE[$2]="$(awk -v w=$((w1 - w0)) -v t=$((t1 - t0)) 'BEGIN { printf "%.2f", w / (t / 1e9) }')"
+    IDLE_CPU[$2]="$(awk -v c=$((c1 - c0)) -v t=$((t1 - t0)) 'BEGIN { printf "%.4f", 100 * c / t }')"
+}
 
 echo "velmora: $velmora"
+echo "floor:   $floor"
+echo "idle window: $idle_seconds s"
 
-# 1. Start to the first complete frame (the clock is the last thing drawn).
-d="$(run_dir start)"
-t0="$(now_ns)"
-start_pane "cd '$d' && exec '$velmora'"
-end=$((SECONDS + 10))
-until pane | grep -qE '^ +Rubrica .* [0-9]{2}:[0-9]{2}:[0-9]{2} *$'; do
-    ((SECONDS > end)) && fail "no complete frame"
-    sleep 0.002
-done
-echo "start to first complete frame: $(ms_since "$t0") ms (tmux session start included)"
+# 1. Idle, the clock ticking.
+run floor-idle ticking "$floor"
+wait_for '^terminal floor'
+idle "$pid" floor
+t send-keys q
 
-# 2. Idle CPU of the main screen over 10 s (real clock: the clock ticks every second).
-pid="$(velmora_pid)"
-sleep 1
-c0="$(cpu_ns "$pid")"
-k0="$(cpu_ticks "$pid")"
-w0="$(now_ns)"
-sleep 10
-c1="$(cpu_ns "$pid")"
-k1="$(cpu_ticks "$pid")"
-w1="$(now_ns)"
-awk -v c=$((c1 - c0)) -v w=$((w1 - w0)) -v k=$((k1 - k0)) -v hz="$ticks" 'BEGIN {
-    printf "idle CPU over %.1f s: %.3f %% of one core (%d ticks of utime+stime, %.2f %%)\n",
-        w / 1e9, 100 * c / w, k, 100 * k / hz / (w / 1e9) }'
-next_server
-
-# 3. 1000 Right-arrow keys at once, from 5 September 1997: the date line must reach
-#    1 June 2000 (1000 days later).
-d="$(run_dir keys)"
-start_pane "cd '$d' && exec faketime '1997-09-05 12:00:00' '$velmora'"
+run idle ticking "$velmora"
 wait_for 'Oggi 5 SETTEMBRE 1997 Venerdi'
-sleep 0.5
+idle "$pid" "main screen"
+t send-keys F6
+wait_for 'nessuna nota\.\.\.'
+idle "$pid" "editor"
+t send-keys Escape
+wait_for 'Oggi 5 SETTEMBRE 1997 Venerdi'
+t send-keys F10
+wait_for 'R U B R I C A'
+idle "$pid" "address book"
+t send-keys Escape
+wait_for 'Oggi 5 SETTEMBRE 1997 Venerdi'
+t send-keys M-m
+wait_for 'S E T T E M B R E'
+idle "$pid" "month view"
+t send-keys Escape
+wait_for 'Oggi 5 SETTEMBRE 1997 Venerdi'
+t send-keys F7
+wait_for 'gg/mm/aaaa'
+idle "$pid" "F7 prompt"
+t send-keys Escape
+wait_gone 'gg/mm/aaaa'
+t send-keys Escape
+wait_for 'Vuoi veramente uscire\?'
+idle "$pid" "exit question"
+
+printf '%-14s %12s %8s %12s %8s\n' screen "wake-ups/s" ratio "CPU %" ratio
+printf '%-14s %12s %8s %12s %8s\n' floor "${IDLE_WAKE[floor]}" 1.00 "${IDLE_CPU[floor]}" 1.00
+for s in "main screen" editor "address book" "month view" "F7 prompt" "exit question"; do
+    printf '%-14s %12s %8s %12s %8s\n' "$s" "${IDLE_WAKE[$s]}" "$(ratio "${IDLE_WAKE[$s]}" "${IDLE_WAKE[floor]}")" \
+        "${IDLE_CPU[$s]}" "$(ratio "${IDLE_CPU[$s]}" "${IDLE_CPU[floor]}")"
+done
+
+# burst PID READY DONE KEYS...: writes, bytes and CPU milliseconds from the keys sent at
+# once until the screen shows DONE and the output has settled.
+burst() {
+    local pid="$1" done="$2" w0 b0 c0
+    shift 2
+    quiet "$pid"
+    w0="$(io_field "$pid" syscw)" b0="$(io_field "$pid" wchar)" c0="$(cpu_ns "$pid")"
+    t send-keys "$@"
+    local end=$((SECONDS + 60))
+    until pane | grep -qE -- "$done"; do
+        ((SECONDS > end)) && fail "never showed /$done/"
+        sleep 0.005
+    done
+    quiet "$pid"
+    echo "$(($(io_field "$pid" syscw) - w0)) $(($(io_field "$pid" wchar) - b0)) $((($(cpu_ns "$pid") - c0) / 1000))"
+}
+
 rights=()
 for _ in $(seq 1000); do rights+=(Right); done
-t0="$(now_ns)"
-t send-keys "${rights[@]}"
-end=$((SECONDS + 30))
-until pane | grep -qE 'Oggi 1 +GIUGNO +2000 Giovedi'; do
-    ((SECONDS > end)) && fail "1000 Right keys not all handled"
-    sleep 0.002
-done
-echo "1000 Right keys handled and shown: $(ms_since "$t0") ms"
-pane | grep -qF 'e 01/06/2000: 1' || echo "  (day-count line: $(pane | sed -n 21p))"
-next_server
 
-# 4. Bytes written to the terminal: the first frame (a full repaint) and one day move.
-#    The clock stands still here (monotonic time stays real), so nothing else is drawn.
-d="$(run_dir bytes)"
-log="$d/typescript"
-start_pane "cd '$d' && FAKETIME_DONT_FAKE_MONOTONIC=1 exec script -q -f -c \"faketime -f '1997-09-05 12:00:00' '$velmora'\" '$log'"
+# 2. 1000 day moves at once; 3. one day move (the mean of ten, each shown before the next).
+run floor-keys still "$floor"
+wait_for '^terminal floor'
+read -r fw fb fc <<<"$(burst "$pid" '^giorno 1000 *$' "${rights[@]}")"
+sw=0 sb=0
+for i in $(seq 10); do
+    read -r w b _ <<<"$(burst "$pid" "^giorno $((1000 + i)) *$" Right)"
+    sw=$((sw + w)) sb=$((sb + b))
+done
+f1w="$(ratio "$sw" 10)" f1b="$(ratio "$sb" 10)"
+t send-keys q
+
+run keys still "$velmora"
 wait_for 'Oggi 5 SETTEMBRE 1997 Venerdi'
-full="$(wait_stable "$log")"
-header="$(head -1 "$log" | wc -c)"
-t send-keys Right
-wait_for 'Oggi 6 SETTEMBRE 1997 Sabato'
-after="$(wait_stable "$log")"
-t send-keys Left
+read -r vw vb vc <<<"$(burst "$pid" 'Oggi 1 +GIUGNO +2000 Giovedi' "${rights[@]}")"
+days=(Giovedi Venerdi Sabato Domenica Lunedi Martedi Mercoledi)
+sw=0 sb=0
+for i in $(seq 10); do
+    read -r w b _ <<<"$(burst "$pid" "Oggi $((1 + i)) +GIUGNO +2000 ${days[i % 7]}" Right)"
+    sw=$((sw + w)) sb=$((sb + b))
+done
+v1w="$(ratio "$sw" 10)" v1b="$(ratio "$sb" 10)"
+
+echo
+printf '%-34s %10s %10s %8s\n' "" velmora floor ratio
+printf '%-34s %10s %10s %8s\n' "1000 day moves: write calls" "$vw" "$fw" "$(ratio "$vw" "$fw")"
+printf '%-34s %10s %10s %8s\n' "1000 day moves: bytes" "$vb" "$fb" "$(ratio "$vb" "$fb")"
+printf '%-34s %10s %10s %8s\n' "1000 day moves: CPU ms" "$(ratio "$vc" 1000)" "$(ratio "$fc" 1000)" "$(ratio "$vc" "$fc")"
+printf '%-34s %10s %10s %8s\n' "one day move: bytes" "$v1b" "$f1b" "$(ratio "$v1b" "$f1b")"
+printf '%-34s %10s %10s %8s\n' "one day move: write calls" "$v1w" "$f1w" "$(ratio "$v1w" "$f1w")"
+
+# 4. A character typed at the end of a row, one at a time (the mean of twenty).
+typed_one_at_a_time() {
+    local pid="$1" prefix="$2" text="" sw=0 sb=0 w b c
+    for i in $(seq 20); do
+        c="${digits:$((i % 10)):1}"
+        text+="$c"
+        read -r w b _ <<<"$(burst "$pid" "^$prefix$text *\$" -l "$c")"
+        sw=$((sw + w)) sb=$((sb + b))
+    done
+    echo "$(ratio "$sw" 20) $(ratio "$sb" 20)"
+}
+digits="0123456789"
+run floor-typing still "$floor"
+wait_for '^terminal floor'
+read -r ftw ftb <<<"$(typed_one_at_a_time "$pid" "")"
+t send-keys q
+run typing still "$velmora"
 wait_for 'Oggi 5 SETTEMBRE 1997 Venerdi'
-back="$(wait_stable "$log")"
-t send-keys Down
-wait_for 'Oggi 12 SETTEMBRE 1997 Venerdi'
-week="$(wait_stable "$log")"
-echo "bytes for the first frame (full repaint): $((full - header))"
-echo "bytes for one day move: Right $((after - full)), Left $((back - after)); one week move: $((week - back))"
+t send-keys F6
+wait_for 'nessuna nota\.\.\.'
+read -r vtw vtb <<<"$(typed_one_at_a_time "$pid" "")"
+printf '%-34s %10s %10s %8s\n' "typed character: bytes" "$vtb" "$ftb" "$(ratio "$vtb" "$ftb")"
+printf '%-34s %10s %10s %8s\n' "typed character: write calls" "$vtw" "$ftw" "$(ratio "$vtw" "$ftw")"

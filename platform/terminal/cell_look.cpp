@@ -31,19 +31,26 @@ short ansiOf(int pcColor) {
 CellLook lookOf(uint8_t attribute, ColorMode mode) {
     int fg = attribute & 15;
     int bg = (attribute >> 4) & 7;
-    attr_t attrs = (attribute & 0x80) ? A_BLINK : A_NORMAL;
+    CellLook look;
+    look.blink = (attribute & 0x80) != 0;
     switch (mode) {
         case ColorMode::sixteen:
-            return {attrs, static_cast<short>(1 + bg * 16 + fg)};
+            look.foreground = ansiOf(fg);
+            look.background = ansiOf(bg);
+            return look;
         case ColorMode::eight:
-            if (fg & 8) attrs |= A_BOLD;
-            return {attrs, static_cast<short>(bg * 8 + (7 - (fg & 7)))};
+            look.bold = (fg & 8) != 0;
+            if ((fg & 7) != 7 || bg != 0) {
+                look.foreground = ansiOf(fg & 7);
+                look.background = ansiOf(bg);
+            }
+            return look;
         case ColorMode::none:
             break;
     }
-    if (bg != 0) attrs |= A_REVERSE;
-    if (fg & 8) attrs |= A_BOLD;
-    return {attrs, 0};
+    look.reverse = bg != 0;
+    look.bold = (fg & 8) != 0;
+    return look;
 }
 
 char asciiStandIn(uint8_t character) {

@@ -1,7 +1,6 @@
-// How a video-memory cell looks on the terminal: glyph, colour pair and attributes.
+// How a video-memory cell looks on the terminal: terminal colours and attributes, and the
+// ASCII stand-in of a glyph for a terminal whose locale is not UTF-8.
 #pragma once
-
-#include <curses.h>
 
 #include <cstdint>
 
@@ -13,13 +12,19 @@ enum class ColorMode { none, eight, sixteen };
 short ansiOf(int pcColor);
 
 struct CellLook {
-    attr_t attributes;
-    short pair;
+    bool bold = false;
+    bool blink = false;
+    bool reverse = false;
+    short foreground = -1;  // terminal colour, -1 the terminal's own default
+    short background = -1;
+    bool operator==(const CellLook&) const = default;
 };
 
+// With 16 colours every cell has its own pair of colours; with 8 a bright foreground is
+// bold, and light grey on black is the terminal's default colours; without colours a
+// background is reverse video and a bright foreground bold.
 CellLook lookOf(uint8_t attribute, ColorMode mode);
 
-// ASCII stand-in of a CP437 byte, for a terminal whose locale is not UTF-8.
 char asciiStandIn(uint8_t character);
 
 }  // namespace terminal

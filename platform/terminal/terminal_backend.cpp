@@ -16,9 +16,6 @@
 namespace terminal {
 namespace {
 
-// How long a read waits at most before it looks at the signals again.
-constexpr int kReadWaitMs = 250;
-
 class TerminalBackend final : public ConsoleBackend {
   public:
     void start() override { takeOver(t_); }
@@ -57,7 +54,7 @@ int TerminalBackend::readRawKey() {
         }
         if (t_.input.breakPending) return -1;  // the caller runs the break handler
         handleSignals(t_);
-        if (!drain(t_)) waitForInput(t_, kReadWaitMs);
+        if (!drain(t_)) sleepUntilInput(t_, idleTimeoutMs(t_));
         handleSignals(t_);
     }
 }
@@ -93,13 +90,18 @@ MouseReport TerminalBackend::mouseRead() {
 
 void TerminalBackend::delay(int milliseconds) {
     int64_t end = monotonicMs() + milliseconds;
+    // A pause shows what it pauses on, input waiting or not.
+    if (t_.framePending && t_.lastVideo) presentVideo(t_, *t_.lastVideo, true);
     for (;;) {
         handleSignals(t_);
         drain(t_);  // keeps noticing Ctrl+C, resizes and hang-ups
         if (t_.input.breakPending) return;
         int64_t left = end - monotonicMs();
-        if (left <= 0) return;
-        waitForInput(t_, static_cast<int>(std::min<int64_t>(left, 100)));
+        if (left <= 0) {
+            t_.idleStreak = 0;  // the screen moves on after a pause
+            return;
+        }
+        waitForInput(t_, static_cast<int>(left));
     }
 }
 

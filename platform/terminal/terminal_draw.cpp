@@ -1,8 +1,12 @@
-// Presenting the video memory: only the cells that changed since the last present, the
-// cursor, and the notice that replaces the picture in a window smaller than 80 x 25.
+// Presenting the video memory: the frame built by frame_output.cpp leaves in one write,
+// put off while input waits (at most a frame interval); the notice that replaces the
+// picture in a window smaller than 80 x 25 is drawn by ncurses.
 #include <curses.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -11,9 +15,31 @@
 namespace terminal {
 namespace {
 
-static_assert(sizeof(Cell) == 2, "cells are compared as bytes");
+// During a long burst of input the screen still follows at this pace.
+constexpr int64_t kFrameIntervalMs = 50;
+
+bool inputWaiting(const TerminalState& t) {
+    if (!t.input.keys.empty()) return true;
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    return poll(&p, 1, 0) > 0;
+}
+
+bool showsAlready(const TerminalState& t, const VideoMemory& vm) {
+    const ShownScreen& s = t.shown;
+    return s.valid && s.cursorRow == vm.cursorRow && s.cursorColumn == vm.cursorColumn &&
+           s.cursorShown == (vm.cursorShape == CursorShape::normal ? 1 : 0) &&
+           std::memcmp(s.cells.data(), vm.cells.data(), sizeof s.cells) == 0;
+}
+
+// ncurses draws next: it takes the attributes for normal and the screen for unknown.
+void handOverToCurses(TerminalState& t) {
+    writeAll(t.sequences.resetAttributes);
+    t.shown.lookKnown = false;
+    clearok(curscr, TRUE);
+}
 
 void showNotice(TerminalState& t) {
+    handOverToCurses(t);
     erase();
     char size[64];
     std::snprintf(size, sizeof size, "ora %d x %d.", COLS, LINES);
@@ -24,49 +50,43 @@ void showNotice(TerminalState& t) {
         int left = std::max(0, (COLS - length) / 2);
         mvaddnstr(top + i, left, lines[i], std::max(0, COLS - left));
     }
-    curs_set(0);
-    t.cursorShown = 0;
     wnoutrefresh(stdscr);
     doupdate();
+    writeAll(t.sequences.hideCursor);
+    t.shown.cursorShown = 0;
+    t.shown.valid = false;
 }
 
 }  // namespace
 
-void presentVideo(TerminalState& t, const VideoMemory& vm) {
+void writeAll(std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+}
+
+void presentVideo(TerminalState& t, const VideoMemory& vm, bool evenIfInputWaits) {
     t.lastVideo = &vm;
     if (!t.active || t.input.tooSmall) return;
-    bool sameCursor = vm.cursorColumn == t.cursorColumn && vm.cursorRow == t.cursorRow &&
-                      (vm.cursorShape == CursorShape::normal ? 1 : 0) == t.cursorShown;
-    if (t.shadowValid && sameCursor &&
-        std::memcmp(t.shadow.data(), vm.cells.data(), sizeof t.shadow) == 0)
+    if (showsAlready(t, vm)) {
+        t.framePending = false;
         return;  // the common case of a polling loop: nothing changed
-    bool changed = false;
-    for (int r = 0; r < kScreenRows; ++r)
-        for (int c = 0; c < kScreenColumns; ++c) {
-            const Cell& cell = vm.cells[r][c];
-            if (t.shadowValid && t.shadow[r][c] == cell) continue;
-            t.shadow[r][c] = cell;
-            CellLook look = lookOf(cell.attr, t.colors);
-            wchar_t text[2] = {t.glyphs[cell.ch], L'\0'};
-            cchar_t cc;
-            setcchar(&cc, text, look.attributes, look.pair, nullptr);
-            mvadd_wch(r, c, &cc);  // ERR at the bottom-right cell, which is drawn all the same
-            changed = true;
-        }
-    t.shadowValid = true;
-    int shown = vm.cursorShape == CursorShape::normal ? 1 : 0;
-    if (shown != t.cursorShown) {
-        curs_set(shown);
-        t.cursorShown = shown;
-        changed = true;
     }
-    if (changed || vm.cursorColumn != t.cursorColumn || vm.cursorRow != t.cursorRow) {
-        t.cursorColumn = vm.cursorColumn;
-        t.cursorRow = vm.cursorRow;
-        wmove(stdscr, t.cursorRow - 1, t.cursorColumn - 1);
-        wnoutrefresh(stdscr);
-        doupdate();
+    int64_t now = monotonicMs();
+    if (!evenIfInputWaits && t.shown.valid && now - t.lastFrameMs < kFrameIntervalMs &&
+        inputWaiting(t)) {
+        t.framePending = true;
+        return;
     }
+    t.frame.clear();
+    appendFrame(t.frame, t.shown, vm, t.sequences);
+    t.framePending = false;
+    if (t.frame.empty()) return;
+    writeAll(t.frame);
+    t.lastFrameMs = now;
 }
 
 void checkSize(TerminalState& t) {
@@ -75,13 +95,10 @@ void checkSize(TerminalState& t) {
         showNotice(t);
         return;
     }
-    // Large enough (again, or larger): repaint everything.
+    // Large enough (again, or larger): the next frame repaints everything.
     t.input.tooSmall = false;
-    erase();
-    clearok(curscr, TRUE);
-    t.shadowValid = false;
-    t.cursorShown = -1;
-    t.cursorColumn = t.cursorRow = 0;
+    t.shown.valid = false;
+    t.shown.cursorShown = -1;
     if (t.lastVideo) presentVideo(t, *t.lastVideo);
 }
 

@@ -4,6 +4,7 @@
 #include <langinfo.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -21,6 +22,7 @@ namespace terminal {
 namespace {
 
 constexpr int kDefaultEscDelayMs = 25;
+
 
 bool present(const char* capability) {
     return capability != nullptr && capability != reinterpret_cast<const char*>(-1);
@@ -69,15 +71,56 @@ DecoderSetup decoderSetup(bool utf8) {
     return setup;
 }
 
+std::string parameterised(const char* name, int a) {
+    const char* s = tigetstr(name);
+    if (!present(s)) return {};
+    const char* out = tiparm(s, a);
+    return out ? out : "";
+}
+
+// The glyph of each CP437 byte as the locale writes it, or its ASCII stand-in.
+std::string glyphBytes(int byte, bool utf8) {
+    auto u = static_cast<wchar_t>(cp437::kToUnicode[static_cast<size_t>(byte)]);
+    std::string out;
+    if (utf8 && wcwidth(u) == 1)
+        cp437::appendUtf8(out, static_cast<char32_t>(u));
+    else
+        out += asciiStandIn(static_cast<uint8_t>(byte));
+    return out;
+}
+
+TerminalSequences terminalSequences(ColorMode colors, bool utf8) {
+    TerminalSequences sq;
+    sq.colors = colors;
+    for (int i = 0; i < 256; ++i) sq.glyphs[static_cast<size_t>(i)] = glyphBytes(i, utf8);
+    int count = colors == ColorMode::sixteen ? 16 : colors == ColorMode::eight ? 8 : 0;
+    for (int c = 0; c < count; ++c)
+        sq.foreground[static_cast<size_t>(c)] = parameterised("setaf", c);
+    for (int c = 0; c < std::min(count, 8); ++c)
+        sq.background[static_cast<size_t>(c)] = parameterised("setab", c);
+    sq.resetAttributes = terminfoString("sgr0", "\033[m");
+    if (colors != ColorMode::none) sq.resetAttributes += terminfoString("op", "");
+    sq.bold = terminfoString("bold", "");
+    sq.blink = terminfoString("blink", "");
+    sq.reverse = terminfoString("rev", "");
+    sq.hideCursor = terminfoString("civis", "");
+    sq.showCursor = terminfoString("cnorm", "");
+    sq.clear = terminfoString("clear", "");
+    const char* cup = tigetstr("cup");
+    sq.moves.reserve(kScreenRows * kScreenColumns);
+    for (int r = 0; r < kScreenRows; ++r)
+        for (int c = 0; c < kScreenColumns; ++c) {
+            const char* move = tiparm(cup, r, c);
+            sq.moves.emplace_back(move ? move : "");
+        }
+    sq.lastCellScrolls = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
+    return sq;
+}
+
 void firstStart(TerminalState& t) {
     std::setlocale(LC_ALL, "");
     std::setlocale(LC_NUMERIC, "C");  // the program's own number formats stay plain
     bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-    for (int i = 0; i < 256; ++i) {
-        auto u = static_cast<wchar_t>(cp437::kToUnicode[i]);
-        bool usable = utf8 && wcwidth(u) == 1;
-        t.glyphs[i] = usable ? u : static_cast<wchar_t>(asciiStandIn(static_cast<uint8_t>(i)));
-    }
 
     t.screen = newterm(nullptr, stdout, stdin);
     // A terminal that cannot place the cursor (TERM=dumb, an unknown type) would only
@@ -99,6 +142,7 @@ void firstStart(TerminalState& t) {
     meta(stdscr, TRUE);
     t.input.setup = decoderSetup(utf8);
     t.colors = setupColors();
+    t.sequences = terminalSequences(t.colors, utf8);
 
     std::string restore = "\033[?2004l\033[?1002l\033[?1000l\033[?1006l\033[?1036l";
     restore += terminfoString("sgr0", "\033[0m");
@@ -128,7 +172,7 @@ void takeOver(TerminalState& t) {
     if (!t.initialised) {
         firstStart(t);
     } else {
-        reset_prog_mode();
+            reset_prog_mode();
         refresh();
     }
     mouseinterval(0);
@@ -137,15 +181,15 @@ void takeOver(TerminalState& t) {
     t.mouseAvailable = mousemask(wanted, nullptr) != 0;
     t.active = true;
     setTaken(true);
-    t.shadowValid = false;
-    t.cursorShown = -1;
     MouseReport last = t.input.mouse.back();
     t.input.mouse.assign(1, MouseReport{last.column, last.row, 0});  // the pointer stays
+    t.shown = ShownScreen{};
+    // ncurses clears the screen; the backend's first frame then draws it all.
+    clearok(curscr, TRUE);
+    doupdate();
     noteResize();  // the size may have changed while the terminal was given back
     handleSignals(t);
-    clearok(curscr, TRUE);
     checkSize(t);
-    doupdate();
     // The keypad sends what the terminal description names (ncurses would send this on
     // its first read, and the backend reads the terminal itself).
     if (present(tigetstr("smkx"))) writeRaw(tigetstr("smkx"));
@@ -158,6 +202,7 @@ void takeOver(TerminalState& t) {
 
 void giveBack(TerminalState& t) {
     if (!t.active) return;
+    writeAll(t.sequences.resetAttributes + t.sequences.showCursor);
     writeRaw("\033[?2004l\033[?1006l\033[?1002l\033[?1036l");
     if (present(tigetstr("rmkx"))) writeRaw(tigetstr("rmkx"));
     mousemask(0, nullptr);

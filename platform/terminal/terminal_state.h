@@ -7,9 +7,11 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "platform/console.h"
 #include "platform/terminal/cell_look.h"
+#include "platform/terminal/frame_output.h"
 #include "platform/terminal/input_decoder.h"
 
 namespace terminal {
@@ -22,15 +24,14 @@ struct TerminalState {
     bool mouseAvailable = false;
     bool pointerShown = false;     // between mouseShow and mouseHide: polls may read the queue
     bool readWhileHidden = false;  // the terminal was read since the pointer was hidden
-    std::array<wchar_t, 256> glyphs{};
+    TerminalSequences sequences;
 
-    // What the terminal shows: a copy of the cells last presented, and the cursor.
+    // What the terminal shows, and the frame being built.
     const VideoMemory* lastVideo = nullptr;
-    std::array<std::array<Cell, kScreenColumns>, kScreenRows> shadow{};
-    bool shadowValid = false;
-    int cursorShown = -1;
-    int cursorColumn = 0;
-    int cursorRow = 0;
+    ShownScreen shown;
+    std::string frame;
+    int64_t lastFrameMs = -1000;
+    bool framePending = false;  // a present was put off while input waited
 
     InputState input;
     KeyOrigin lastOrigin = KeyOrigin::typed;
@@ -44,7 +45,12 @@ void giveBack(TerminalState& t);
 void writeRaw(const char* sequence);
 
 // terminal_draw.cpp
-void presentVideo(TerminalState& t, const VideoMemory& vm);
+// Presents vm, unless input is waiting and the last frame is recent: a burst of keys
+// then leaves as one frame.
+void presentVideo(TerminalState& t, const VideoMemory& vm, bool evenIfInputWaits = false);
+// Writes bytes of the backend's own straight to the terminal, after a reset of the
+// attributes when ncurses is to draw next (it does not know the backend's colours).
+void writeAll(std::string_view bytes);
 // Shows the size notice below 80 x 25, else repaints everything.
 void checkSize(TerminalState& t);
 
@@ -52,8 +58,14 @@ void checkSize(TerminalState& t);
 int64_t monotonicMs();
 // Reads what the terminal sent without waiting; true when something came.
 bool drain(TerminalState& t);
-// One poll of the program: drains input, and naps when called again with nothing to do.
+// One poll of the program: drains input; called again with nothing to do, sleeps until
+// input, a signal or the next deadline (the next whole second for the clocks, an
+// incomplete sequence, a held button's repeat).
 void pump(TerminalState& t);
+// How long an idle wait may sleep.
+int idleTimeoutMs(const TerminalState& t);
+// Shows a frame put off, then waits for input as waitForInput does.
+bool sleepUntilInput(TerminalState& t, int milliseconds);
 // Blocks until input, a signal or the timeout; true when input or a signal came.
 bool waitForInput(TerminalState& t, int milliseconds);
 // Acts on the signals seen: Ctrl+Break, a resize, an end signal (which ends the program).

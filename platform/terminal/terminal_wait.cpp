@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 
 #include "platform/terminal/exit_paths.h"
@@ -19,6 +20,12 @@ namespace {
 // One read of at most this much per drain, so that a flood of input still lets the
 // program draw.
 constexpr size_t kDrainBatch = 4096;
+// Polls in a row that find nothing before the wait sleeps: the loops keep the state of
+// their previous poll (a press after a quiet poll is a click), so each loop passes quietly
+// at least once before it sleeps.
+constexpr int kQuietPollsBeforeSleep = 4;
+// While a button is held the screens repeat what it does: wake up this often.
+constexpr int kHeldButtonMs = 10;
 
 bool nothingPending(const TerminalState& t) {
     return t.input.keys.empty() && t.input.mouse.size() <= 1 && !t.input.breakPending;
@@ -34,9 +41,11 @@ void resize(TerminalState& t) {
 }  // namespace
 
 int64_t monotonicMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+    // The library's steady clock, which a faked wall clock (tests pin the date) leaves
+    // alone, so that delays and deadlines always run.
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 [[noreturn]] void hangUp(TerminalState& t) {
@@ -89,20 +98,36 @@ bool waitForInput(TerminalState& t, int milliseconds) {
     return n > 0;
 }
 
+int idleTimeoutMs(const TerminalState& t) {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    // Just past the next whole second, so that a clock drawn on waking shows it.
+    int ms = static_cast<int>(1000 - ts.tv_nsec / 1000000) + 1;
+    if (t.input.mouse.back().buttons != 0) ms = std::min(ms, kHeldButtonMs);
+    return ms;
+}
+
+bool sleepUntilInput(TerminalState& t, int milliseconds) {
+    // A frame put off while input waited is shown before the program sleeps.
+    if (t.framePending && t.lastVideo) presentVideo(t, *t.lastVideo, true);
+    return waitForInput(t, milliseconds);
+}
+
 void pump(TerminalState& t) {
     handleSignals(t);
     bool got = false;
-    if (t.idleStreak == 0 || !nothingPending(t)) {
-        got = drain(t);
-    } else if (waitForInput(t, std::min(10, 1 << std::min(t.idleStreak - 1, 4)))) {
-        // Called again with nothing to do: a nap on the terminal, 1 ms growing to 10 ms,
-        // that ends as soon as input arrives.
-        handleSignals(t);
+    bool woke = false;
+    if (t.idleStreak < kQuietPollsBeforeSleep || !nothingPending(t)) {
         got = drain(t);
     } else {
+        // Called again with nothing to do: asleep until input, a signal or the deadline.
+        // What woke it is read by the next poll, so that the loop sees this quiet poll
+        // first (a press after a quiet poll is a click).
+        if (sleepUntilInput(t, idleTimeoutMs(t))) handleSignals(t);
         expireInput(t.input, monotonicMs());
+        woke = true;
     }
-    if (got || !nothingPending(t))
+    if (got || woke || !nothingPending(t))
         t.idleStreak = 0;
     else
         ++t.idleStreak;

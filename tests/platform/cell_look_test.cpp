@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 using terminal::ColorMode;
@@ -11,27 +13,32 @@ TEST(CellLook, AttributesInEachColourMode) {
     struct Case {
         uint8_t attribute;
         ColorMode mode;
-        attr_t attributes;
-        short pair;
+        const char* look;  // b bold, k blink, r reverse, then foreground/background
+    };
+    auto describe = [](terminal::CellLook l) {
+        std::string out;
+        if (l.bold) out += 'b';
+        if (l.blink) out += 'k';
+        if (l.reverse) out += 'r';
+        return out + std::to_string(l.foreground) + "/" + std::to_string(l.background);
     };
     // clang-format off
-    for (Case c : {Case{0x07, ColorMode::sixteen, A_NORMAL,          1 + 7},
-                   {0x1F, ColorMode::sixteen, A_NORMAL,              1 + 16 + 15},
-                   {0x4E, ColorMode::sixteen, A_NORMAL,              1 + 64 + 14},
-                   {0x8E, ColorMode::sixteen, A_BLINK,               1 + 14},
-                   {0x07, ColorMode::eight,   A_NORMAL,              0},
-                   {0x00, ColorMode::eight,   A_NORMAL,              7},
-                   {0x1F, ColorMode::eight,   A_BOLD,                8},
-                   {0x71, ColorMode::eight,   A_NORMAL,              56 + 6},
-                   {0x9C, ColorMode::eight,   A_BOLD | A_BLINK,      8 + 3},
-                   {0x07, ColorMode::none,    A_NORMAL,              0},
-                   {0x0F, ColorMode::none,    A_BOLD,                0},
-                   {0x70, ColorMode::none,    A_REVERSE,             0},
-                   {0x9F, ColorMode::none,    A_BLINK | A_REVERSE | A_BOLD, 0}}) {
-        terminal::CellLook look = terminal::lookOf(c.attribute, c.mode);
-        EXPECT_EQ(look.attributes, c.attributes) << int(c.attribute) << " " << int(c.mode);
-        EXPECT_EQ(look.pair, c.pair) << int(c.attribute) << " " << int(c.mode);
-    }
+    for (Case c : {Case{0x07, ColorMode::sixteen, "7/0"},
+                   {0x1F, ColorMode::sixteen, "15/4"},
+                   {0x4E, ColorMode::sixteen, "11/1"},
+                   {0x8E, ColorMode::sixteen, "k11/0"},
+                   {0x07, ColorMode::eight,   "-1/-1"},  // the terminal's own colours
+                   {0x0F, ColorMode::eight,   "b-1/-1"},
+                   {0x00, ColorMode::eight,   "0/0"},
+                   {0x1F, ColorMode::eight,   "b7/4"},
+                   {0x71, ColorMode::eight,   "4/7"},
+                   {0x9C, ColorMode::eight,   "bk1/4"},
+                   {0x07, ColorMode::none,    "-1/-1"},
+                   {0x0F, ColorMode::none,    "b-1/-1"},
+                   {0x70, ColorMode::none,    "r-1/-1"},
+                   {0x9F, ColorMode::none,    "bkr-1/-1"}})
+        EXPECT_EQ(describe(terminal::lookOf(c.attribute, c.mode)), c.look)
+            << int(c.attribute) << " " << int(c.mode);
     // clang-format on
 }
 
