@@ -14,9 +14,9 @@ constexpr std::string_view kHighStandIns =
     "CueaaaaceeeiiiAA"   // 80
     "EaAooouuyOUcLYPf"   // 90
     "aiounNao?--24!<>"   // A0
-    "###|++++++|+++++"   // B0
+    ".:%|++++++|+++++"   // B0: the shades lighter than the full block (track and thumb)
     "++++-++++++++=++"   // C0
-    "+++++++++++#_||-"   // D0
+    "+++++++++++#_[]-"   // D0
     "aBGpSsutFTOd8fen"   // E0
     "=+><()/~o..vn2# ";  // F0
 static_assert(kControlStandIns.size() == 32);

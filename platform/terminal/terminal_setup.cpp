@@ -23,6 +23,11 @@ namespace {
 
 constexpr int kDefaultEscDelayMs = 25;
 
+// The private modes the backend changes (cursor keys, mouse reports, Alt as Esc, marked
+// pastes): saved before the first change and restored on every way out, after they were
+// reset, so that a terminal without save and restore ends as it did before.
+constexpr const char* kSaveModes = "\033[?1;1000;1002;1006;1036;2004s";
+constexpr const char* kRestoreModes = "\033[?1;1000;1002;1006;1036;2004r";
 
 bool present(const char* capability) {
     return capability != nullptr && capability != reinterpret_cast<const char*>(-1);
@@ -134,6 +139,7 @@ void firstStart(TerminalState& t) {
         std::fputs("velmora: terminale non utilizzabile (TERM?)\n", stderr);
         std::exit(1);
     }
+    writeRaw(kSaveModes);
     raw();
     noecho();
     nonl();
@@ -148,6 +154,7 @@ void firstStart(TerminalState& t) {
     restore += terminfoString("sgr0", "\033[0m");
     restore += terminfoString("cnorm", "\033[?25h");
     restore += terminfoString("rmcup", "\033[?1049l");
+    restore += kRestoreModes;
     setRestoreSequence(restore);
     t.initialised = true;
 }
@@ -172,7 +179,8 @@ void takeOver(TerminalState& t) {
     if (!t.initialised) {
         firstStart(t);
     } else {
-            reset_prog_mode();
+        writeRaw(kSaveModes);
+        reset_prog_mode();
         refresh();
     }
     mouseinterval(0);
@@ -208,7 +216,7 @@ void giveBack(TerminalState& t) {
     mousemask(0, nullptr);
     curs_set(1);
     endwin();
-    std::fflush(stdout);
+    writeRaw(kRestoreModes);
     t.active = false;
     setTaken(false);
 }

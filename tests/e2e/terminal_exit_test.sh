@@ -75,6 +75,51 @@ pane_all | grep -q 'terminale non utilizzabile' || fail "no message for TERM=dum
 pane_all | grep -q 'terminal probe' && fail "the screen was drawn on a dumb terminal"
 next_server
 
+# The private modes: every byte the probe writes, logged through a pty, for each way out.
+# The modes it changes are saved before the first change and restored by the very last
+# mode sequence, after they were reset (a terminal without save and restore ends as
+# before).
+modes='1;1000;1002;1006;1036;2004'
+# check_modes LOG WAY: the order of the private-mode sequences in the log.
+check_modes() {
+    local seqs first last
+    seqs="$(LC_ALL=C grep -ao $'\e\\[?[0-9;]*[hlsr]' "$1" | LC_ALL=C tr -d '\033[?')"
+    [ -n "$seqs" ] || fail "$2: no private modes in the log"
+    first="$(head -1 <<<"$seqs")"
+    last="$(tail -1 <<<"$seqs")"
+    [ "$first" = "${modes}s" ] || fail "$2: the first mode sequence is '$first', not the save"
+    [ "$last" = "${modes}r" ] || fail "$2: the last mode sequence is '$last', not the restore"
+    [ "$(grep -c "s\$" <<<"$seqs")" = 1 ] || fail "$2: saved more than once"
+    for m in 1000 1002 1006 1036 2004; do
+        grep -Eq "(^|;)$m(;[0-9;]*)?h\$" <<<"$seqs" || fail "$2: mode $m never set"
+        grep -Eq "(^|;)$m(;[0-9;]*)?l\$" <<<"$seqs" || fail "$2: mode $m not reset before the restore"
+    done
+}
+
+# way COMMAND-TO-END STATUS: one run of the probe under script(1), ended by the command.
+ways=(
+    "t send-keys Q:0"
+    "t send-keys C-c:1"
+    "kill -TERM \$pid:143"
+    "kill -HUP \$pid:129"
+    "kill -SEGV \$pid:139"
+    "kill -ABRT \$pid:134"
+)
+if command -v script >/dev/null 2>&1; then
+    for w in "${ways[@]}"; do
+        log="$E2E_DIR/modes.log"
+        rm -f "$log"
+        start_pane "PROBE_BREAK_EXIT=1 script -qfe -c '$probe' '$log'; echo \"status \$?\"; sleep 60"
+        wait_for 'mouse: si  pid [0-9]+'
+        wait_format '#{mouse_sgr_flag}' 1
+        pid="$(probe_pid)"
+        eval "${w%:*}"
+        wait_printed "^status ${w##*:}\$"
+        check_modes "$log" "${w%:*}"
+        next_server
+    done
+fi
+
 # Input at its end: the probe gives the terminal back and ends with status 1.
 start_pane "$probe </dev/null; echo \"status \$?\"; sleep 60"
 wait_printed '^status 1$'

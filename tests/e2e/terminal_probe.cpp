@@ -42,7 +42,14 @@ void logLine(const std::string& text) {
     gotoXY(1, gLogRow <= kLogBottom ? gLogRow : kLogBottom);
 }
 
+// With PROBE_BREAK_EXIT set, a break ends the probe as it ends the program: the terminal
+// given back, status 1.
 void onBreak() {
+    if (std::getenv("PROBE_BREAK_EXIT")) {
+        consoleStop();
+        std::printf("***interruzione\n");
+        std::exit(1);
+    }
     logLine("BREAK");
 }
 

@@ -58,7 +58,7 @@ expect_pair() {
 # Glyphs: box drawing, shades, blocks, control-range glyphs, accented letters.
 if [ "$variant" = ascii ]; then
     # A locale that is not UTF-8: ASCII stand-ins instead of the glyphs.
-    pane | grep -qF '+=+####ov><^v# aeeiou ROSSO VERDE' || fail "no ASCII stand-ins"
+    pane | grep -qF '+=+.:%#ov><^v# aeeiou ROSSO VERDE' || fail "no ASCII stand-ins"
 else
     pane | grep -qF '╔═╗░▒▓█☺♥►◄↑↓■ àèéìòù ROSSO VERDE' || fail "CP437 glyphs not shown"
 fi
@@ -265,7 +265,7 @@ wait_for '^terminal probe'
 wait_for "^#$events BREAK *\$"
 wait_gone 'Finestra troppo piccola'
 expect -l 'd' = 'KEY 100'
-pane | grep -qE '╔═╗░▒▓█|\+=\+####' || fail "glyphs not repainted"
+pane | grep -qE '╔═╗░▒▓█|\+=\+\.:%#' || fail "glyphs not repainted"
 
 # The end: the terminal leaves the alternate screen and the probe prints on stdout.
 t send-keys Q

@@ -57,8 +57,42 @@ TEST(CellLook, AsciiStandIns) {
     for (Case c : {Case{'A', 'A'}, {' ', ' '}, {'~', '~'}, {0x00, ' '}, {0x10, '>'},
                    {0x11, '<'},    {0x18, '^'}, {0x19, 'v'}, {0x7F, '^'}, {0x85, 'a'},
                    {0x8A, 'e'},    {0xC9, '+'}, {0xCD, '='}, {0xBA, '|'}, {0xC4, '-'},
-                   {0xDB, '#'},    {0xFE, '#'}, {0xFF, ' '}})
+                   {0xB0, '.'},    {0xB1, ':'}, {0xB2, '%'}, {0xDB, '#'}, {0xFE, '#'},
+                   {0xFF, ' '}})
         EXPECT_EQ(terminal::asciiStandIn(c.character), c.standIn) << int(c.character);
+    // clang-format on
+}
+
+TEST(CellLook, PairsShownSideBySideStayApartInAscii) {
+    // Cells the screens set side by side to show a state: the scroll track and its thumb,
+    // the shades among themselves, a button's shadows and the surface around them, the
+    // focus marks, the day marks and arrows against blanks.
+    struct Pair {
+        const char* what;
+        uint8_t a, b;
+    };
+    // clang-format off
+    for (Pair p : {Pair{"light track, thumb",      0xB0, 0xDB},
+                   {"medium track, thumb",         0xB1, 0xDB},
+                   {"dark track, thumb",           0xB2, 0xDB},
+                   {"light, medium shade",         0xB0, 0xB1},
+                   {"medium, dark shade",          0xB1, 0xB2},
+                   {"track, blank",                0xB0, ' '},
+                   {"thumb, blank",                0xDB, ' '},
+                   {"right shadow, surface",       0xDC, ' '},
+                   {"lower shadow, surface",       0xDF, ' '},
+                   {"right, lower shadow",         0xDC, 0xDF},
+                   {"thumb, right shadow",         0xDB, 0xDC},
+                   {"thumb, lower shadow",         0xDB, 0xDF},
+                   {"left, right half block",      0xDD, 0xDE},
+                   {"focus marks",                 0x10, 0x11},
+                   {"focus mark, blank",           0x10, ' '},
+                   {"day mark, blank",             0xF4, ' '},
+                   {"up, down arrow",              0x18, 0x19},
+                   {"up, down triangle",           0x1E, 0x1F},
+                   {"close box, blank",            0xFE, ' '},
+                   {"bullet, blank",               0x07, ' '}})
+        EXPECT_NE(terminal::asciiStandIn(p.a), terminal::asciiStandIn(p.b)) << p.what;
     // clang-format on
 }
 
