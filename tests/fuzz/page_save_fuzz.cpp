@@ -55,7 +55,14 @@ class InScratch {
         static const struct Removal {
             ~Removal() { std::filesystem::remove_all(dir); }
         } removal;
-        std::filesystem::current_path(dir);
+        // Each input is a store of its own, as a fresh program would meet it: three
+        // directories in turn, so the previous input's files still hold their inodes and
+        // the store's kept index can never take a new index for the old one grown.
+        static unsigned run = 0;
+        const std::filesystem::path slot = std::filesystem::path(dir) / std::to_string(run++ % 3);
+        std::filesystem::remove_all(slot);
+        std::filesystem::create_directory(slot);
+        std::filesystem::current_path(slot);
     }
     ~InScratch() { std::filesystem::current_path(previous_); }
 
@@ -98,7 +105,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string archive(archiveLength, '\0');
     for (auto& b : archive) b = static_cast<char>(in.next());
 
-    std::filesystem::remove_all("ARKIV");
     std::filesystem::create_directory("ARKIV");
     if (lines > 0) std::ofstream("ARKIV/120ASD12.IND", std::ios::binary) << index;
     if (archiveLength > 0) std::ofstream("ARKIV/120ASD12.DAT", std::ios::binary) << archive;
