@@ -461,6 +461,8 @@ const std::vector<FailCase> kFailures = {
     {"DestinationIsADirectory", "book.rub", "ARKIV", "s\n", "ARKIV: accesso negato.\n"},
     {"WriteFailsOnFullDevice", "book.rub", "/dev/full", "s\n", "/dev/full: errore di scrittura.\n"},
     {"SourceIsADirectory", "ARKIV", "out.txt", "", "ARKIV: accesso negato.\n"},
+    // A regular file whose first read fails (EIO): an error, never an empty book.
+    {"SourceReadFails", "/proc/self/mem", "out.txt", "", "/proc/self/mem: errore di lettura.\n"},
 };
 
 class Failures : public ElentexTest, public ::testing::WithParamInterface<FailCase> {};

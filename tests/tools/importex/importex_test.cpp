@@ -108,6 +108,8 @@ TEST_F(ImportexTest, CommandLineAndSourceMessages) {
         {{"ARKIV"}, "\a", "ARKIV: accesso negato.\n", 1},
         {{"/dev/zero"}, "\a", "/dev/zero: accesso negato.\n", 1},
         {{"pipe.vcf"}, "\a", "pipe.vcf: accesso negato.\n", 1},
+        // A regular file whose first read fails (EIO): an error, never an empty source.
+        {{"/proc/self/mem"}, "\a", "/proc/self/mem: errore di lettura.\n", 1},
         {{"notes.txt"}, "\a", "notes.txt: formato non valido.\n", 1},
         {{"big.vcf"}, "\a", "big.vcf: non c'è abbastanza memoria.\n", 1},
         {{"ok.vcf", "nodir"}, "\a", "nodir: path non trovato.\n", 1},
