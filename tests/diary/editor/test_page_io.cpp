@@ -192,6 +192,7 @@ TEST_F(PageIoTest, PageChangedByAnotherProgramIsNotOverwrittenBlind) {
         headless::action([&] { dialog = headless::screenDump(); });
         no();
         EXPECT_EQ(saveCommand(), -1);
+        EXPECT_NE(dialog.find("Attenzione!"), std::string::npos);
         EXPECT_NE(dialog.find("La pagina è stata cambiata da"), std::string::npos);
         EXPECT_NE(dialog.find(kQuestion), std::string::npos);
         EXPECT_TRUE(statusShows("salvataggio abortito..."));
