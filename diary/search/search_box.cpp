@@ -93,8 +93,11 @@ SearchResult searchWithRetry(const PageQuery& query, StoreSearch& found, const c
     for (;;) {
         StopWatch watch(pacing.pollMs);
         clearErrorState();
+        const auto start = std::chrono::steady_clock::now();
         SearchResult r = searchStore(directory, query, found, [&](int64_t done, int64_t total) {
-            if (total <= pacing.quietPages) return true;
+            if (total <= pacing.quietPages && std::chrono::steady_clock::now() - start <
+                                                  std::chrono::milliseconds(pacing.quietMs))
+                return true;
             showProgress(done, total);
             return !watch.escPressed();
         });

@@ -8,12 +8,15 @@
 #include "diary/search/store_search.h"
 
 // When a search shows its progress and looks for Esc. A store up to a century is searched
-// faster than the eye follows, so it shows nothing and reads no key; a larger one shows
-// the pages read and answers Esc, looking at the keyboard at most every pollMs (each look
-// at an idle terminal can nap a few milliseconds).
+// from the page cache faster than the eye follows, so it shows nothing and reads no key;
+// a larger one, or any search still running after quietMs (the first read of a store
+// from a slow or cold disk can take seconds), shows the pages read and answers Esc,
+// looking at the keyboard at most every pollMs (each look at an idle terminal can nap a
+// few milliseconds).
 struct SearchPacing {
     int64_t quietPages = 36500;
     int pollMs = 50;
+    int quietMs = 300;
 };
 
 enum class BoxOutcome { found, cancelled, noMemory };

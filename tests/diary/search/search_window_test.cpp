@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -331,8 +332,24 @@ TEST_F(SearchWindowTest, LargeStoreShowsProgressAndEscStopsIt) {
     });
     headless::key(key::esc);
     SearchRequest request;
-    EXPECT_EQ(runSearchBox(request, "ARKIV", SearchPacing{0, 0}), BoxOutcome::cancelled);
+    EXPECT_EQ(runSearchBox(request, "ARKIV", SearchPacing{.quietPages = 0, .pollMs = 0}),
+              BoxOutcome::cancelled);
     EXPECT_EQ(request.found.pages, kSearchBlockPages);  // stopped after the first block
+    expectScreenBack();
+    expectScriptDone();
+
+    // A smaller store whose search is still running after quietMs (a slow disk) shows the
+    // same progress and stops on Esc as well.
+    headless::text("conto");
+    headless::key(key::enter);
+    headless::action(
+        [] { EXPECT_EQ(headless::textAt(25, 14, 32), "Ricerca: 320 di 650 pagine      "); });
+    headless::key(key::esc);
+    request = SearchRequest{};
+    EXPECT_EQ(
+        runSearchBox(request, "ARKIV", SearchPacing{.quietPages = 1000, .pollMs = 0, .quietMs = 0}),
+        BoxOutcome::cancelled);
+    EXPECT_EQ(request.found.pages, kSearchBlockPages);
     expectScreenBack();
     expectScriptDone();
 
@@ -341,7 +358,12 @@ TEST_F(SearchWindowTest, LargeStoreShowsProgressAndEscStopsIt) {
     headless::text("conto");
     headless::key(key::enter);
     headless::key(key::esc);
-    EXPECT_EQ(runSearchBox(request, "ARKIV", SearchPacing{2 * kSearchBlockPages + 10, 0}),
+    // (quietMs as long as a loaded machine could ever need, so that time never counts.)
+    request = SearchRequest{};
+    EXPECT_EQ(runSearchBox(request, "ARKIV",
+                           SearchPacing{.quietPages = 2 * kSearchBlockPages + 10,
+                                        .pollMs = 0,
+                                        .quietMs = std::numeric_limits<int>::max()}),
               BoxOutcome::found);
     EXPECT_EQ(request.found.hits.size(), 2u * kSearchBlockPages + 10);
     expectScreenBack();
