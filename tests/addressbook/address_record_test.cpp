@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "platform/cp437.h"
@@ -124,8 +126,22 @@ TEST(AddressRecord, FileNameIsTheSystemsOwn) {
 
 namespace {
 
+// A directory of the test's own, gone at its end: a fixed name in the shared temporary
+// directory would meet another run's file (a parallel suite, or one left by another user).
+struct ScratchDir {
+    std::string path = testing::TempDir() + "records-XXXXXX";
+    ScratchDir() {
+        if (!mkdtemp(path.data())) path.clear();
+    }
+    ~ScratchDir() {
+        if (!path.empty()) std::filesystem::remove_all(path);
+    }
+};
+
 TEST(AddressRecordFile, ReadsWholeRecordsAndIgnoresAShortTrailingPiece) {
-    std::string path = testing::TempDir() + "records.rub";
+    ScratchDir dir;
+    ASSERT_FALSE(dir.path.empty());
+    std::string path = dir.path + "/records.rub";
     {
         DosFile out;
         ASSERT_EQ(out.open(path, FileMode::writeBinary), 0);
