@@ -24,29 +24,44 @@ run_until_signal HUP 129
 run_until_signal SEGV 139
 run_until_signal ABRT 134
 
+# signal_taken PID NUMBER: waits until the process has taken the signal off its pending set,
+# that is, its handler has been entered (or the process is gone).
+signal_taken() {
+    local end=$((SECONDS + E2E_LIMIT)) mask
+    while ((SECONDS <= end)); do
+        mask="$(awk '$1 == "ShdPnd:" { print $2 }' "/proc/$1/status" 2>/dev/null)" || return 0
+        ((16#$mask & (1 << ($2 - 1)))) || return 0
+        sleep 0.02
+    done
+    fail "signal $2 still pending for process $1"
+}
+
 # A program too busy to poll: the first SIGTERM waits for a poll that never comes, the
-# second gives the terminal back at once.
+# second gives the terminal back at once. The probe holds its grace alarm off, so that
+# however slow the machine, only the second signal can end it.
 start_pane "$probe; echo \"status \$?\"; sleep 60"
 wait_for 'mouse: si  pid [0-9]+'
 pid="$(probe_pid)"
-t send-keys B
-wait_for 'KEY 66'
+t send-keys G
+wait_for 'KEY 71'
 kill -TERM "$pid"
+signal_taken "$pid" 15
 sleep 0.3
 kill -0 "$pid" 2>/dev/null || fail "the first SIGTERM did not wait for the program"
+[ "$(pane_format '#{alternate_on}')" = 1 ] || fail "the first SIGTERM gave the terminal back"
 kill -TERM "$pid"
 wait_printed '^status 143$'
 wait_format '#{alternate_on}' 0
 next_server
 
-# The same program, a single end signal: given back within the grace of a second.
+# The same program, a single end signal: the grace alarm gives the terminal back.
 start_pane "$probe; echo \"status \$?\"; sleep 60"
 wait_for 'mouse: si  pid [0-9]+'
 pid="$(probe_pid)"
 t send-keys B
 wait_for 'KEY 66'
 kill -HUP "$pid"
-wait_printed '^status 129$' 5
+wait_printed '^status 129$'
 wait_format '#{alternate_on}' 0
 next_server
 
@@ -61,7 +76,7 @@ for sig in HUP:129 TERM:143; do
     wait_for 'KEY 87'
     sleep 0.2
     kill "-${sig%%:*}" "$pid"
-    wait_printed "^status ${sig#*:}\$" 5
+    wait_printed "^status ${sig#*:}\$"
     wait_format '#{alternate_on}' 0
     pane_all | grep -q OPENED && fail "the open of the FIFO returned as if a writer came"
     rm -f "$E2E_DIR/fifo"

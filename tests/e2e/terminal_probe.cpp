@@ -3,9 +3,11 @@
 // one numbered line each, so that a script driving it in tmux can check them. "H" hides or shows
 // the cursor; "S" gives the terminal back and takes it over again; "D" stops reading the terminal
 // for a while, then hides and shows the pointer (a drawing sequence); "L" reads the next key with
-// the pointer hidden (a prompt) and logs that key; "B" stays busy for good; "W" opens the FIFO
+// the pointer hidden (a prompt) and logs that key; "B" stays busy for good; "G" does too, with
+// the grace alarm held off, so that only a second end signal can end it; "W" opens the FIFO
 // named by PROBE_FIFO, a call that waits for a writer; "Q" ends it.
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -102,7 +104,13 @@ int main() {
                 mouseShow();
                 continue;
             }
-            if (k == 'B') {  // busy for good: never polls again
+            if (k == 'B' || k == 'G') {  // busy for good: never polls again
+                if (k == 'G') {
+                    sigset_t alarmOnly;
+                    sigemptyset(&alarmOnly);
+                    sigaddset(&alarmOnly, SIGALRM);
+                    sigprocmask(SIG_BLOCK, &alarmOnly, nullptr);
+                }
                 logLine("KEY " + std::to_string(k));
                 consoleBackend().present(videoMemory());
                 for (;;) std::this_thread::sleep_for(std::chrono::milliseconds(50));
