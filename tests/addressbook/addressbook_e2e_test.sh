@@ -6,7 +6,7 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/tmux_lib.sh"
 velmora="$1"
 elentex="$2"
-command -v faketime >/dev/null 2>&1 || fail "faketime is not installed (setup.sh installs it)"
+pin_clock '1997-09-05 12:00:00'
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 
 # cursor_at COLUMN ROW (from 1): polls until the text cursor stands there.
@@ -20,7 +20,7 @@ press_release() {
 
 run="$E2E_DIR/run"
 mkdir "$run"
-start_pane "cd '$run' && faketime '1997-09-05 12:00:00' '$velmora'; echo \"status \$?\"; sleep 60"
+start_pane "cd '$run' && $pinned '$velmora'; echo \"status \$?\"; sleep 60"
 wait_for 'Oggi 5 SETTEMBRE 1997 Venerdi'
 
 # An empty book: question marks, no counter, the ring on Succes.
