@@ -28,12 +28,15 @@ t() { tmux -L "$E2E_SOCKET" -f /dev/null "$@"; }
 # system has handed to another process meanwhile is left alone.
 E2E_NOTED=()
 
+# _start_time PID: the start time of a process that still runs; none for one that has
+# ended and only awaits its parent (it holds no files and takes no signals).
 _start_time() {
     local stat
     stat="$(cat "/proc/$1/stat" 2>/dev/null)" || return 1
     stat="${stat##*) }"  # the name in parentheses may hold spaces
     local fields
     read -ra fields <<<"$stat"
+    ((${#fields[@]} > 19)) && [ "${fields[0]}" != Z ] && [ "${fields[0]}" != X ] || return 1
     echo "${fields[19]}"
 }
 
@@ -73,6 +76,15 @@ _end_server() {
     done
     for entry in "${E2E_NOTED[@]}"; do
         _alive "$entry" && kill -KILL "${entry%%:*}" 2>/dev/null || true
+    done
+    # A killed process may still be finishing the call it was in (a file it creates in
+    # the run's directory would make the removal of that directory fail).
+    local end=$((SECONDS + E2E_LIMIT))
+    while ((SECONDS <= end)); do
+        local left=0
+        for entry in "${E2E_NOTED[@]}"; do _alive "$entry" && left=1; done
+        ((left)) || break
+        sleep 0.02
     done
     E2E_NOTED=()
     return 0
