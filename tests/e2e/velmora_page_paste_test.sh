@@ -83,6 +83,19 @@ wait_for 'un altro programma\. Sostituisco\?' "$limit"
 t send-keys Enter
 wait_for 'salvataggio effettuato\.' "$limit"
 grep -aq 'A.L.T.R.O' "$run/ARKIV/120ASD12.DAT" && fail "SI did not replace the page"
+# Its own page now: the next save asks nothing. A key first, so that the message of the
+# last save is gone and the one awaited is new.
+t send-keys -l 'y'
+expect_row 23 "linea 17!xy"
+wait_gone 'salvataggio effettuato\.' "$limit"
 t send-keys F3
-wait_for 'salvataggio effettuato\.' "$limit"  # its own page: no question
+wait_for 'salvataggio effettuato\.' "$limit"
+grep -aq '!.x.y' "$run/ARKIV/120ASD12.DAT" || fail "the last save did not reach the store"
+# Left before the end, so that no save is under way when the run's files are removed.
+t send-keys Escape
+wait_for 'Vai a ▄' "$limit"
+t send-keys Escape
+wait_for 'Vuoi veramente uscire' "$limit"
+t send-keys Enter
+wait_printed '^status 0' "$limit"
 echo PASS
