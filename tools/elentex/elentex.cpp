@@ -15,6 +15,7 @@
 #include "platform/dosfs.h"
 #include "tools/common/contact_write.h"
 #include "tools/common/tool_arguments.h"
+#include "tools/common/tool_failure.h"
 #include "tools/common/tool_options.h"
 #include "tools/elentex/record_text.h"
 #include "tools/elentex/usage.h"
@@ -31,29 +32,11 @@ struct Run {
 };
 Run gRun;
 
-bool gHardwareFault = false;
-
 void closeFiles() {
     gRun.source.close();
     gRun.destination.close();
     gRun.sourceName.clear();
     gRun.destinationName.clear();
-}
-
-// The file layer reports host hardware failures here; elentex has no dialog for them,
-// only a message about the file that failed.
-void noteHardwareFault(uint16_t, uint16_t) {
-    gHardwareFault = true;
-}
-
-// A name from the command line as the system's texts hold it (CP437), for messages.
-std::string shownName(const std::string& name) {
-    return terminalIsUtf8() ? cp437::fromUtf8(name) : name;
-}
-
-[[noreturn]] void failWith(const std::string& name, int number) {
-    reportError(shownName(name).c_str(), number);
-    std::exit(1);
 }
 
 [[noreturn]] void usageError(const char* message) {
@@ -66,7 +49,7 @@ std::string shownName(const std::string& name) {
 // a hardware failure (which would read "accesso negato").
 int transferError(int fallback) {
     int number = lastDosError();
-    return number == 0 || gHardwareFault ? fallback : number;
+    return number == 0 || hardwareFaultSeen() ? fallback : number;
 }
 
 // The same file under two names (links, case, "./"): writing it would empty the book
@@ -140,7 +123,7 @@ void askBeforeReplacing() {
 int main(int argc, char** argv) {
     std::atexit(closeFiles);
     std::setlocale(LC_ALL, "");
-    setCriticalErrorHook(noteHardwareFault);
+    noteHardwareFaults();
 
     Format format = takeArguments(argc, argv);
     if (sameFile(gRun.sourceName, gRun.destinationName)) {

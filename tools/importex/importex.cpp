@@ -16,6 +16,7 @@
 #include "platform/dosfs.h"
 #include "tools/common/contact_read.h"
 #include "tools/common/tool_arguments.h"
+#include "tools/common/tool_failure.h"
 #include "tools/common/tool_options.h"
 #include "tools/common/vcard_read.h"
 #include "tools/importex/import_entry.h"
@@ -28,27 +29,10 @@ namespace {
 constexpr std::size_t kMaxSourceBytes = 64u << 20;
 constexpr int kDosInvalidFormat = 11;
 
-bool gHardwareFault = false;
-
-// The file layer reports host hardware failures here; the message names the file.
-void noteHardwareFault(uint16_t, uint16_t) {
-    gHardwareFault = true;
-}
-
 struct Arguments {
     std::string source;
     std::string path;  // the directory that holds the book
 };
-
-// A name from the command line as the system's texts hold it (CP437), for messages.
-std::string shownName(const std::string& name) {
-    return terminalIsUtf8() ? cp437::fromUtf8(name) : name;
-}
-
-[[noreturn]] void failWith(const std::string& name, int number) {
-    reportError(shownName(name).c_str(), number);
-    std::exit(1);
-}
 
 [[noreturn]] void usageError(const char* message) {
     printImportUsage();
@@ -107,7 +91,8 @@ std::string readSource(const std::string& name) {
     for (;;) {
         long got = file.read(chunk, sizeof chunk);
         if (got < 0)
-            failWith(name, gHardwareFault || lastDosError() == 0 ? kDosReadError : lastDosError());
+            failWith(name,
+                     hardwareFaultSeen() || lastDosError() == 0 ? kDosReadError : lastDosError());
         if (got == 0) break;
         bytes.append(chunk, static_cast<std::size_t>(got));
         if (bytes.size() > kMaxSourceBytes) failWith(name, kDosNoMemory);
@@ -205,7 +190,7 @@ bool isDirectory(const std::string& path) {
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
-    setCriticalErrorHook(noteHardwareFault);
+    noteHardwareFaults();
     Arguments args = takeArguments(argc, argv);
 
     std::string bytes = readSource(args.source);
@@ -232,7 +217,8 @@ int main(int argc, char** argv) {
     if (readBookFile(disk, kMaxBookFileRecords, files) < 0) failWith(bookName, lastDosError());
     ImportPlan plan = planImport(disk, entries);
     if (plan.added > 0 && writeBookFile(plan.book, files) != 0)
-        failWith(bookName, gHardwareFault || lastDosError() == 0 ? kDosWriteError : lastDosError());
+        failWith(bookName,
+                 hardwareFaultSeen() || lastDosError() == 0 ? kDosWriteError : lastDosError());
     lock.unlock();
 
     reportEntries(entries, plan);
