@@ -22,6 +22,27 @@ python=/usr/bin/python3
 
 failures=0
 checked=0
+unchecked=0
+# group_packages GROUP: the packages of one of setup.sh's lists.
+group_packages() {
+    awk -v list="$1_packages=(" 'index($0, list) == 1 { inside = 1; next } inside && /^\)/ { inside = 0 }
+        inside { sub(/#.*/, ""); for (i = 1; i <= NF; i++) print $i }' "$src/setup.sh"
+}
+# optional_group WHERE: the group of a file only its own setup installs (bench, fuzz), or
+# nothing for what the build and the tests use.
+optional_group() {
+    case "${1#./}" in
+        bench/*) echo bench ;;
+        tests/fuzz/*) echo fuzz ;;
+    esac
+}
+# group_installed GROUP: every package of the group is installed.
+group_installed() {
+    local p
+    for p in $(group_packages "$1"); do
+        [ "$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null)" = installed ] || return 1
+    done
+}
 # owner FILE: the Debian package that holds FILE (through /usr if /bin is merged into it).
 owner() {
     local f
@@ -33,12 +54,22 @@ owner() {
 # need WHAT FILE WHERE: WHAT, found as FILE, is used in WHERE; its package must be listed.
 need() {
     local what="$1" file="$2" where="$3" package
-    checked=$((checked + 1))
     if [ -z "$file" ]; then
+        # What `setup.sh --for bench` (or fuzz) installs cannot be looked up on a machine
+        # set up for the tests alone: it is named, not failed.
+        local group
+        group="$(optional_group "$where")"
+        if [ -n "$group" ] && ! group_installed "$group"; then
+            unchecked=$((unchecked + 1))
+            echo "not checked: $what (used in $where): setup.sh's $group packages are not installed"
+            return
+        fi
+        checked=$((checked + 1))
         failures=$((failures + 1))
         echo "FAIL $what (used in $where) is not installed: add its package to setup.sh"
         return
     fi
+    checked=$((checked + 1))
     package="$(owner "$file")" || {
         failures=$((failures + 1)); echo "FAIL $what ($file, used in $where) belongs to no package"; return; }
     grep -qx -- "$package" <<<"$listed" && return
@@ -79,4 +110,6 @@ done <<<"$cmake_files"
 
 [ "$checked" -gt 0 ] || { echo "FAIL nothing was checked"; exit 1; }
 [ "$failures" -eq 0 ] || exit 1
-echo "PASS ($checked uses checked)"
+note=""
+[ "$unchecked" -eq 0 ] || note=", $unchecked not checked"
+echo "PASS ($checked uses checked$note)"
