@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The terminal comes back on every way out of terminal_probe: SIGTERM, SIGHUP, a fatal
-# signal, and an input that reaches its end (which must end the program, not spin).
+# signal, and an input that reaches its end (which must end the program, not spin); each
+# time with bracketed paste switched off again.
 # Usage: terminal_exit_test.sh PROBE
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/tmux_lib.sh"
@@ -8,14 +9,26 @@ probe="$1"
 
 probe_pid() { pane | sed -nE 's/.*pid ([0-9]+).*/\1/p' | head -1; }
 
+# After the probe, the pane runs `cat -v`: a paste reaches it plain, without the markers a
+# terminal adds only for a program that asked for them (cat -v shows them as ^[[200~).
+after_probe='echo "status $?"; exec cat -v'
+expect_paste_off() {
+    printf 'incollato\n' >"$E2E_DIR/buffer"
+    t load-buffer "$E2E_DIR/buffer"
+    t paste-buffer -p -d
+    wait_printed 'incollato'
+    ! pane_all | grep -qF '^[[200~' || fail "bracketed paste is still on after the program ended ($1)"
+}
+
 # run_until_signal SIGNAL STATUS: the probe dies of SIGNAL and the terminal is restored.
 run_until_signal() {
-    start_pane "$probe; echo \"status \$?\"; sleep 60"
+    start_pane "$probe; $after_probe"
     wait_for 'mouse: si  pid [0-9]+'
     wait_format '#{alternate_on}' 1
     kill "-$1" "$(probe_pid)"
     wait_printed "^status $2\$"
     wait_format '#{alternate_on}' 0
+    expect_paste_off "SIG$1"
     next_server
 }
 
@@ -136,7 +149,17 @@ if command -v script >/dev/null 2>&1; then
 fi
 
 # Input at its end: the probe gives the terminal back and ends with status 1.
-start_pane "$probe </dev/null; echo \"status \$?\"; sleep 60"
+start_pane "$probe </dev/null; $after_probe"
 wait_printed '^status 1$'
 wait_format '#{alternate_on}' 0
+expect_paste_off "end of input"
+next_server
+
+# A normal end (Q): the same.
+start_pane "$probe; $after_probe"
+wait_for 'mouse: si  pid [0-9]+'
+t send-keys Q
+wait_printed '^status 0$'
+wait_format '#{alternate_on}' 0
+expect_paste_off "normal end"
 echo PASS
