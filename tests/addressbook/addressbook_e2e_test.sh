@@ -9,8 +9,6 @@ elentex="$2"
 pin_clock '1997-09-05 12:00:00'
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 
-# cursor_at COLUMN ROW (from 1): polls until the text cursor stands there.
-cursor_at() { wait_format '#{cursor_x},#{cursor_y}' "$(($1 - 1)),$(($2 - 1))"; }
 # press_release COLUMN ROW: the left button pressed and let go on a cell (SGR reports).
 press_release() {
     t send-keys -l $'\e'"[<0;$1;$2M"

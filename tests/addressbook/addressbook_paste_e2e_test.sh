@@ -8,7 +8,6 @@ velmora="$1"
 elentex="$2"
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 
-cursor_at() { wait_format '#{cursor_x},#{cursor_y}' "$(($1 - 1)),$(($2 - 1))"; }
 
 run="$E2E_DIR/run"
 mkdir "$run"

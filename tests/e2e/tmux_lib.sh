@@ -160,6 +160,28 @@ expect_at() {
 }
 pane_format() { t display -p "$1"; }
 
+# expect_row ROW TEXT [SECONDS]: polls until the row reads TEXT, trailing blanks aside.
+expect_row() {
+    local end=$((SECONDS + ${3:-$E2E_LIMIT})) got
+    while ((SECONDS <= end)); do
+        got="$(pane | sed -n "${1}p")"
+        got="${got%"${got##*[! ]}"}"
+        [ "$got" = "$2" ] && return 0
+        sleep 0.02
+    done
+    fail "row $1 reads '$got', expected '$2'"
+}
+
+# cursor_at COLUMN ROW [SECONDS]: polls until the text cursor stands there (from 1).
+cursor_at() { wait_format '#{cursor_x},#{cursor_y}' "$(($1 - 1)),$(($2 - 1))" "${3:-$E2E_LIMIT}"; }
+
+# mouse_press / mouse_release COLUMN ROW: the left button pressed or released there, as
+# SGR mouse reports (columns and rows from 1). Send the release once the press has shown
+# its effect: a press and release that reach the program while it draws count as one
+# state, the latest.
+mouse_press() { t send-keys -l $'\e[<0;'"$1;$2M"; }
+mouse_release() { t send-keys -l $'\e[<0;'"$1;$2m"; }
+
 fail() {
     echo "FAIL: $*"
     echo "---- pane ----"

@@ -13,29 +13,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 # A loaded machine (ctest -j, a sanitizer build) may be slow to answer: generous limits.
 limit=30
 
-# expect_row ROW TEXT: polls until the row reads TEXT, trailing blanks aside.
-expect_row() {
-    local end=$((SECONDS + limit)) got
-    while ((SECONDS <= end)); do
-        got="$(pane | sed -n "${1}p")"
-        got="${got%"${got##*[! ]}"}"
-        [ "$got" = "$2" ] && return 0
-        sleep 0.02
-    done
-    fail "row $1 reads '$got', expected '$2'"
-}
 
-# expect_cursor COLUMN ROW: polls until the text cursor stands there (columns from 1).
-expect_cursor() {
-    wait_format '#{cursor_x},#{cursor_y}' "$(($1 - 1)),$(($2 - 1))" "$limit"
-}
-
-# click COLUMN ROW: a left click, as an SGR mouse report (columns and rows from 1). The
-# release follows once the program has seen the press, which the caller shows by waiting
-# for its effect before the next click (a press and release that reach the program
-# while it draws count as one state, the latest).
-click() { t send-keys -l $'\e[<0;'"$1;$2M"; }
-release() { t send-keys -l $'\e[<0;'"$1;$2m"; }
 
 # page_cells FIRST LAST: the cells of rows FIRST..LAST, one row per line: the row number,
 # then "character:colours|" for each cell (colours as check_colours gives them).
@@ -95,7 +73,7 @@ t send-keys F6
 expect_at 45 1 "5 SETTEMBRE 1997 Venerdi"
 expect_at 32 2 "nessuna nota..."
 expect_at 76 1 "INS"
-expect_cursor 1 4
+cursor_at 1 4
 blank_row="$(for _ in $(seq 80); do printf ' :fg=15 bg=1|'; done)"
 [ "$(page_cells 4 23 | cut -d' ' -f2- | sort -u)" = "$blank_row" ] || fail "the new page is not blank white on blue"
 
@@ -118,10 +96,10 @@ check_colours 4 " con" "fg=4 bg=1"
 check_colours 4 "Anna" "fg=4 bg=1"
 
 # Back to white text with a click on the colour bar (columns 63-65 of row 25).
-click 64 25
+mouse_press 64 25
 expect_at 64 25 "F"
 expect_at 68 25 " "
-release 64 25
+mouse_release 64 25
 
 # A box drawn with clicks: a click on a page cell moves the cursor there, a click on a
 # symbol of row 25 types it (set 1: 0xDA at column 26, 0xC4 at 20, 0xBF at 10, 0xB3 at 6,
@@ -129,14 +107,14 @@ release 64 25
 # symbol COLUMN EXPECTED-ROW-TEXT: clicks a symbol and waits until the row shows it.
 box_row=6
 symbol() {
-    click "$1" 25
+    mouse_press "$1" 25
     expect_row "$box_row" "$2"
-    release "$1" 25
+    mouse_release "$1" 25
 }
 to_cell() {
-    click "$1" "$2"
-    expect_cursor "$1" "$2"
-    release "$1" "$2"
+    mouse_press "$1" "$2"
+    cursor_at "$1" "$2"
+    mouse_release "$1" "$2"
 }
 to_cell 10 6
 symbol 26 "         ┌"
@@ -155,17 +133,17 @@ symbol 20 "         └─"
 symbol 20 "         └──"
 symbol 24 "         └──┘"
 # The switch at column 30 offers the second set (0xCD at column 22), then the first again.
-click 30 25
+mouse_press 30 25
 expect_at 30 25 "↑"
 expect_at 22 25 "═"
-release 30 25
+mouse_release 30 25
 box_row=9
 to_cell 10 9
 symbol 22 "         ═"
-click 30 25
+mouse_press 30 25
 expect_at 30 25 "↓"
 expect_at 22 25 "┼"
-release 30 25
+mouse_release 30 25
 check_colours 6 "┌──┐" "fg=15 bg=1"
 check_colours 8 "└" "fg=15 bg=1"
 check_colours 9 "═" "fg=15 bg=1"
@@ -205,7 +183,7 @@ t send-keys F6
 expect_at 45 1 "5 SETTEMBRE 1997 Venerdi"
 expect_row 4 "Caffè al bar con Anna"
 expect_row 9 "         ═"
-expect_cursor 1 4
+cursor_at 1 4
 expect_row 2 ""
 after="$(page_cells 1 25)"
 same_cells "the reopened page differs from the saved one" "$before" "$after"

@@ -11,17 +11,6 @@ pin_clock '1997-09-05 12:00:00'
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 limit=30
 
-# expect_row ROW TEXT: polls until the row reads TEXT, trailing blanks aside.
-expect_row() {
-    local end=$((SECONDS + limit)) got
-    while ((SECONDS <= end)); do
-        got="$(pane | sed -n "${1}p")"
-        got="${got%"${got##*[! ]}"}"
-        [ "$got" = "$2" ] && return 0
-        sleep 0.02
-    done
-    fail "row $1 reads '$got', expected '$2'"
-}
 
 # paste TEXT: what a terminal sends for a paste, with the brackets the program asked for.
 paste() {

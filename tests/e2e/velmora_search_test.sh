@@ -30,17 +30,6 @@ mkdir -p "$E2E_DIR/ARKIV"
     record "Riunione in ufficio"
 } >"$E2E_DIR/ARKIV/120ASD12.DAT"
 
-# expect_row ROW TEXT: polls until the row reads TEXT, trailing blanks aside.
-expect_row() {
-    local end=$((SECONDS + limit)) got
-    while ((SECONDS <= end)); do
-        got="$(pane | sed -n "${1}p")"
-        got="${got%"${got##*[! ]}"}"
-        [ "$got" = "$2" ] && return 0
-        sleep 0.02
-    done
-    fail "row $1 reads '$got', expected '$2'"
-}
 # wait_colours ROW TEXT COLOURS: polls until TEXT on ROW shows in those colours.
 wait_colours() {
     local end=$((SECONDS + limit))
@@ -50,11 +39,6 @@ wait_colours() {
     done
     check_colours "$1" "$2" "$3"
 }
-# A left press and its release, as SGR mouse reports (columns and rows from 1). The
-# release is sent once the press has shown its effect: the two reaching the program in
-# one read would count as one state, the latest.
-press() { t send-keys -l $'\e[<0;'"$1;$2M"; }
-release() { t send-keys -l $'\e[<0;'"$1;$2m"; }
 
 start_pane "$pinned '$velmora'"
 wait_for 'Oggi 5 SETTEMBRE 1997 Venerdi' "$limit"
@@ -87,13 +71,13 @@ t send-keys -l 'GIULIA'
 t send-keys Enter
 wait_for 'Cerca nel diario: GIULIA' "$limit"
 check_colours 5 '10/03/1997' 'fg=0 bg=7'
-press 40 5
+mouse_press 40 5
 wait_colours 5 '10/03/1997' 'fg=15 bg=1'
 check_colours 4 '12/08/1997' 'fg=0 bg=7'
-release 40 5
-press 40 5
+mouse_release 40 5
+mouse_press 40 5
 wait_for '10   MARZO   1997 Lunedi' "$limit"
-release 40 5
+mouse_release 40 5
 t send-keys Escape
 wait_for 'Cerca nel diario: GIULIA' "$limit"
 t send-keys Escape
