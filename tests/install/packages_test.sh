@@ -99,7 +99,7 @@ while read -r file; do
             need "CMake's PkgConfig" "$(command -v pkg-config || true)" "$file"
             continue
         fi
-        found="$(find /usr/lib /usr/share -ipath "*cmake*" \( -iname "${name}Config.cmake" -o -iname "${name}-config.cmake" \) 2>/dev/null | head -1)"
+        found="$(find /usr/lib /usr/share -ipath "*cmake*" \( -iname "${name}Config.cmake" -o -iname "${name}-config.cmake" \) 2>/dev/null | head -1 || true)"
         need "CMake package $name" "$found" "$file"
     done
     for module in $(grep -oE 'pkg_check_modules\([^)]*\)' "$file" | tr -d ')' | awk '{ print $NF }'); do
