@@ -25,8 +25,14 @@ echo "test.sh: full log in $log"
 [ -t 1 ] && printf 'building in %s ...\r' "$build"
 
 if ! SETUP_LOG="$log" bash "$src/setup.sh" --for test "$build" "${cmake_args[@]}"; then
-    echo "test.sh: the build failed; the end of the log:"
-    tail -n 40 "$log"
+    [ -t 1 ] && printf '\033[K'
+    # setup.sh names missing packages itself, before anything reaches the log.
+    if [ -s "$log" ]; then
+        echo "test.sh: the set-up or the build failed; the end of the log:"
+        tail -n 40 "$log"
+    else
+        echo "test.sh: the set-up stopped before building (its reason is above)"
+    fi
     exit 1
 fi
 
