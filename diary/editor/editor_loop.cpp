@@ -15,15 +15,6 @@ namespace {
 
 constexpr int kCloseBoxPauseMs = 200;
 
-struct ColourSpot {
-    int first, last;
-    KeyCode code;
-};
-constexpr ColourSpot kColourSpots[] = {
-    {45, 47, 1127}, {49, 51, 1128}, {53, 55, 1129},  // backgrounds blue, red, black
-    {63, 65, 1120}, {67, 69, 1121}, {71, 73, 1122},  // texts white, red, black
-};
-
 bool isPageCell(int column, int row) {
     if (row < kPageFirstRow || row > kPageLastRow || column < 1 || column > kPageColumns)
         return false;
@@ -75,10 +66,7 @@ KeyCode editorClickKey(int column, int row) {
     }
     if (row == 1) {
         if (column >= 1 && column <= 3) return closeBoxClicked();
-        if (column >= 5 && column <= 8) return key::altF;
-        if (column >= 11 && column <= 17) return key::altE;
-        if (column >= 20 && column <= 24) return key::altV;
-        return 0;
+        return menuTitleKeyAt(column);
     }
     if (row != kSymbolRow) return 0;
     if (column == kSymbolSwitchColumn) {
@@ -89,9 +77,7 @@ KeyCode editorClickKey(int column, int row) {
     }
     if (int symbol = symbolAtColumn(editor.run.symbolSet, column))
         return static_cast<KeyCode>(symbol);
-    for (const auto& spot : kColourSpots)
-        if (column >= spot.first && column <= spot.last) return spot.code;
-    return 0;
+    return static_cast<KeyCode>(colourKeyAtColumn(column));
 }
 
 int runEditorCommand(KeyCode k) {

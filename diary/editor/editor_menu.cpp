@@ -110,6 +110,16 @@ struct TitleSpot {
 constexpr std::array<TitleSpot, 3> kTitles = {
     {{5, 8, key::altF}, {11, 17, key::altE}, {20, 24, key::altV}}};
 
+}  // namespace
+
+KeyCode menuTitleKeyAt(int column) {
+    for (const auto& t : kTitles)
+        if (column >= t.first && column <= t.last) return t.code;
+    return 0;
+}
+
+namespace {
+
 std::string padded(std::string_view label, int width) {
     std::string s(label);
     s.resize(static_cast<size_t>(width), ' ');
@@ -233,9 +243,8 @@ MenuResult menuLoop(const OpenMenu& m) {
                 continue;
             }
             if (row == 1)
-                for (const auto& t : kTitles)
-                    if (column >= t.first && column <= t.last)
-                        return t.code == ownKey(m.which) ? kClosed : movedTo(t.code);
+                if (KeyCode title = menuTitleKeyAt(column))
+                    return title == ownKey(m.which) ? kClosed : movedTo(title);
             return kClosed;
         }
 

@@ -32,17 +32,21 @@ constexpr std::array<uint8_t, 12> kSymbolSet2 = symbolCodes("╣║╗╝╚╔�
 const std::string kBar(1, glyph::singleVertical);
 constexpr int kFirstSymbolColumn = 4;
 
-// Columns of the colour choices on row 25, with the mark each gets when chosen.
+// Columns of the colour choices on row 25, with the mark each gets when chosen and the
+// key a click on it stands for (Alt+8/9/0 backgrounds, Alt+1/2/3 texts).
 struct ColourChoice {
     int column;  // first of its three cells
     int colour;
     int cellForeground, cellBackground;
+    int key;
 };
-constexpr std::array<ColourChoice, 3> kBackgroundChoices = {{{45, kBlue, kLightGrey, kBlue},
-                                                             {49, kRed, kLightGrey, kRed},
-                                                             {53, kBlack, kLightGrey, kBlack}}};
-constexpr std::array<ColourChoice, 3> kForegroundChoices = {
-    {{63, kWhite, kBlue, kLightGrey}, {67, kRed, kBlue, kRed}, {71, kBlack, kBlue, kBlack}}};
+constexpr std::array<ColourChoice, 3> kBackgroundChoices = {
+    {{45, kBlue, kLightGrey, kBlue, 1127},
+     {49, kRed, kLightGrey, kRed, 1128},
+     {53, kBlack, kLightGrey, kBlack, 1129}}};
+constexpr std::array<ColourChoice, 3> kForegroundChoices = {{{63, kWhite, kBlue, kLightGrey, 1120},
+                                                             {67, kRed, kBlue, kRed, 1121},
+                                                             {71, kBlack, kBlue, kBlack, 1122}}};
 
 std::string rule() {
     return std::string(kScreenColumns, glyph::doubleHorizontal);
@@ -106,6 +110,13 @@ void drawSymbolBar() {
     const char arrow = editor.run.symbolSet == 2 ? glyph::arrowUp : glyph::arrowDown;
     putStringAt(kSymbolSwitchColumn, kSymbolRow, std::string_view(&arrow, 1), kRed, kBlue);
     putStringAt(kSymbolSwitchColumn + 1, kSymbolRow, kBar, kLightGrey, kBlue);
+}
+
+int colourKeyAtColumn(int column) {
+    for (const auto* choices : {&kBackgroundChoices, &kForegroundChoices})
+        for (const ColourChoice& c : *choices)
+            if (column >= c.column && column <= c.column + 2) return c.key;
+    return 0;
 }
 
 void drawColourBar() {

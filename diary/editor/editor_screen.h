@@ -31,6 +31,8 @@ const std::array<uint8_t, 12>& symbolSetCodes(int set);
 // The symbol under a column of row 25, or 0 when the column shows none.
 int symbolAtColumn(int set, int column);
 void drawSymbolBar();
+// The colour key (Alt+1/2/3, Alt+8/9/0) a click on a column of row 25 stands for, or 0.
+int colourKeyAtColumn(int column);
 void drawColourBar();
 
 // The clock at a cell, redrawn only when the minute changed since it was last drawn.

@@ -10,6 +10,7 @@
 #include "platform/cp437.h"
 #include "screen/dialogs.h"
 #include "screen/draw.h"
+#include "screen/pc_colour.h"
 #include "screen/pointer_guard.h"
 
 namespace {
@@ -380,5 +381,5 @@ void showStatusMessage(const char* text) {
 }
 
 void drawInsertIndicator() {
-    putStringAt(76, 1, editor.visit.insertMode ? "INS" : "SOP", 0, 4);
+    putStringAt(76, 1, editor.visit.insertMode ? "INS" : "SOP", PcColour::black, PcColour::red);
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "diary/editor/editor_screen.h"
 #include "diary/editor/editor_state.h"
 #include "diary/editor/page_edit.h"
 #include "diary/editor/page_io.h"
@@ -14,16 +15,17 @@
 #include "platform/dosfs.h"
 #include "screen/dialogs.h"
 #include "screen/draw.h"
+#include "screen/pc_colour.h"
 #include "screen/pointer_guard.h"
 
 namespace {
 
 constexpr int kFieldColumn = 25;
 constexpr int kFieldLength = 54;  // columns 25-78, over the clock's cells 74-78
-constexpr int kClockColumn = 74;
 
 void blankStatus(int from, int to) {
-    putStringAt(from, kStatusRow, std::string(static_cast<size_t>(to - from + 1), ' '), 15, 1);
+    putStringAt(from, kStatusRow, std::string(static_cast<size_t>(to - from + 1), ' '),
+                PcColour::white, PcColour::blue);
 }
 
 void statusText(const char* text) {
