@@ -152,11 +152,10 @@ void toggleEditorClock() {
     if (editor.run.clockShown) {
         editor.run.clockShown = false;
         int column = cursorColumn(), row = cursorRow();
-        mouseHide();
+        PointerHidden hidden;
         gotoXY(kClockColumn, kStatusRow);
         plainPrint("     ");
         gotoXY(column, row);
-        mouseShow();
     } else {
         editor.run.clockShown = true;
     }
