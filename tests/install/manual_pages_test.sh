@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The manual pages: plain ASCII roff (accents as escapes, so every formatter reads them
-# alike), no warning from mandoc's lint or from groff, and every option that a program's
-# --help names is in its page.
+# alike), no warning or style note from mandoc's lint, no warning from groff, and every
+# option that a program's --help names is in its page.
 # Usage: manual_pages_test.sh MAN_DIR PROGRAM...   (each PROGRAM has MAN_DIR/NAME.1)
 set -euo pipefail
 man_dir="$1"
@@ -21,7 +21,7 @@ for program in "$@"; do
         problem "$name.1: bytes that are not ASCII (write accents as \\(\`a and the like):"
         LC_ALL=C grep -n '[^[:print:][:space:]]' "$page" | head -3
     fi
-    lint="$(mandoc -T lint -W warning "$page" 2>&1)" || true
+    lint="$(mandoc -T lint -W style "$page" 2>&1)" || true
     [ -z "$lint" ] || problem "$name.1: mandoc -T lint says:"$'\n'"$lint"
     warnings="$(groff -ww -z -man "$page" 2>&1)" || true
     [ -z "$warnings" ] || problem "$name.1: groff -ww says:"$'\n'"$warnings"
