@@ -46,6 +46,12 @@ void onResize(int) {
     if (gSignals.taken) writeRestore();
     gSignals.taken = 0;
     signal(signalNumber, SIG_DFL);
+    // Called from a handler, where the signal is blocked: let the re-raised one through,
+    // so the program ends of that signal rather than by the exit below.
+    sigset_t own;
+    sigemptyset(&own);
+    sigaddset(&own, signalNumber);
+    sigprocmask(SIG_UNBLOCK, &own, nullptr);
     raise(signalNumber);
     _exit(128 + signalNumber);
 }
@@ -70,10 +76,14 @@ void onFatal(int signalNumber) {
     restoreAndDie(signalNumber);
 }
 
-void handle(int signalNumber, void (*handler)(int), int flags) {
+void handle(int signalNumber, void (*handler)(int), int flags, bool blockEnds = false) {
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
+    // The end handlers and the grace alarm never interrupt each other: a second end
+    // signal that comes while the first is being taken waits for it, then acts at once.
+    if (blockEnds)
+        for (int s : {SIGTERM, SIGHUP, SIGALRM}) sigaddset(&action.sa_mask, s);
     action.sa_flags = flags;
     sigaction(signalNumber, &action, nullptr);
 }
@@ -86,9 +96,9 @@ void installSignalHandlers() {
     // not, so that a call that waits (an open, a lock) returns and the program ends.
     handle(SIGINT, onInterrupt, SA_RESTART);
     handle(SIGWINCH, onResize, SA_RESTART);
-    handle(SIGTERM, onEnd, 0);
-    handle(SIGHUP, onEnd, 0);
-    handle(SIGALRM, onGraceOver, 0);
+    handle(SIGTERM, onEnd, 0, true);
+    handle(SIGHUP, onEnd, 0, true);
+    handle(SIGALRM, onGraceOver, 0, true);
     for (int s : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE}) handle(s, onFatal, SA_NODEFER | SA_RESETHAND);
 }
 
@@ -125,6 +135,12 @@ int pendingEndSignal() {
 void dieOfSignal(int signalNumber) {
     gSignals.taken = 0;
     signal(signalNumber, SIG_DFL);
+    // Called from a handler, where the signal is blocked: let the re-raised one through,
+    // so the program ends of that signal rather than by the exit below.
+    sigset_t own;
+    sigemptyset(&own);
+    sigaddset(&own, signalNumber);
+    sigprocmask(SIG_UNBLOCK, &own, nullptr);
     raise(signalNumber);
     _exit(128 + signalNumber);
 }
