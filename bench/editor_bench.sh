@@ -13,9 +13,8 @@ source "$here/../tests/e2e/tmux_lib.sh"
 source "$here/tmux_bench_lib.sh"
 velmora="$(realpath "${1:-$here/../build/velmora}")"
 [ -x "$velmora" ] || fail "no velmora at $velmora"
-command -v faketime >/dev/null 2>&1 || fail "faketime is not installed"
 command -v script >/dev/null 2>&1 || fail "script (util-linux) is not installed"
-# faketime preloads its library: a sanitizer build must accept not coming first.
+# libfaketime is preloaded: a sanitizer build must accept not coming first.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 
 now_ns() { date +%s%N; }
@@ -58,7 +57,8 @@ echo "velmora: $velmora"
 
 # 1. 1000 characters at once.
 d="$(run_dir typing)"
-start_pane "cd '$d' && exec faketime '1997-09-05 12:00:00' '$velmora'"
+pin_clock '1997-09-05 12:00:00'
+start_pane "cd '$d' && exec $pinned '$velmora'"
 open_page
 t0="$(now_ns)"
 t send-keys -l "$digits"
@@ -91,7 +91,9 @@ next_server
 #    time stands still, so nothing but the typing is drawn.
 d="$(run_dir bytes)"
 log="$d/typescript"
-start_pane "cd '$d' && FAKETIME_DONT_FAKE_MONOTONIC=1 exec script -q -f -c \"faketime -f '1997-09-05 12:00:00' '$velmora'\" '$log'"
+# The clock stands still here (no @), so no clock redraw mixes into the bytes counted.
+frozen="${pinned/FAKETIME=\'@/FAKETIME=\'}"
+start_pane "cd '$d' && FAKETIME_DONT_FAKE_MONOTONIC=1 exec script -q -f -c \"$frozen '$velmora'\" '$log'"
 open_page
 t send-keys -l 'x'
 until_row 4 "x" 10
