@@ -110,15 +110,26 @@ for f in "$E2E_DIR"/one/ARKIV/*; do
     cmp -s "$f" "$E2E_DIR/burst/ARKIV/$(basename "$f")" || fail "$(basename "$f") differs after the burst"
 done
 
-# Asleep, awake for the clock: from 12:00:57 the main screen's clock shows the seconds up
-# to the next minute, while the program sleeps between them (a fixed nap of a few
-# milliseconds would wake it hundreds of times).
+# Asleep, awake for the clock: from 12:00:57 the main screen's clock shows the seconds
+# into the next minute, while the program sleeps between them.
 run clock '@1997-09-05 12:00:57'
-wait_for ' 12:00:58 *$'
 switches() { awk '$1 == "voluntary_ctxt_switches:" {print $2}' "/proc/$pid/status"; }
+# The clock's time as seconds after 12:00:00, or nothing while none shows. A loaded
+# machine may skip a second between two looks, so the test reads whatever second shows.
+shown() {
+    pane | sed -nE 's/.* 12:0([01]):([0-5][0-9]) *$/\1 \2/p' | tail -1 |
+        awk '{print $1 * 60 + $2}'
+}
+wait_for ' 12:0[01]:[0-5][0-9] *$'
+t0="$(shown)"
 s0="$(switches)"
-wait_for ' 12:00:59 *$'
-wait_for ' 12:01:0[0-9] *$'
+# At least two seconds later, and past the minute.
+end=$((SECONDS + E2E_LIMIT))
+while now="$(shown)"; [ -z "$now" ] || ((now < t0 + 2 || now < 60)); do
+    ((SECONDS <= end)) || fail "the clock stopped at ${now:-nothing} (from $t0)"
+    sleep 0.02
+done
 s1="$(switches)"
-((s1 - s0 <= 12)) || fail "$((s1 - s0)) wake-ups in two seconds of rest"
+# A fixed nap of a few milliseconds would wake it hundreds of times a second.
+((s1 - s0 <= 6 * (now - t0))) || fail "$((s1 - s0)) wake-ups in $((now - t0)) seconds of rest"
 echo PASS
