@@ -44,16 +44,7 @@ void onResize(int) {
 
 [[noreturn]] void restoreAndDie(int signalNumber) {
     if (gSignals.taken) writeRestore();
-    gSignals.taken = 0;
-    signal(signalNumber, SIG_DFL);
-    // Called from a handler, where the signal is blocked: let the re-raised one through,
-    // so the program ends of that signal rather than by the exit below.
-    sigset_t own;
-    sigemptyset(&own);
-    sigaddset(&own, signalNumber);
-    sigprocmask(SIG_UNBLOCK, &own, nullptr);
-    raise(signalNumber);
-    _exit(128 + signalNumber);
+    dieOfSignal(signalNumber);
 }
 
 void onEnd(int signalNumber) {
