@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "addressbook/address_record.h"
-#include "addressbook/record_order.h"
 #include "platform/buffer.h"
 #include "screen/click.h"
+#include "store/book/address_record.h"
+#include "store/book/record_order.h"
 
 // One record in its own block of memory, obtained when it is read or created.
 struct RecordBlock {

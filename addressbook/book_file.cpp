@@ -7,12 +7,13 @@
 #include <utility>
 
 #include "addressbook/book.h"
-#include "addressbook/book_store.h"
 #include "errors/disk_space.h"
 #include "errors/error_state.h"
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
+#include "screen/ask_retry.h"
 #include "screen/dialogs.h"
+#include "store/book/book_store.h"
 
 namespace {
 

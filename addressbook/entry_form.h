@@ -2,7 +2,7 @@
 // Adding and modifying use it; the search takes its values with it.
 #pragma once
 
-#include "addressbook/address_record.h"
+#include "store/book/address_record.h"
 
 inline constexpr int kFormItems = 15;
 inline constexpr int kOkItem = 13;

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "addressbook/address_record.h"
+#include "store/book/address_record.h"
 
 // The position shown last (>= 1), 0 when nothing matched, -1 when cancelled or not started.
 int searchBook();

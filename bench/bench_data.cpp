@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "addressbook/address_record.h"
-#include "diary/store/store_format.h"
+#include "store/book/address_record.h"
+#include "store/diary/store_format.h"
 
 namespace bench {
 

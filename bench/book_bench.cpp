@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "addressbook/address_book.h"
-#include "addressbook/address_record.h"
 #include "addressbook/book.h"
-#include "addressbook/book_store.h"
 #include "bench/bench_data.h"
 #include "bench/heap_meter.h"
 #include "errors/error_state.h"
 #include "platform/dosfs.h"
 #include "platform/headless/headless.h"
 #include "screen/input.h"
+#include "store/book/address_record.h"
+#include "store/book/book_store.h"
 
 namespace {
 

@@ -17,12 +17,12 @@
 
 #include "bench/bench_data.h"
 #include "bench/heap_meter.h"
-#include "diary/store/page_store.h"
-#include "diary/store/store_format.h"
+#include "diary/editor/page_retry.h"
 #include "errors/error_state.h"
 #include "platform/dosfs.h"
 #include "platform/headless/headless.h"
 #include "screen/input.h"
+#include "store/diary/store_format.h"
 
 namespace {
 

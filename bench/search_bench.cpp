@@ -14,11 +14,11 @@
 #include "bench/bench_data.h"
 #include "bench/heap_meter.h"
 #include "diary/search/diary_search.h"
-#include "diary/search/store_search.h"
 #include "errors/error_state.h"
 #include "platform/dosfs.h"
 #include "platform/headless/headless.h"
 #include "screen/input.h"
+#include "store/diary/store_search.h"
 
 namespace {
 

@@ -19,14 +19,14 @@
 #include "bench/bench_data.h"
 #include "bench/heap_meter.h"
 #include "date/date_walk.h"
+#include "diary/editor/page_retry.h"
 #include "diary/monthview/month_view.h"
-#include "diary/store/page_store.h"
-#include "diary/store/store_format.h"
 #include "errors/error_state.h"
 #include "platform/console.h"
 #include "platform/dosfs.h"
 #include "platform/headless/headless.h"
 #include "screen/input.h"
+#include "store/diary/store_format.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-// The one failure state of velmora, the critical-error hook, the write probe of the data
-// directory and the retry dialog.
+// The one failure state of velmora, the critical-error hook and the write probe of the
+// data directory. The retry dialog that shows a failure lives with the screen.
 #pragma once
 
 #include <cstdint>
@@ -19,4 +19,3 @@ void clearErrorState();
 // Installed as the file layer's critical-error hook; only stores the numbers.
 void onCriticalError(uint16_t ax, uint16_t di);
 int probeDataDir();  // 0, or non-zero when a critical error was raised
-int askRetry();      // 1: repeat the operation

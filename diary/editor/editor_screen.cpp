@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "diary/editor/editor_state.h"
-#include "diary/store/store_format.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "screen/draw.h"
@@ -11,6 +10,7 @@
 #include "screen/input.h"
 #include "screen/pc_colour.h"
 #include "screen/pointer_guard.h"
+#include "store/diary/store_format.h"
 
 namespace {
 

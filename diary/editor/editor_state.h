@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "diary/store/page_store.h"
+#include "store/diary/page_store.h"
 
 inline constexpr int kStatusRow = 2;
 inline constexpr uint8_t kWhiteOnBlue = 0x1F;

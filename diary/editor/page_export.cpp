@@ -13,6 +13,7 @@
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
+#include "screen/ask_retry.h"
 #include "screen/dialogs.h"
 #include "screen/draw.h"
 #include "screen/pc_colour.h"

@@ -5,12 +5,13 @@
 
 #include "diary/editor/editor_state.h"
 #include "diary/editor/page_edit.h"
-#include "diary/store/page_store.h"
+#include "diary/editor/page_retry.h"
 #include "errors/error_state.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "screen/dialogs.h"
 #include "screen/draw.h"
+#include "store/diary/page_store.h"
 
 namespace {
 

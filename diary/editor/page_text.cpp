@@ -10,6 +10,7 @@
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
+#include "screen/ask_retry.h"
 
 namespace {
 

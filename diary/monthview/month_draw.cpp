@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <string>
 
-#include "diary/monthview/month_scan.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "screen/draw.h"
 #include "screen/frame.h"
 #include "screen/glyphs.h"
 #include "screen/pc_colour.h"
+#include "store/diary/month_scan.h"
 
 namespace {
 

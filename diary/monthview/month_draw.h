@@ -2,7 +2,7 @@
 #pragma once
 
 #include "date/calendar_date.h"
-#include "diary/monthview/month_scan.h"
+#include "store/diary/month_scan.h"
 
 // month 1-12.
 void drawMonthFrame(int month, int year);

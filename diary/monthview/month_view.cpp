@@ -1,13 +1,14 @@
 #include "diary/monthview/month_view.h"
 
 #include "diary/monthview/month_draw.h"
-#include "diary/monthview/month_scan.h"
 #include "errors/error_state.h"
 #include "platform/console.h"
+#include "screen/ask_retry.h"
 #include "screen/draw.h"
 #include "screen/input.h"
 #include "screen/pc_colour.h"
 #include "screen/screen_save.h"
+#include "store/diary/month_scan.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "date/date_walk.h"
-#include "diary/search/page_match.h"
+#include "store/diary/page_match.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "diary/search/store_search.h"
+#include "store/diary/store_search.h"
 
 // "05/09/1997 Ven": the day and the first three letters of its weekday, as the calendar
 // counts weekdays.

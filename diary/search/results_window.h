@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "diary/search/diary_search.h"
-#include "diary/search/store_search.h"
+#include "store/diary/store_search.h"
 
 // Geometry, columns and rows from 1: the frame, its shadow two columns to the right and
 // one row below, and the lines inside.

@@ -7,6 +7,7 @@
 
 #include "errors/error_state.h"
 #include "platform/console.h"
+#include "screen/ask_retry.h"
 #include "screen/dialogs.h"
 #include "screen/draw.h"
 #include "screen/frame.h"

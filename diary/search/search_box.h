@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "diary/search/store_search.h"
+#include "store/diary/store_search.h"
 
 // When a search shows its progress and looks for Esc. A store up to a century is searched
 // from the page cache faster than the eye follows, so it shows nothing and reads no key;

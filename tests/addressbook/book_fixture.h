@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "addressbook/address_record.h"
 #include "addressbook/book.h"
-#include "addressbook/book_store.h"
 #include "errors/error_state.h"
 #include "platform/dosfs.h"
+#include "store/book/address_record.h"
+#include "store/book/book_store.h"
 #include "tests/support/screen_test.h"
 
 // The tests name the fields bare.

@@ -1,4 +1,4 @@
-#include "addressbook/book_store.h"
+#include "store/book/book_store.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Imports run one way: platform at the bottom; screen, errors and date above it; the
-# features (calendar, diary, addressbook) beside each other, never including each other;
-# app/ and the tools on top. The tools link no screen or terminal code.
+# Imports run one way: platform and date at the bottom; errors; the data core (store/) and
+# screen above them; the features (calendar, diary, addressbook) beside each other, never
+# including each other; app/ and the tools on top. The tools link no screen or terminal code.
 # Usage: layers_test.sh SOURCE_DIR TOOL_BINARY...
 set -uo pipefail
 src="$1"
@@ -11,13 +11,14 @@ failures=0
 # folder -> the include paths its sources may name (extended regular expression).
 declare -A allowed=(
   [platform]='^platform/'
-  [screen]='^(platform|screen)/'
-  [errors]='^(platform|screen|errors)/'
+  [errors]='^(platform|errors)/'
   [date]='^date/'
-  [calendar]='^(platform|screen|errors|date|calendar)/'
-  [diary]='^(platform|screen|errors|date|diary)/'
-  [addressbook]='^(platform|screen|errors|date|addressbook)/'
-  [tools]='^(tools|platform|errors|date|diary|addressbook)/'
+  [store]='^(platform|errors|date|store)/'
+  [screen]='^(platform|errors|screen)/'
+  [calendar]='^(platform|screen|errors|date|store|calendar)/'
+  [diary]='^(platform|screen|errors|date|store|diary)/'
+  [addressbook]='^(platform|screen|errors|date|store|addressbook)/'
+  [tools]='^(tools|platform|errors|date|store)/'
 )
 # What no tool may name: the screen, the terminal, the console and the interactive modes.
 # (The linked code is checked on the binaries below.)

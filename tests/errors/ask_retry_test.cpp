@@ -1,3 +1,5 @@
+#include "screen/ask_retry.h"
+
 #include <gtest/gtest.h>
 
 #include <string>

@@ -8,6 +8,7 @@
 #include "errors/error_state.h"
 #include "platform/dosfs.h"
 #include "platform/headless/headless.h"
+#include "screen/ask_retry.h"
 #include "screen/input.h"
 #include "tests/errors/errors_fixture.h"
 

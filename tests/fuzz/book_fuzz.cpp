@@ -19,12 +19,12 @@
 #include <vector>
 
 #include "addressbook/book.h"
-#include "addressbook/book_merge.h"
-#include "addressbook/record_order.h"
 #include "errors/error_state.h"
 #include "platform/dosfs.h"
 #include "platform/headless/headless.h"
 #include "screen/input.h"
+#include "store/book/book_merge.h"
+#include "store/book/record_order.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace {

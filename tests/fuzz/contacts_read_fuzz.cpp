@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "addressbook/address_record.h"
+#include "store/book/address_record.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tools/common/contact_read.h"
 #include "tools/common/contact_write.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "diary/search/page_match.h"
-#include "diary/store/store_format.h"
+#include "store/diary/page_match.h"
+#include "store/diary/store_format.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "diary/store/store_format.h"
+#include "store/diary/store_format.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace {

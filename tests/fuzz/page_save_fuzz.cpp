@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "diary/store/page_store.h"
 #include "errors/error_state.h"
 #include "platform/dosfs.h"
+#include "store/diary/page_store.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace {

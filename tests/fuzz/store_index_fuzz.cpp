@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "diary/store/index_map.h"
-#include "diary/store/store_format.h"
+#include "store/diary/index_map.h"
+#include "store/diary/store_format.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "addressbook/address_record.h"
+#include "store/book/address_record.h"
 
 struct Vcard;
 

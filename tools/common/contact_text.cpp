@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "addressbook/address_record.h"
 #include "platform/cp437.h"
+#include "store/book/address_record.h"
 #include "tools/common/field_index.h"
 
 std::string_view trimEnd(std::string_view text) {

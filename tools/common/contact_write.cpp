@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "addressbook/address_record.h"
+#include "store/book/address_record.h"
 #include "tools/common/contact_text.h"
 #include "tools/common/field_index.h"
 

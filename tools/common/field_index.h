@@ -1,4 +1,4 @@
 // The thirteen fields by name, in the record's order: defined with the record.
 #pragma once
 
-#include "addressbook/address_record.h"
+#include "store/book/address_record.h"

@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "addressbook/address_record.h"
 #include "errors/error_texts.h"
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
+#include "store/book/address_record.h"
 #include "tools/common/contact_write.h"
 #include "tools/common/tool_arguments.h"
 #include "tools/common/tool_failure.h"

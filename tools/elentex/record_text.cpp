@@ -1,6 +1,6 @@
 #include "tools/elentex/record_text.h"
 
-#include "addressbook/address_record.h"
+#include "store/book/address_record.h"
 
 std::string recordBlock(const AddressRecord& r) {
     using namespace field;

@@ -4,8 +4,8 @@
 #include <set>
 #include <string>
 
-#include "addressbook/book_merge.h"
 #include "platform/cp437.h"
+#include "store/book/book_merge.h"
 
 namespace {
 

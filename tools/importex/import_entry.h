@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "addressbook/address_record.h"
+#include "store/book/address_record.h"
 #include "tools/common/contact_read.h"
 
 struct ImportedEntry {

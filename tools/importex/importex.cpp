@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "addressbook/address_record.h"
-#include "addressbook/book_store.h"
 #include "errors/error_texts.h"
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
+#include "store/book/address_record.h"
+#include "store/book/book_store.h"
 #include "tools/common/contact_read.h"
 #include "tools/common/tool_arguments.h"
 #include "tools/common/tool_failure.h"

@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdio>
 
-#include "diary/store/store_format.h"
 #include "platform/cp437.h"
+#include "store/diary/store_format.h"
 #include "tools/paginex/page_order.h"
 
 namespace {

@@ -12,11 +12,11 @@
 #include <string_view>
 #include <vector>
 
-#include "diary/search/page_match.h"
-#include "diary/store/store_format.h"
 #include "platform/buffer.h"
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
+#include "store/diary/page_match.h"
+#include "store/diary/store_format.h"
 #include "tools/paginex/ask_overwrite.h"
 #include "tools/paginex/page_export.h"
 #include "tools/paginex/page_order.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "diary/store/store_format.h"
 #include "platform/buffer.h"
+#include "store/diary/store_format.h"
 
 namespace {
 

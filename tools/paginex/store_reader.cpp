@@ -9,8 +9,8 @@
 #include <cstring>
 #include <memory>
 
-#include "diary/store/store_format.h"
 #include "platform/dosfs.h"
+#include "store/diary/store_format.h"
 
 namespace {
 

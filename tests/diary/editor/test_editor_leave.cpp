@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string>
 
-#include "diary/store/page_store.h"
+#include "store/diary/page_store.h"
 #include "test_editor_fixture.h"
 
 namespace {

@@ -11,10 +11,10 @@
 
 #include "diary/editor/editor.h"
 #include "diary/editor/page_io.h"
-#include "diary/store/page_store.h"
 #include "platform/buffer.h"
 #include "platform/cp437.h"
 #include "screen/input.h"
+#include "store/diary/page_store.h"
 #include "tests/diary/editor/test_page_fixture.h"
 
 namespace {

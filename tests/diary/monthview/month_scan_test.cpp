@@ -1,5 +1,5 @@
 // The scans behind the month view: which days of the index get a mark.
-#include "diary/monthview/month_scan.h"
+#include "store/diary/month_scan.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

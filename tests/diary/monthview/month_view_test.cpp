@@ -13,13 +13,13 @@
 #include <thread>
 #include <vector>
 
-#include "diary/monthview/month_scan.h"
 #include "errors/error_state.h"
 #include "platform/buffer.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
 #include "screen/input.h"
+#include "store/diary/month_scan.h"
 #include "tests/diary/monthview/store_fixture.h"
 #include "tests/support/screen_test.h"
 

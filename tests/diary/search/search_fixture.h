@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "diary/store/store_format.h"
+#include "store/diary/store_format.h"
 
 // A fresh page record (blank cells, white on blue) with texts written into it.
 struct TestPage {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "addressbook/address_record.h"
 #include "platform/cp437.h"
+#include "store/book/address_record.h"
 
 // The fields in order; the ones not given are blank. Link slot zeros.
 inline AddressRecord recordOf(const std::vector<std::string>& utf8Fields) {

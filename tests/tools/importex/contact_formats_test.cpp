@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "addressbook/address_record.h"
 #include "platform/cp437.h"
+#include "store/book/address_record.h"
 #include "tests/tools/importex/book_records.h"
 #include "tools/common/contact_read.h"
 #include "tools/common/contact_write.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "addressbook/record_order.h"
+#include "store/book/record_order.h"
 #include "tests/tools/elentex/tool_process.h"
 #include "tests/tools/importex/book_records.h"
 

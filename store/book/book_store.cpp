@@ -1,0 +1,179 @@
+#include "store/book/book_store.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "platform/dosfs.h"
+#include "store/book/book_merge.h"
+
+namespace {
+
+ReplaceFileHook gReplace = nullptr;
+
+int replaceFile(const std::string& from, const std::string& to) {
+    if (gReplace) return gReplace(from.c_str(), to.c_str());
+    return std::rename(from.c_str(), to.c_str());
+}
+
+int failWith(int number) {
+    setLastDosError(number);
+    return -1;
+}
+
+// Opens the book for reading: 1 open, 0 absent, -1 failed. The file layer opens only a
+// regular file, without waiting: a pipe or device in the book's place is refused.
+int openBook(DosFile& file, const BookFiles& files) {
+    if (file.open(files.book, FileMode::readBinary) == 0) return 1;
+    if (lastDosError() == kDosFileNotFound) {
+        setLastDosError(0);
+        return 0;
+    }
+    return -1;
+}
+
+// Where a save writes: the new file beside the book, which then replaces it. A book file
+// that is a link stays one: the new file goes beside what it leads to.
+struct SaveTarget {
+    std::string book;   // the file that the new one replaces
+    std::string fresh;  // the new file
+};
+
+SaveTarget saveTarget(const BookFiles& files) {
+    namespace fs = std::filesystem;
+    SaveTarget plain{std::string(files.book), std::string(files.fresh)};
+    std::error_code ec;
+    const fs::path link = hostPath(files.book);
+    if (!fs::is_symlink(fs::symlink_status(link, ec))) return plain;
+    const fs::path target = fs::weakly_canonical(link, ec);
+    if (ec) return plain;
+    const std::string freshName = fs::path(hostPath(files.fresh)).filename().string();
+    return {target.string(), (target.parent_path() / freshName).string()};
+}
+
+// The directory whose entry the rename changes.
+std::string directoryOf(const std::string& book) {
+    return std::filesystem::path(hostPath(book)).parent_path().string();
+}
+
+// Writes the records to the new file and puts it in the book's place: 0, or -1 with
+// lastDosError() set; the new file is gone unless it already replaced the book
+// (replaced set: only the directory's entry may not have reached the device yet).
+int writeBook(const std::vector<AddressRecord>& records, const BookFiles& files, bool& replaced) {
+    const SaveTarget target = saveTarget(files);
+    DosFile out;
+    if (out.open(target.fresh, FileMode::writeBinary) != 0) return -1;
+    // The whole book in one write where memory allows; the default buffer otherwise.
+    out.setBuffer(std::max<std::size_t>(records.size(), 1) * kRecordSize);
+    // The new file takes the old one's permissions: a private book stays private.
+    struct stat old {};
+    if (stat(hostPath(target.book).c_str(), &old) == 0 && S_ISREG(old.st_mode))
+        fchmod(fileno(out.handle()), old.st_mode & 07777);
+    auto abandon = [&out, &target](int number) {
+        out.close();
+        deleteFile(target.fresh);
+        return failWith(number);
+    };
+    for (AddressRecord record : records) {
+        clearLink(record);
+        if (writeRecord(out, record) != 0) return abandon(kDosWriteError);
+    }
+    // On the device before it replaces the book, so a power cut leaves old or new whole.
+    if (out.flush() != 0 || out.sync() != 0) return abandon(kDosWriteError);
+    if (out.close() != 0) return abandon(kDosWriteError);
+    const std::string from = hostPath(target.fresh), to = hostPath(target.book);
+    errno = 0;
+    if (replaceFile(from, to) != 0) {
+        int number = errno ? dosErrorFromHost(errno, true) : kDosWriteError;
+        deleteFile(target.fresh);
+        return failWith(number);
+    }
+    replaced = true;
+    // The rename itself is on the device only once the directory is.
+    if (syncDirectory(directoryOf(target.book)) != 0) return failWith(kDosWriteError);
+    setLastDosError(0);
+    return 0;
+}
+
+}  // namespace
+
+int writeBookFile(const std::vector<AddressRecord>& records, const BookFiles& files) {
+    bool replaced = false;
+    return writeBook(records, files, replaced);
+}
+
+void setReplaceFileHook(ReplaceFileHook hook) {
+    gReplace = hook;
+}
+
+int syncBookDirectory(const BookFiles& files) {
+    if (syncDirectory(directoryOf(saveTarget(files).book)) == 0) return 0;
+    return failWith(kDosWriteError);
+}
+
+int readBookFile(std::vector<AddressRecord>& records, std::size_t maxRecords,
+                 const BookFiles& files) {
+    records.clear();
+    DosFile file;
+    int opened = openBook(file, files);
+    if (opened <= 0) return opened;
+    // The whole file in one read where memory allows (a book is small).
+    if (int64_t size = file.size(); size > 0 && size <= int64_t{1} << 20)
+        file.setBuffer(static_cast<std::size_t>(size));
+    for (;;) {
+        AddressRecord record;
+        int got = readRecord(file, record);
+        if (got == 0) break;
+        if (got < 0) return failWith(kDosReadError);
+        if (records.size() >= maxRecords) return failWith(kDosNoMemory);
+        records.push_back(record);
+    }
+    file.close();
+    setLastDosError(0);
+    return 1;
+}
+
+BookSaveResult saveVisitChanges(const std::vector<AddressRecord>& loaded,
+                                const std::vector<AddressRecord>& final, const BookFiles& files) {
+    BookSaveResult result;
+    DirLock lock;
+    lock.lock(files.dataDir, true);  // advisory: a holder stopped for 10 s is not waited for
+    std::vector<AddressRecord> disk;
+    if (readBookFile(disk, kMaxBookFileRecords, files) < 0) {
+        result.dosError = lastDosError();
+        return result;
+    }
+    result.diskChanged = !sameEntries(disk, loaded);
+    MergeCounts counts;
+    std::vector<AddressRecord> merged;
+    if (result.diskChanged)
+        merged = mergeVisit(loaded, final, disk, &counts);
+    else
+        counts = visitChanges(loaded, final);
+    result.added = counts.added;
+    result.removed = counts.removed;
+    result.alreadyGone = counts.alreadyGone;
+    if (result.diskChanged && counts.added == 0 && counts.removed == 0) {
+        // Nothing of this visit to apply: the book on disk is already right.
+        result.status = 0;
+        result.total = static_cast<int>(disk.size());
+        return result;
+    }
+    // Alone on the book, the visit's own order stands (an entry changed in place keeps
+    // its place until the next load sorts it).
+    const std::vector<AddressRecord>& out = result.diskChanged ? merged : final;
+    const int written = writeBook(out, files, result.replaced);
+    result.written = result.replaced;
+    result.total = static_cast<int>(out.size());
+    if (written != 0) {
+        result.dosError = lastDosError();
+        return result;
+    }
+    result.status = 0;
+    return result;
+}

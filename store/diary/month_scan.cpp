@@ -1,0 +1,120 @@
+#include "store/diary/month_scan.h"
+
+#include <cstdint>
+#include <string>
+
+#include "errors/error_state.h"
+#include "platform/dosfs.h"
+#include "store/diary/index_map.h"
+#include "store/diary/store_format.h"
+
+namespace {
+
+// Number of days the table covers: up to and including the entry flagged last.
+int daysCovered(const DayMarks& dayMarks) {
+    for (int d = 0; d < static_cast<int>(dayMarks.size()); ++d)
+        if (dayMarks[d].lastDay) return d + 1;
+    return static_cast<int>(dayMarks.size());
+}
+
+void clearMarks(DayMarks& dayMarks) {
+    for (DayMark& m : dayMarks) {
+        m.marked = 0;
+        m.recordOffset = 0;
+    }
+}
+
+// A short record or a failed positioning counts as content; a failed read is reported.
+bool recordIsBlank(DosFile& archive, int64_t offset, bool& readFailed) {
+    std::array<uint8_t, kPageRecordBytes> record;
+    readFailed = false;
+    if (archive.seek(offset) != 0) return false;
+    long n = archive.read(record.data(), record.size());
+    readFailed = n < 0;
+    return n == kPageRecordBytes && recordIsBlankPage(record.data());
+}
+
+}  // namespace
+
+void resetDayMarks(DayMarks& dayMarks, int monthLength) {
+    if (monthLength < 1) monthLength = 1;
+    if (monthLength > static_cast<int>(dayMarks.size()))
+        monthLength = static_cast<int>(dayMarks.size());
+    dayMarks.fill(DayMark{});
+    dayMarks[static_cast<std::size_t>(monthLength - 1)].lastDay = 1;
+}
+
+int findMonthPages(DayMarks& dayMarks, int month, int year) {
+    errorState.hardError = 0;
+    clearMarks(dayMarks);
+    // Shared with other readers, excluded while a writer appends; no ARKIV, no index.
+    DirLock lock;
+    lock.lock(kDataDirName, false);
+    DosFile index;
+    if (index.open(kDiaryIndexName, FileMode::readText) != 0 || errorState.hardError) {
+        // No index is an empty store; anything else in its place is said.
+        int dosError = lastDosError();
+        index.close();
+        errorState.errorNumber = 0;
+        if (!errorState.hardError && dosError != kDosFileNotFound && dosError != kDosPathNotFound) {
+            errorState.errorNumber = static_cast<int16_t>(dosError);
+            errorState.failedFile = std::string(kDiaryIndexName);
+        }
+        return -1;
+    }
+    // Each day of the month looked up in the kept map: the same cost at any store size.
+    static IndexMap map;
+    int r = refreshIndexMap(index, map);
+    if (r == 0) {
+        int days = daysCovered(dayMarks);
+        for (int day = 1; day <= days; ++day) {
+            IndexLookup found = lookupKey(map, pageKey(day, month + 1, year));
+            if (!found.found) continue;
+            dayMarks[static_cast<std::size_t>(day - 1)].marked = 1;
+            dayMarks[static_cast<std::size_t>(day - 1)].recordOffset = recordOffset(found.line);
+        }
+    }
+    if (r < 0 || errorState.hardError) {
+        // A scan cut short marks nothing rather than part of the month.
+        int dosError = lastDosError();
+        index.close();
+        clearMarks(dayMarks);
+        if (!errorState.hardError) {
+            errorState.errorNumber = static_cast<int16_t>(dosError ? dosError : kDosReadError);
+            errorState.failedFile = std::string(kDiaryIndexName);
+        }
+        return -1;
+    }
+    index.close();
+    return 0;
+}
+
+int dropBlankPages(DayMarks& dayMarks) {
+    clearErrorState();
+    DirLock lock;
+    lock.lock(kDataDirName, false);
+    DosFile archive;
+    if (archive.open(kDiaryArchiveName, FileMode::readBinary) != 0 || errorState.hardError) {
+        errorState.errorNumber = static_cast<int16_t>(lastDosError());
+        archive.close();
+        errorState.failedFile = std::string(kDiaryArchiveName);
+        return -1;
+    }
+    for (DayMark& m : dayMarks) {
+        if (m.marked) {
+            bool readFailed = false;
+            if (recordIsBlank(archive, m.recordOffset, readFailed)) m.marked = 0;
+            if (readFailed) {
+                // A hardware error is offered for a retry, any other is error 25; the
+                // marks cleared until here were right, the others stay.
+                errorState.errorNumber = kDosReadError;
+                archive.close();
+                errorState.failedFile = std::string(kDiaryArchiveName);
+                return -1;
+            }
+        }
+        if (m.lastDay) break;
+    }
+    archive.close();
+    return 0;
+}

@@ -1,0 +1,272 @@
+#include "store/diary/page_store.h"
+
+#include <algorithm>
+
+#include "errors/disk_space.h"
+#include "errors/error_state.h"
+#include "platform/dosfs.h"
+#include "store/diary/index_map.h"
+#include "store/diary/store_format.h"
+
+namespace diary {
+namespace {
+
+constexpr std::size_t kArchiveBufferBytes = 800;  // a quarter of a record
+constexpr std::size_t kIndexBufferBytes = 135;
+constexpr int kInvalidValue = 13;  // "valore non valido"
+constexpr int kDosNoSpace = 23;    // "spazio disco insufficiente"
+
+// Records a failed file call: a critical error stays for askRetry, anything else
+// becomes the call's DOS error number.
+int fileFailure(std::string_view name, int number = 0) {
+    if (!errorState.hardError) errorState.errorNumber = number ? number : lastDosError();
+    errorState.failedFile = std::string(name);
+    return -1;
+}
+
+// The index's open failed because there is none (or no ARKIV): an empty store. Anything
+// else in its place (a directory, a FIFO, a symlink loop) is said, not taken for no page.
+bool indexIsMissing() {
+    int e = lastDosError();
+    return e == kDosFileNotFound || e == kDosPathNotFound;
+}
+
+// The store's view of the index, kept from one operation to the next.
+IndexMap& storeIndex() {
+    static IndexMap map;
+    return map;
+}
+
+// Looks key up in the open index through the kept map. 0, or -1 on a read error.
+int lookUp(DosFile& index, std::string_view key, IndexLookup& lookup) {
+    if (refreshIndexMap(index, storeIndex()) != 0) return -1;
+    lookup = lookupKey(storeIndex(), key);
+    return 0;
+}
+
+int noMemory() {
+    errorState.errorNumber = kDosNoMemory;
+    return -1;
+}
+
+// Where a save of key goes, looked up in the index again so that a save can never land
+// on another day's record whatever happened to the last load.
+struct SaveTarget {
+    IndexLookup lookup;
+    int64_t indexLength = 0;
+    int64_t archiveLength = 0;  // 0 when there is no archive yet
+    bool indexExists = false;
+    bool archiveExists = false;
+    int64_t offset() const { return recordOffset(lookup.found ? lookup.line : lookup.lines); }
+};
+
+int findSaveTarget(std::string_view key, SaveTarget& target) {
+    DosFile index;
+    if (index.open(kDiaryIndexName, FileMode::readBinary) != 0) {
+        // A missing index is an empty store.
+        if (errorState.hardError || !indexIsMissing()) return fileFailure(kDiaryIndexName);
+    } else {
+        target.indexExists = true;
+        if (errorState.hardError) return fileFailure(kDiaryIndexName);
+        // A byte that could not be read is a failure, never a line end or a line's end.
+        if (lookUp(index, key, target.lookup) != 0 || errorState.hardError)
+            return fileFailure(kDiaryIndexName, kDosReadError);
+        target.indexLength = index.size();
+        if (target.indexLength < 0) return fileFailure(kDiaryIndexName, kDosReadError);
+        index.close();
+    }
+    if (fileLength(kDiaryArchiveName, target.archiveLength) == 0)
+        target.archiveExists = true;
+    else if (errorState.hardError || lastDosError() != kDosFileNotFound)
+        return fileFailure(kDiaryArchiveName);
+    return errorState.hardError ? fileFailure(kDiaryArchiveName) : 0;
+}
+
+// The bytes this save adds to the disk: the index line of a new page, blank records that
+// fill a short archive up to the record, and the record itself where it lies past the end.
+// Replacing a record the archive holds needs none.
+int64_t bytesToAdd(const SaveTarget& target) {
+    int64_t end = target.offset() + kPageRecordBytes;
+    int64_t archiveBytes = end > target.archiveLength ? end - target.archiveLength : 0;
+    int64_t indexBytes =
+        target.lookup.found ? 0 : kPageKeyLength + 2 + (target.lookup.endsOpen ? 2 : 0);
+    return archiveBytes + indexBytes;
+}
+
+// Refuses a save the disk cannot take: below kMinimumFreeBytes, or below what it adds (a
+// damaged index naming a million records must not make the save fill the disk).
+int checkFreeSpace(int64_t adding) {
+    if (adding == 0) return 0;
+    int32_t freeBytes = diskFreeBytes();
+    if (freeBytes == -1 || errorState.hardError) return -1;
+    if (freeBytes < kMinimumFreeBytes || freeBytes < adding) {
+        errorState.errorNumber = kDosNoSpace;
+        return -1;
+    }
+    return 0;
+}
+
+// Appends the key's line and puts it on the device; a line that could not be written whole
+// is taken back.
+int appendIndexLine(std::string_view key, const SaveTarget& target) {
+    DosFile index;
+    if (index.open(kDiaryIndexName, FileMode::appendText) != 0 || errorState.hardError)
+        return fileFailure(kDiaryIndexName);
+    if (index.setBuffer(kIndexBufferBytes) != 0) return noMemory();
+    std::string line = target.lookup.endsOpen ? "\r\n" : "";
+    line.append(key);
+    line += "\r\n";
+    bool failed = false;
+    for (char c : line) {
+        if (index.putByte(static_cast<unsigned char>(c)) != 0 || errorState.hardError ||
+            index.error()) {
+            failed = true;
+            break;
+        }
+    }
+    if (!failed && (index.sync() != 0 || errorState.hardError)) failed = true;
+    if (index.close() != 0 || errorState.hardError) failed = true;
+    if (!failed) return 0;
+    DosFile undo;
+    if (undo.open(kDiaryIndexName, FileMode::updateBinary) == 0) undo.truncate(target.indexLength);
+    return fileFailure(kDiaryIndexName, kDosWriteError);
+}
+
+// Puts the index and the archive back to their lengths before a failed add.
+void takeBackAdd(const SaveTarget& target) {
+    uint16_t hard = errorState.hardError;
+    DosFile index;
+    if (index.open(kDiaryIndexName, FileMode::updateBinary) == 0)
+        index.truncate(target.indexLength);
+    index.close();
+    DosFile archive;
+    if (archive.open(kDiaryArchiveName, FileMode::updateBinary) == 0)
+        archive.truncate(target.archiveLength);
+    archive.close();
+    errorState.hardError = hard;
+}
+
+// Opens the archive for writing a record at offset: an existing archive is updated in
+// place; one shorter than offset is filled up with blank records first.
+int openArchiveAt(DosFile& archive, const SaveTarget& target) {
+    FileMode mode = target.archiveExists ? FileMode::updateBinary : FileMode::writeBinary;
+    if (archive.open(kDiaryArchiveName, mode) != 0 || errorState.hardError)
+        return fileFailure(kDiaryArchiveName);
+    if (archive.setBuffer(kArchiveBufferBytes) != 0) return noMemory();
+    const int64_t offset = target.offset();
+    int64_t start = std::min(target.archiveLength, offset);
+    if (archive.seek(start) != 0 || errorState.hardError) return fileFailure(kDiaryArchiveName);
+    for (int64_t at = start; at < offset; ++at) {
+        int blank = at % 2 == 0 ? kBlankChar : kBlankAttr;
+        if (archive.putByte(blank) != 0 || errorState.hardError || archive.error())
+            return fileFailure(kDiaryArchiveName, kDosWriteError);
+    }
+    return 0;
+}
+
+// Writes the record and puts it on the device before the save may report success.
+int writeRecord(DosFile& archive, const uint8_t* record) {
+    for (int i = 0; i < kPageRecordBytes; ++i) {
+        if (archive.putByte(record[i]) != 0 || errorState.hardError || archive.error())
+            return fileFailure(kDiaryArchiveName, kDosWriteError);
+    }
+    if (archive.flush() != 0 || errorState.hardError)
+        return fileFailure(kDiaryArchiveName, kDosWriteError);
+    if (archive.sync() != 0 || errorState.hardError)
+        return fileFailure(kDiaryArchiveName, kDosWriteError);
+    if (archive.close() != 0 || errorState.hardError)
+        return fileFailure(kDiaryArchiveName, kDosWriteError);
+    return 0;
+}
+
+// Reads the record at offset as a load shows it: what the archive does not hold (a record
+// cut short at its end) becomes blank page cells. 0, or -1 with errorState set.
+int readStoredRecord(int64_t offset, PageRecord& record) {
+    DosFile archive;
+    if (archive.open(kDiaryArchiveName, FileMode::readBinary) != 0 || errorState.hardError)
+        return fileFailure(kDiaryArchiveName);
+    long count = readRecord(archive, offset, record.data());
+    if (count < 0 || errorState.hardError) return fileFailure(kDiaryArchiveName, kDosReadError);
+    blankRecord(record.data(), static_cast<int>(count));
+    return 0;
+}
+
+// The store's record for the day is not the one the visit loaded, or one appeared where
+// the visit found none.
+int changedSinceLoad(const SaveTarget& target, const PageVersion& expected, bool& changed) {
+    changed = target.lookup.found != expected.stored;
+    if (changed || !target.lookup.found) return 0;
+    PageRecord stored;
+    if (readStoredRecord(target.offset(), stored) != 0) return -1;
+    changed = stored != expected.record;
+    return 0;
+}
+
+}  // namespace
+
+int tryLoadRecord(std::string_view key, PageRecord& record, PageFound& found) {
+    found = PageFound{};
+    clearErrorState();
+    DirLock lock;
+    lock.lock(kDataDirName, false);  // advisory: no ARKIV, nothing to share
+
+    DosFile index;
+    if (index.open(kDiaryIndexName, FileMode::readText) != 0 || errorState.hardError) {
+        index.close();
+        if (errorState.hardError || !indexIsMissing()) return fileFailure(kDiaryIndexName);
+        errorState.errorNumber = 0;  // no index: the day has no page
+        return -1;
+    }
+    IndexLookup lookup;
+    if (lookUp(index, key, lookup) != 0 || errorState.hardError)
+        return fileFailure(kDiaryIndexName, kDosReadError);
+    index.close();
+    found.stored = lookup.found;
+    found.offset = recordOffset(lookup.found ? lookup.line : lookup.lines);
+    if (!found.stored) return -1;
+    return readStoredRecord(found.offset, record);
+}
+
+SaveOutcome trySaveRecord(std::string_view key, const PageRecord& record,
+                          const PageVersion* expected) {
+    clearErrorState();
+    // A key of another length (a year past 9999) could never be found again: every save
+    // would add one more line and record.
+    if (key.size() != kPageKeyLength) {
+        errorState.errorNumber = kInvalidValue;
+        return SaveOutcome::failed;
+    }
+
+    DirLock lock;
+    lock.lock(kDataDirName, true);
+    SaveTarget target;
+    if (findSaveTarget(key, target) != 0) return SaveOutcome::failed;
+    if (expected) {
+        bool changed = false;
+        if (changedSinceLoad(target, *expected, changed) != 0) return SaveOutcome::failed;
+        if (changed) return SaveOutcome::changedElsewhere;
+    }
+    if (checkFreeSpace(bytesToAdd(target)) != 0) return SaveOutcome::failed;
+    if (probeDataDir() != 0) return SaveOutcome::failed;
+
+    const bool replace = target.lookup.found;
+    if (!replace && appendIndexLine(key, target) != 0) return SaveOutcome::failed;
+    DosFile archive;
+    int result = openArchiveAt(archive, target);
+    if (result == 0) result = writeRecord(archive, record.data());
+    if (result != 0) {
+        archive.close();
+        if (!replace) takeBackAdd(target);
+        return SaveOutcome::failed;
+    }
+    // A file created by this save: its name reaches the device too.
+    if ((!target.indexExists || !target.archiveExists) &&
+        (syncDirectory(kDataDirName) != 0 || errorState.hardError)) {
+        fileFailure(kDataDirName, kDosWriteError);
+        if (!replace) takeBackAdd(target);  // a failed save adds no page
+        return SaveOutcome::failed;
+    }
+    return SaveOutcome::saved;
+}
+
+}  // namespace diary

@@ -1,0 +1,44 @@
+// Loading and saving one day's page record (the 3200-byte image of screen rows 4 to 23)
+// in the diary store. Each call is one attempt (-1 / failed with errorState describing the
+// failure); whoever asks the user about a retry repeats it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "store/diary/store_format.h"
+
+namespace diary {
+
+using PageRecord = std::array<uint8_t, kPageRecordBytes>;
+
+// What a load found for a day.
+struct PageFound {
+    bool stored = false;      // the index names the day
+    int64_t offset = 0;       // its record's offset; without one, where a new record would go
+    bool unreadable = false;  // set by the caller's retry loop: the day's record exists or
+                              // the store failed, and it could not be read (it was shown)
+};
+
+// What a visit holds of its day: a save compares it with the store under the store's
+// lock, so that a page another program saved meanwhile is never overwritten blind.
+struct PageVersion {
+    bool stored = false;  // the store held a record for the day
+    PageRecord record{};  // as loaded (a short record completed with blank cells)
+};
+
+enum class SaveOutcome {
+    saved,
+    failed,
+    changedElsewhere  // the store no longer holds `expected`: nothing written
+};
+
+// 0: record holds the day's page (a record cut short completed with blank cells);
+// -1: nothing loaded (no page, or the store could not be read).
+int tryLoadRecord(std::string_view key, PageRecord& record, PageFound& found);
+// Stores record under key. expected == nullptr replaces whatever is stored.
+SaveOutcome trySaveRecord(std::string_view key, const PageRecord& record,
+                          const PageVersion* expected = nullptr);
+
+}  // namespace diary

@@ -1,0 +1,110 @@
+#include "store/diary/store_format.h"
+
+#include <cstdio>
+#include <cstring>
+
+std::string pageKey(int day, int month, int year) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d%02d%04d.dat", day, month, year);
+    return text;
+}
+
+std::string monthKey(int month, int year) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d%04d.dat", month, year);
+    return text;
+}
+
+bool lineIsKey(std::string_view line, std::string_view key) {
+    return line.size() == kPageKeyLength && line == key;
+}
+
+bool lineInMonth(std::string_view line, std::string_view month) {
+    return line.size() == kPageKeyLength && month.size() == kMonthKeyLength &&
+           line.substr(2) == month;
+}
+
+int lineDay(std::string_view line) {
+    if (line.size() != kPageKeyLength) return -1;
+    char tens = line[0], units = line[1];
+    if (tens < '0' || tens > '9' || units < '0' || units > '9') return -1;
+    return (tens - '0') * 10 + (units - '0');
+}
+
+int forEachIndexLine(DosFile& index, const std::function<bool(std::string_view, int64_t)>& visit,
+                     bool* endsOpen) {
+    // Only the bytes the file holds are read: a device standing in for the index (one whose
+    // reads never end) is an empty index instead of a reader that never returns.
+    int64_t remaining = index.size();
+    if (remaining < 0) return -1;
+    std::string line;
+    int64_t number = 0;
+    bool open = false;  // bytes of a line not yet handed over
+    auto hand = [&]() {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        open = false;
+        bool more = visit(line, number);
+        line.clear();
+        ++number;
+        return more;
+    };
+    for (; remaining > 0; --remaining) {
+        int c = index.getByte();
+        if (c < 0) {
+            if (lastDosError() != 0) return -1;
+            break;  // the file shrank meanwhile
+        }
+        if (c == '\n') {
+            if (!hand()) return 0;
+            continue;
+        }
+        line += static_cast<char>(c);
+        open = true;
+    }
+    if (endsOpen) *endsOpen = open;
+    if (open) hand();
+    return 0;
+}
+
+int findKey(DosFile& index, std::string_view key, IndexLookup& result) {
+    result = IndexLookup{};
+    return forEachIndexLine(
+        index,
+        [&](std::string_view line, int64_t number) {
+            if (lineIsKey(line, key)) {
+                result.found = true;
+                result.line = number;
+                result.lines = number + 1;
+                return false;
+            }
+            result.lines = number + 1;
+            return true;
+        },
+        &result.endsOpen);
+}
+
+namespace diary {
+
+long readRecord(DosFile& archive, int64_t offset, uint8_t* record) {
+    if (archive.seek(offset) != 0) return -1;
+    return archive.read(record, kPageRecordBytes);
+}
+
+void blankRecord(uint8_t* record, int from) {
+    for (int i = from < 0 ? 0 : from; i < kPageRecordBytes; ++i)
+        record[i] = (i % 2 == 0) ? kBlankChar : kBlankAttr;
+}
+
+}  // namespace diary
+
+bool recordIsBlankPage(const uint8_t* record) {
+    for (int i = 0; i < kPageRecordBytes; i += 2)
+        if (record[i] != kBlankChar || record[i + 1] != kBlankAttr) return false;
+    return true;
+}
+
+bool recordHasText(const uint8_t* record) {
+    for (int i = 0; i < kPageRecordBytes; i += 2)
+        if (record[i] != kBlankChar) return true;
+    return false;
+}

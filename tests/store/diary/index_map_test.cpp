@@ -1,0 +1,158 @@
+// The kept index map against the line-by-line reader: the same answers for every index,
+// whether read whole or grown by appends, and read again when the file changes otherwise.
+#include "store/diary/index_map.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class IndexMapTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/velmora-map-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        path_ = (dir_ / "index").string();
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    void write(const std::string& bytes, std::ios::openmode mode = std::ios::trunc) {
+        std::ofstream(path_, std::ios::binary | std::ios::out | mode) << bytes;
+    }
+    // Sets the file's times an hour back: a map read now need not read it again.
+    void age() {
+        timespec times[2];
+        clock_gettime(CLOCK_REALTIME, &times[0]);
+        times[0].tv_sec -= 3600;
+        times[1] = times[0];
+        ASSERT_EQ(utimensat(AT_FDCWD, path_.c_str(), times, 0), 0);
+    }
+    IndexLookup viaMap(IndexMap& map, std::string_view key) {
+        DosFile f;
+        EXPECT_EQ(f.open(path_, FileMode::readBinary), 0);
+        EXPECT_EQ(refreshIndexMap(f, map), 0);
+        return lookupKey(map, key);
+    }
+    IndexLookup viaScan(std::string_view key) {
+        DosFile f;
+        EXPECT_EQ(f.open(path_, FileMode::readBinary), 0);
+        IndexLookup found;
+        EXPECT_EQ(findKey(f, key, found), 0);
+        return found;
+    }
+    fs::path dir_;
+    std::string path_;
+};
+
+void expectSame(const IndexLookup& a, const IndexLookup& b, const std::string& what) {
+    EXPECT_EQ(a.found, b.found) << what;
+    if (a.found && b.found) {
+        EXPECT_EQ(a.line, b.line) << what;
+    }
+    if (!a.found && !b.found) {
+        EXPECT_EQ(a.lines, b.lines) << what;
+        EXPECT_EQ(a.endsOpen, b.endsOpen) << what;
+    }
+}
+
+const std::vector<std::string> kIndexes = {
+    "",
+    "01011997.dat\r\n02011997.dat\r\n",
+    "01011997.dat\n02011997.dat\n03011997.dat",          // bare LF, last line open
+    "01011997.dat\r\n02011997.dat\r",                    // open, ending in CR
+    "01011997.dat\r\nbad\r\n\r\n02011997.dat\r\n",       // other lengths count as lines
+    "02011997.dat\r\n01011997.dat\r\n02011997.dat\r\n",  // a repeated key: the first
+    "01011997.dat\r\r\n01011997.DAT\r\n1011997.dat\r\n",
+};
+const std::vector<std::string> kKeys = {"01011997.dat", "02011997.dat", "03011997.dat",
+                                        "05091997.dat", "1011997.dat"};
+
+// Every index, read whole and grown from every split point by an append, answers as the
+// line-by-line reader does.
+TEST_F(IndexMapTest, AnswersAsTheLineReaderWholeOrAppended) {
+    for (const std::string& text : kIndexes) {
+        for (size_t split = 0; split <= text.size(); ++split) {
+            write(text.substr(0, split));
+            IndexMap map;
+            for (const auto& key : kKeys) viaMap(map, key);
+            write(text.substr(split), std::ios::app);
+            for (const auto& key : kKeys)
+                expectSame(viaMap(map, key), viaScan(key),
+                           "index \"" + text + "\" split " + std::to_string(split) + " " + key);
+        }
+    }
+}
+
+// Unchanged, the file is not read again (a read fault would show it); grown, only the new
+// bytes are read; rewritten with the same size, or replaced by another file, it is read again.
+TEST_F(IndexMapTest, ReadsOnlyWhatChanged) {
+    // Longer than the tail the map keeps to recognise an append.
+    write("01011997.dat\r\n02011997.dat\r\n" + std::string(100, 'x') + "\r\n");
+    age();
+    IndexMap map;
+    EXPECT_EQ(viaMap(map, "02011997.dat").line, 1);
+    EXPECT_FALSE(map.mayChangeUnseen);
+
+    injectFileFault({FileOp::read, "index", EIO, 0, -1, 0});  // any read of byte 0 fails
+    EXPECT_EQ(viaMap(map, "02011997.dat").line, 1);           // unchanged: nothing read
+    write("05091997.dat\r\n", std::ios::app);
+    EXPECT_EQ(viaMap(map, "05091997.dat").line, 3);  // the appended bytes only
+    clearFileFaults();
+
+    age();
+    viaMap(map, "05091997.dat");
+    ASSERT_FALSE(map.mayChangeUnseen);  // trusted: only the file's times can tell
+    write("02011997.dat\r\n01011997.dat\r\n" + std::string(100, 'y') +
+          "\r\n05091997.dat\r\n");  // same size
+    EXPECT_EQ(viaMap(map, "01011997.dat").line, 1);
+    EXPECT_EQ(viaMap(map, "02011997.dat").line, 0);
+
+    std::string other = (dir_ / "other").string();
+    std::ofstream(other, std::ios::binary) << "05091997.dat\r\n";
+    fs::rename(other, path_);
+    EXPECT_EQ(viaMap(map, "05091997.dat").line, 0);
+    EXPECT_FALSE(viaMap(map, "01011997.dat").found);
+
+    // An append onto a rewritten beginning is no append: all of it is read.
+    age();
+    viaMap(map, "05091997.dat");
+    write("06091997.dat\r\n07091997.dat\r\n");
+    EXPECT_EQ(viaMap(map, "07091997.dat").line, 1);
+    EXPECT_FALSE(viaMap(map, "05091997.dat").found);
+}
+
+// A file written within the clock's grain of its reading may change again with the same
+// times: the map reads it again next time; an older one is trusted.
+TEST_F(IndexMapTest, FreshFileIsReadAgain) {
+    write("01011997.dat\r\n");
+    IndexMap map;
+    viaMap(map, "01011997.dat");
+    EXPECT_TRUE(map.mayChangeUnseen);
+    age();
+    viaMap(map, "01011997.dat");
+    EXPECT_FALSE(map.mayChangeUnseen);
+}
+
+TEST_F(IndexMapTest, ReadErrorEmptiesTheMap) {
+    write("01011997.dat\r\n02011997.dat\r\n");
+    IndexMap map;
+    injectFileFault({FileOp::read, "index", EACCES, 0, 1, 20});
+    DosFile f;
+    ASSERT_EQ(f.open(path_, FileMode::readBinary), 0);
+    EXPECT_EQ(refreshIndexMap(f, map), -1);
+    EXPECT_FALSE(map.valid);
+    EXPECT_EQ(refreshIndexMap(f, map), 0);
+    EXPECT_EQ(lookupKey(map, "02011997.dat").line, 1);
+}
+
+}  // namespace
