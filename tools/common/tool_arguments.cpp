@@ -5,23 +5,23 @@
 Examined examineToolArguments(int argc, const char* const* argv, const ToolCommandLine& line,
                               ToolArguments& out) {
     out = ToolArguments{};
-    bool switches = true, haveFormat = false;
+    SharedSwitches seen{.questionMark = true};
+    bool haveFormat = false;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
-        if (arg == "/?" || arg == "?") return Examined::usage;
-        if (switches && arg == "--") {
-            switches = false;
-            continue;
-        }
-        switch (switches ? switchOf(arg) : Switch::none) {
-            case Switch::help:
+        switch (sharedSwitch(arg, seen)) {
+            case Shared::skip:
+                continue;
+            case Shared::usage:
+                return Examined::usage;
+            case Shared::help:
                 return Examined::help;
-            case Switch::version:
+            case Shared::version:
                 return Examined::version;
-            case Switch::unknown:
+            case Shared::unknownOption:
                 out.offending = arg;
                 return Examined::unknownOption;
-            case Switch::none:
+            case Shared::none:
                 break;
         }
         // A second formato= is a name, like a second date option of paginex.

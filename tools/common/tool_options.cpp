@@ -24,11 +24,17 @@ std::optional<std::string_view> optionValue(std::string_view arg, std::string_vi
     return arg.substr(name.size());
 }
 
-Switch switchOf(std::string_view arg) {
-    if (arg == "-h" || arg == "--help") return Switch::help;
-    if (arg == "--version") return Switch::version;
-    if (arg.size() > 1 && arg[0] == '-') return Switch::unknown;
-    return Switch::none;
+Shared sharedSwitch(std::string_view arg, SharedSwitches& seen) {
+    // The historic help switch works wherever it stands, "--" or not.
+    if (arg == "/?" || (seen.questionMark && arg == "?")) return Shared::usage;
+    if (seen.namesOnly || arg.size() < 2 || arg[0] != '-') return Shared::none;
+    if (arg == "--") {
+        seen.namesOnly = true;
+        return Shared::skip;
+    }
+    if (arg == "-h" || arg == "--help") return Shared::help;
+    if (arg == "--version") return Shared::version;
+    return Shared::unknownOption;
 }
 
 void reportUnknownOption(std::string_view tool, std::string_view arg) {

@@ -1,5 +1,5 @@
 // The command-line tools' options: "name=value" with name and value in any case, and the
-// switches Linux users expect (-h, --help, --version) beside the tools' own "/?".
+// switches every tool shares: its own "/?", the Linux-style -h, --help, --version, and "--".
 #pragma once
 
 #include <optional>
@@ -12,13 +12,23 @@ bool equalsNoCase(std::string_view a, std::string_view b);
 // with its "="), or nothing.
 std::optional<std::string_view> optionValue(std::string_view arg, std::string_view name);
 
-enum class Switch {
-    none,     // not a switch: a name or an option of the tool
-    help,     // -h, --help
-    version,  // --version
-    unknown   // any other argument beginning with "-" (a lone "-" is a name)
+enum class Shared {
+    none,          // not a shared switch: a name or an option of the tool
+    skip,          // the first "--": from here on an argument beginning with "-" is a name
+    usage,         // "/?" (and "?" where the tool takes it), anywhere on the line
+    help,          // -h, --help
+    version,       // --version
+    unknownOption  // any other argument beginning with "-" (a lone "-" is a name)
 };
-Switch switchOf(std::string_view arg);
+
+// What the shared switches have seen so far on one command line.
+struct SharedSwitches {
+    bool questionMark = false;  // a lone "?" asks for the usage too
+    bool namesOnly = false;     // after "--"
+};
+
+// One argument, in command-line order.
+Shared sharedSwitch(std::string_view arg, SharedSwitches& seen);
 
 // "<tool>: opzione sconosciuta: <arg>" and the hint to --help, on the standard error.
 void reportUnknownOption(std::string_view tool, std::string_view arg);

@@ -16,9 +16,10 @@
 #include "tools/common/contact_write.h"
 #include "tools/common/tool_arguments.h"
 #include "tools/common/tool_failure.h"
+#include "tools/common/tool_messages.h"
 #include "tools/common/tool_options.h"
+#include "tools/elentex/elentex_usage.h"
 #include "tools/elentex/record_text.h"
-#include "tools/elentex/usage.h"
 #include "tools/paginex/ask_overwrite.h"
 
 namespace {
@@ -84,9 +85,9 @@ Format takeArguments(int argc, char** argv) {
             usageError(
                 ("\nformato sconosciuto: " + args.offending + " (testo, vcf o csv)...\n").c_str());
         case Examined::missingName:
-            usageError("\nhai omesso un parametro obbligatorio...\n");
+            usageError(kMissingArgument);
         case Examined::tooManyNames:
-            usageError("\nlinea di comando errata...\n");
+            usageError(kBadCommandLine);
         case Examined::run:
             break;
     }
@@ -111,7 +112,7 @@ std::string entryText(Format format, const AddressRecord& record) {
 void askBeforeReplacing() {
     if (!fileExists(gRun.destinationName)) return;
     std::printf("%s: ", gRun.destinationName.c_str());
-    if (!askOverwrite("file già esistente.\nVuoi sovrascriverlo?"_cp)) {
+    if (!askOverwrite(kOverwriteQuestion)) {
         std::fflush(stdout);
         std::fputs("esecuzione terminata...\n", stderr);
         std::exit(1);
@@ -159,7 +160,7 @@ int main(int argc, char** argv) {
     if (readError || gRun.source.error()) failWith(gRun.sourceName, readError ? readError : 25);
     gRun.source.close();
 
-    std::puts("O.K.");
+    std::puts(kDone);
     std::fflush(stdout);
     return 0;
 }

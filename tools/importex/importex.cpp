@@ -17,10 +17,11 @@
 #include "tools/common/contact_read.h"
 #include "tools/common/tool_arguments.h"
 #include "tools/common/tool_failure.h"
+#include "tools/common/tool_messages.h"
 #include "tools/common/tool_options.h"
 #include "tools/common/vcard_read.h"
 #include "tools/importex/import_entry.h"
-#include "tools/importex/import_usage.h"
+#include "tools/importex/importex_usage.h"
 #include "tools/paginex/ask_overwrite.h"
 
 namespace {
@@ -35,7 +36,7 @@ struct Arguments {
 };
 
 [[noreturn]] void usageError(const char* message) {
-    printImportUsage();
+    printUsage();
     std::fputs(message, stderr);
     std::exit(1);
 }
@@ -54,22 +55,22 @@ Arguments takeArguments(int argc, char** argv) {
     ToolArguments parsed;
     switch (examineToolArguments(argc, argv, ToolCommandLine{1, 2, {}}, parsed)) {
         case Examined::usage:
-            printImportUsage();
+            printUsage();
             std::exit(0);
         case Examined::help:
-            printImportHelp();
+            printHelp();
             std::exit(0);
         case Examined::version:
-            printImportVersion();
+            printVersion();
             std::exit(0);
         case Examined::unknownOption:
             reportUnknownOption("importex", parsed.offending);
             std::exit(1);
         case Examined::badFormat:  // importex takes no formato=
         case Examined::missingName:
-            usageError("\nhai omesso un parametro obbligatorio...\n");
+            usageError(kMissingArgument);
         case Examined::tooManyNames:
-            usageError("\nlinea di comando errata...\n");
+            usageError(kBadCommandLine);
         case Examined::run:
             break;
     }

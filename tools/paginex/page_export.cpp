@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "platform/cp437.h"
+#include "tools/common/tool_messages.h"
 #include "tools/paginex/ask_overwrite.h"
 #include "tools/paginex/ics_calendar.h"
 #include "tools/paginex/page_render.h"
@@ -93,7 +94,7 @@ ExportResult writeNote(PageExport& out, const PageEntry& entry, const uint8_t* r
     if (!out.replaceAll && lstat(host.c_str(), &st) == 0) {
         sayName(name);
         say(": ");
-        switch (askOverwriteAnswer("file già esistente.\nVuoi sovrascriverlo?"_cp)) {
+        switch (askOverwriteAnswer(kOverwriteQuestion)) {
             case OverwriteAnswer::yes:
                 break;
             case OverwriteAnswer::all:

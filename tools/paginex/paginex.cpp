@@ -17,6 +17,7 @@
 #include "platform/dosfs.h"
 #include "store/diary/page_match.h"
 #include "store/diary/store_format.h"
+#include "tools/common/tool_messages.h"
 #include "tools/paginex/ask_overwrite.h"
 #include "tools/paginex/page_export.h"
 #include "tools/paginex/page_order.h"
@@ -111,7 +112,7 @@ bool askName(std::string_view prompt, std::optional<std::string>& given, std::st
     }
     say(prompt);
     name = readAnswer();
-    return !name.empty() || finish("operazione annullata.");
+    return !name.empty() || finish(kCancelled);
 }
 
 bool askMissingNames(Job& job) {
@@ -133,12 +134,10 @@ bool mayReplaceDestination(const Job& job) {
     }
     // Overwriting the store it reads would destroy the diary.
     if (sameFile(job.destination, job.indexName) || sameFile(job.destination, job.archiveName))
-        return finishNamed(job.destination,
-                           "è l'indice o l'archivio del diario: operazione annullata."_cp);
+        return finishNamed(job.destination, kStoreFileRefused);
     sayName(job.destination);
     say(": ");
-    if (askOverwrite("file già esistente.\nVuoi sovrascriverlo?"_cp) == 0)
-        return finish("operazione annullata.");
+    if (askOverwrite(kOverwriteQuestion) == 0) return finish(kCancelled);
     say(kSeparator);
     return true;
 }
@@ -171,13 +170,13 @@ bool storeIsThere(const Job& job) {
 bool selectPages(const Job& job, StoreLock& lock, std::vector<PageEntry>& entries) {
     SourceFile index;
     lock.share();
-    if (index.open(job.indexName) != 0) return finishNamed(job.indexName, "lettura fallita!");
+    if (index.open(job.indexName) != 0) return finishNamed(job.indexName, kReadFailed);
     int read = readIndexKeys(index.fd(), [&](std::string_view key, int64_t number) {
         if (job.takes(keyDateValue(key)))
             entries.push_back(PageEntry{std::string(key), number * kPageRecordBytes});
     });
     lock.release();
-    if (read != 0) return finishNamed(job.indexName, "lettura fallita!");
+    if (read != 0) return finishNamed(job.indexName, kReadFailed);
     // The list is built at the front, so it holds the reverse of index order when sorted.
     std::reverse(entries.begin(), entries.end());
     sortByDate(entries);
@@ -193,10 +192,9 @@ bool stopWith(const PageExport& out, ExportResult result) {
         case ExportResult::writeFailed:
             return finishNamed(out.failedName, "scrittura fallita!");
         case ExportResult::cancelled:
-            return finish("operazione annullata.");
+            return finish(kCancelled);
         case ExportResult::storeFile:
-            return finishNamed(out.failedName,
-                               "è l'indice o l'archivio del diario: operazione annullata."_cp);
+            return finishNamed(out.failedName, kStoreFileRefused);
     }
     return false;
 }
@@ -205,7 +203,7 @@ bool convertPages(const Job& job, StoreLock& lock, const std::vector<PageEntry>&
     RecordBuffers buffers;
     if (!buffers.obtain(entries.size())) return finish("abort: memoria insufficiente...");
     SourceFile archive;
-    if (archive.open(job.archiveName) != 0) return finishNamed(job.archiveName, "lettura fallita!");
+    if (archive.open(job.archiveName) != 0) return finishNamed(job.archiveName, kReadFailed);
     PageExport out;
     out.format = job.format();
     out.destination = job.destination;
@@ -221,9 +219,9 @@ bool convertPages(const Job& job, StoreLock& lock, const std::vector<PageEntry>&
                                            exported = exportPage(out, entry, record);
                                            return exported == ExportResult::ok;
                                        });
-    if (read == RecordsResult::readFailed) return finishNamed(job.archiveName, "lettura fallita!");
+    if (read == RecordsResult::readFailed) return finishNamed(job.archiveName, kReadFailed);
     if (!stopWith(out, exported) || !stopWith(out, endExport(out))) return false;
-    return finish("O.K.");
+    return finish(kDone);
 }
 
 void run(int argc, const char* const* argv) {

@@ -1,12 +1,15 @@
-#include "tools/elentex/usage.h"
+#include "tools/elentex/elentex_usage.h"
 
 #include <cstdio>
+#include <string>
 
 #include "platform/cp437.h"
+#include "tools/common/tool_messages.h"
 #include "tools/paginex/ask_overwrite.h"
 
 void printUsage() {
-    printText(stdout, "ELENTEX 1.1 - rubrica di velmora in formato testo\n\n");
+    printText(stdout, "ELENTEX " + std::string(kElentexVersion) +
+                          " - rubrica di velmora in formato testo\n\n");
     printText(stdout, "Converte il file rubrica 120ASD12.RUB in un file testo ascii.\n\n");
     printText(stdout, "Sintassi:\n\t\tELENTEX <sorgente> <destinazione>\n");
     printText(stdout,
@@ -23,14 +26,13 @@ void printHelp() {
               "\nOpzioni:\n"
               "\tformato=testo\til file di testo qui descritto (predefinito);\n"
               "\tformato=vcf\tvCard 4.0 in UTF-8, per altre rubriche e i telefoni;\n"
-              "\tformato=csv\tCSV in UTF-8, una riga per voce, per i fogli di calcolo;\n"
-              "\t-h, --help\tmostra questa pagina d'aiuto;\n"
-              "\t--version\tmostra la versione.\n"
-              "Esce con 0 se la conversione riesce, con 1 altrimenti.\n");
+              "\tformato=csv\tCSV in UTF-8, una riga per voce, per i fogli di calcolo;\n");
+    printText(stdout, kSharedSwitchesHelp);
+    printText(stdout, "Esce con 0 se la conversione riesce, con 1 altrimenti.\n");
     std::fflush(stdout);
 }
 
 void printVersion() {
-    std::puts("elentex 1.1");
+    std::printf("elentex %s\n", std::string(kElentexVersion).c_str());
     std::fflush(stdout);
 }

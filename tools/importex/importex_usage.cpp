@@ -1,12 +1,15 @@
-#include "tools/importex/import_usage.h"
+#include "tools/importex/importex_usage.h"
 
 #include <cstdio>
+#include <string>
 
 #include "platform/cp437.h"
+#include "tools/common/tool_messages.h"
 #include "tools/paginex/ask_overwrite.h"
 
-void printImportUsage() {
-    printText(stdout, "IMPORTEX 1.0 - contatti vCard e CSV nella rubrica di velmora\n\n");
+void printUsage() {
+    printText(stdout, "IMPORTEX " + std::string(kImportexVersion) +
+                          " - contatti vCard e CSV nella rubrica di velmora\n\n");
     printText(stdout,
               "Aggiunge al file rubrica 120ASD12.RUB i contatti di un file vCard\n"
               "(2.1, 3.0, 4.0) o CSV (quello scritto da ELENTEX formato=csv).\n\n");
@@ -18,18 +21,17 @@ void printImportUsage() {
     std::fflush(stdout);
 }
 
-void printImportHelp() {
-    printImportUsage();
+void printHelp() {
+    printUsage();
+    printText(stdout, "\nOpzioni:\n");
+    printText(stdout, kSharedSwitchesHelp);
     printText(stdout,
-              "\nOpzioni:\n"
-              "\t-h, --help\tmostra questa pagina d'aiuto;\n"
-              "\t--version\tmostra la versione.\n"
               "Le voci già presenti non sono aggiunte; la rubrica non supera 255 voci.\n"
               "Esce con 0, o con 1 se non ha potuto scrivere nulla.\n"_cp);
     std::fflush(stdout);
 }
 
-void printImportVersion() {
-    std::puts("importex 1.0");
+void printVersion() {
+    std::printf("importex %s\n", std::string(kImportexVersion).c_str());
     std::fflush(stdout);
 }
