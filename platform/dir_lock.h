@@ -1,0 +1,20 @@
+// The lock that keeps one store operation apart from another process's.
+#pragma once
+
+#include <string_view>
+
+// An advisory lock on a directory (flock), held for one store operation.
+class DirLock {
+  public:
+    DirLock() = default;
+    DirLock(const DirLock&) = delete;
+    DirLock& operator=(const DirLock&) = delete;
+    ~DirLock() { unlock(); }
+    // 0, or -1: no such directory, or still held by another process after waitMs (a
+    // stopped holder must not freeze the caller; callers go on without the lock).
+    int lock(std::string_view directory, bool exclusive, int waitMs = 10000);
+    void unlock();
+
+  private:
+    int fd_ = -1;
+};
