@@ -63,8 +63,10 @@ struct SaveTarget {
 int findSaveTarget(std::string_view key, SaveTarget& target) {
     DosFile index;
     if (index.open(kDiaryIndexName, FileMode::readBinary) != 0) {
-        // A missing index is an empty store.
-        if (errorState.hardError || !indexIsMissing()) return fileFailure(kDiaryIndexName);
+        // A missing index in ARKIV is an empty store; without ARKIV the index's open is the
+        // failure to report, not the archive's that would come next.
+        if (errorState.hardError || lastDosError() != kDosFileNotFound)
+            return fileFailure(kDiaryIndexName);
     } else {
         target.indexExists = true;
         if (errorState.hardError) return fileFailure(kDiaryIndexName);

@@ -699,6 +699,17 @@ TEST_F(PageStore, KeyThatCouldNotBeFoundAgainIsNotStored) {
     EXPECT_EQ(fileBytes(archive()), pageImage('a'));
 }
 
+// ARKIV removed under a running program: the save names the index, whose open failed
+// first, and creates nothing.
+TEST_F(PageStore, SaveWithoutTheDataDirectoryNamesTheIndex) {
+    std::filesystem::remove_all(dir / "ARKIV");
+    showPage(pageImage('a'));
+    expectDialog({"Errore software", "ARKIV\\120ASD12.IND", "errore: path non trovato."});
+    EXPECT_EQ(savePage("05091997.dat"), -1);
+    expectScriptDone();
+    EXPECT_FALSE(std::filesystem::exists(dir / "ARKIV"));
+}
+
 TEST_F(PageStore, InvalidDriveIsReported) {
     setFreeSpaceHook([]() -> int64_t { return -1; });
     showPage(pageImage('a'));
