@@ -60,7 +60,9 @@ void ConsoleBackend::writeStdout(const char* text, int length) {
     std::fflush(stdout);
 }
 
-void setConsoleBackend(ConsoleBackend* backend) { gBackend = backend; }
+void setConsoleBackend(ConsoleBackend* backend) {
+    gBackend = backend;
+}
 
 ConsoleBackend& consoleBackend() {
     if (!gBackend) {
@@ -70,7 +72,9 @@ ConsoleBackend& consoleBackend() {
     return *gBackend;
 }
 
-VideoMemory& videoMemory() { return gVideo; }
+VideoMemory& videoMemory() {
+    return gVideo;
+}
 
 int saveRegion(int left, int top, int right, int bottom, uint8_t* buffer) {
     if (!inside(left, top) || !inside(right, bottom) || left > right || top > bottom) return 0;
@@ -100,9 +104,15 @@ void gotoXY(int column, int row) {
     gVideo.cursorRow = row;
 }
 
-int cursorColumn() { return gVideo.cursorColumn; }
-int cursorRow() { return gVideo.cursorRow; }
-void setCursorShape(CursorShape shape) { gVideo.cursorShape = shape; }
+int cursorColumn() {
+    return gVideo.cursorColumn;
+}
+int cursorRow() {
+    return gVideo.cursorRow;
+}
+void setCursorShape(CursorShape shape) {
+    gVideo.cursorShape = shape;
+}
 
 void setTextColor(int color) {
     // Bits 0-3 the colour, bit 7 blink; the background stays.
@@ -113,7 +123,9 @@ void setTextBackground(int color) {
     gVideo.textAttribute = static_cast<uint8_t>((gVideo.textAttribute & 0x8F) | ((color & 7) << 4));
 }
 
-uint8_t textAttribute() { return gVideo.textAttribute; }
+uint8_t textAttribute() {
+    return gVideo.textAttribute;
+}
 
 void consoleWrite(const char* text, int length, bool keepAttributes) {
     if (!gVideo.takenOver) {
@@ -165,7 +177,9 @@ void writeCellBios(uint8_t character, uint8_t attribute) {
     gVideo.cells[gVideo.cursorRow - 1][gVideo.cursorColumn - 1] = Cell{character, attribute};
 }
 
-void setBreakHandler(BreakHandler handler) { gBreakHandler = handler; }
+void setBreakHandler(BreakHandler handler) {
+    gBreakHandler = handler;
+}
 
 void checkBreak() {
     if (consoleBackend().takeBreak() && gBreakHandler) gBreakHandler();
@@ -186,8 +200,12 @@ int getRawKey() {
     }
 }
 
-int mouseDriverShow() { return consoleBackend().mouseShow() ? 0 : -1; }
-void mouseDriverHide() { consoleBackend().mouseHide(); }
+int mouseDriverShow() {
+    return consoleBackend().mouseShow() ? 0 : -1;
+}
+void mouseDriverHide() {
+    consoleBackend().mouseHide();
+}
 
 void mouseDriverRead(int& x, int& y, int& buttons) {
     present();
@@ -197,14 +215,18 @@ void mouseDriverRead(int& x, int& y, int& buttons) {
     buttons = m.buttons;
 }
 
-void mouseDriverMove(int x, int y) { consoleBackend().mouseMove(x / 8 + 1, y / 8 + 1); }
+void mouseDriverMove(int x, int y) {
+    consoleBackend().mouseMove(x / 8 + 1, y / 8 + 1);
+}
 
 void delayMs(int milliseconds) {
     present();
     consoleBackend().delay(milliseconds);
 }
 
-void sleepSeconds(int seconds) { delayMs(seconds * 1000); }
+void sleepSeconds(int seconds) {
+    delayMs(seconds * 1000);
+}
 
 void getSystemDate(int& year, int& month, int& day) {
     HostDateTime t = consoleBackend().now();

@@ -70,7 +70,7 @@ void mouseDriverMove(int x, int y);
 void delayMs(int milliseconds);
 void sleepSeconds(int seconds);
 void getSystemDate(int& year, int& month, int& day);  // month 1-12
-int setSystemDate(int year, int month, int day);       // 0, or -1 with errno
+int setSystemDate(int year, int month, int day);      // 0, or -1 with errno
 void getSystemTime(int& hour, int& minute, int& second, int& hundredths);
 
 // Ctrl+Break: the handler runs at the next keyboard poll after the key (or SIGINT).

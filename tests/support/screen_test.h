@@ -10,14 +10,14 @@
 #include "platform/headless/headless.h"
 
 class ScreenTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
     // Runs the script to its end: the remaining events must all have been consumed.
     void expectScriptDone() { EXPECT_TRUE(headless::backend().script.empty()); }
     std::filesystem::path dir;  // the current directory during the test
 
-private:
+  private:
     std::filesystem::path previous_;
 };
 
