@@ -14,6 +14,7 @@
 #include "screen/ask_retry.h"
 #include "screen/dialogs.h"
 #include "store/book/book_store.h"
+#include "store/store_lock.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ void loadBook() {
     DirLock lock;
     for (;;) {
         startAttempt();
-        lock.lock(kDataDir, false);
+        lockStore(lock, kDataDir, false);
         int opened = openForLoad(file);
         if (opened != 1) {
             lock.unlock();

@@ -11,6 +11,7 @@
 
 #include "platform/dosfs.h"
 #include "store/book/book_merge.h"
+#include "store/store_lock.h"
 
 namespace {
 
@@ -142,7 +143,7 @@ BookSaveResult saveVisitChanges(const std::vector<AddressRecord>& loaded,
                                 const std::vector<AddressRecord>& final, const BookFiles& files) {
     BookSaveResult result;
     DirLock lock;
-    lock.lock(files.dataDir, true);  // advisory: a holder stopped for 10 s is not waited for
+    lockStore(lock, files.dataDir, true);
     std::vector<AddressRecord> disk;
     if (readBookFile(disk, kMaxBookFileRecords, files) < 0) {
         result.dosError = lastDosError();

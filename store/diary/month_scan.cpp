@@ -7,6 +7,7 @@
 #include "platform/dosfs.h"
 #include "store/diary/index_map.h"
 #include "store/diary/store_format.h"
+#include "store/store_lock.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ int findMonthPages(DayMarks& dayMarks, int month, int year) {
     clearMarks(dayMarks);
     // Shared with other readers, excluded while a writer appends; no ARKIV, no index.
     DirLock lock;
-    lock.lock(kDataDirName, false);
+    lockStore(lock, kDataDirName, false);
     DosFile index;
     if (index.open(kDiaryIndexName, FileMode::readText) != 0 || errorState.hardError) {
         // No index is an empty store; anything else in its place is said.
@@ -92,7 +93,7 @@ int findMonthPages(DayMarks& dayMarks, int month, int year) {
 int dropBlankPages(DayMarks& dayMarks) {
     clearErrorState();
     DirLock lock;
-    lock.lock(kDataDirName, false);
+    lockStore(lock, kDataDirName, false);
     DosFile archive;
     if (archive.open(kDiaryArchiveName, FileMode::readBinary) != 0 || errorState.hardError) {
         errorState.errorNumber = static_cast<int16_t>(lastDosError());

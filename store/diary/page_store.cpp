@@ -7,6 +7,7 @@
 #include "platform/dosfs.h"
 #include "store/diary/index_map.h"
 #include "store/diary/store_format.h"
+#include "store/store_lock.h"
 
 namespace diary {
 namespace {
@@ -210,7 +211,7 @@ int tryLoadRecord(std::string_view key, PageRecord& record, PageFound& found) {
     found = PageFound{};
     clearErrorState();
     DirLock lock;
-    lock.lock(kDataDirName, false);  // advisory: no ARKIV, nothing to share
+    lockStore(lock, kDataDirName, false);  // advisory: no ARKIV, nothing to share
 
     DosFile index;
     if (index.open(kDiaryIndexName, FileMode::readText) != 0 || errorState.hardError) {
@@ -240,7 +241,7 @@ SaveOutcome trySaveRecord(std::string_view key, const PageRecord& record,
     }
 
     DirLock lock;
-    lock.lock(kDataDirName, true);
+    lockStore(lock, kDataDirName, true);
     SaveTarget target;
     if (findSaveTarget(key, target) != 0) return SaveOutcome::failed;
     if (expected) {

@@ -7,6 +7,7 @@
 
 #include "date/calendar_date.h"
 #include "platform/dosfs.h"
+#include "store/store_lock.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ SearchResult searchStore(std::string_view directory, const PageQuery& query, Sto
 
     // Shared with other readers; a writer's append is never seen half done.
     DirLock lock;
-    lock.lock(directory, false);
+    lockStore(lock, directory, false);
     std::vector<Entry> entries;
     {
         DosFile index;
@@ -106,7 +107,7 @@ SearchResult searchStore(std::string_view directory, const PageQuery& query, Sto
         // A block of records from the first entry's on; lines whose record falls in it are
         // searched from memory, so the archive is read in long sequential reads.
         const int32_t firstLine = entries[next].line;
-        lock.lock(directory, false);  // a record is never read while it is rewritten
+        lockStore(lock, directory, false);  // a record is never read while it is rewritten
         long got = archive.seek(recordOffset(firstLine)) == 0
                        ? archive.read(block.data(), block.size())
                        : -1;
@@ -143,7 +144,7 @@ SearchResult searchStore(std::string_view directory, const PageQuery& query, Sto
 int rematchHit(std::string_view directory, const PageQuery& query, PageHit& hit) {
     std::array<uint8_t, kPageRecordBytes> record;
     DirLock lock;
-    lock.lock(directory, false);
+    lockStore(lock, directory, false);
     DosFile archive;
     if (archive.open(storeFileName(directory, kArchiveFileName), FileMode::readBinary) != 0)
         return -1;

@@ -14,6 +14,7 @@
 #include "platform/dosfs.h"
 #include "store/book/address_record.h"
 #include "store/book/book_store.h"
+#include "store/store_lock.h"
 #include "tools/common/contact_read.h"
 #include "tools/common/tool_arguments.h"
 #include "tools/common/tool_failure.h"
@@ -207,7 +208,7 @@ int main(int argc, char** argv) {
     // The book is read, decided on and written under one exclusive lock, so no other
     // program's save falls between.
     DirLock lock;
-    if (lock.lock(args.path, true) != 0) {
+    if (lockStore(lock, args.path, true) != StoreLockResult::held) {
         std::fflush(stdout);
         printText(stderr, shownName(args.path) +
                               ": rubrica in uso da un altro programma, riprova " +

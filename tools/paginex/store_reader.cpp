@@ -11,11 +11,11 @@
 
 #include "platform/dosfs.h"
 #include "store/diary/store_format.h"
+#include "store/store_lock.h"
 
 namespace {
 
 constexpr std::size_t kIndexChunk = 1 << 20;
-constexpr int kLockWaitMs = 10000;
 constexpr int kLockStepMs = 10;
 
 }  // namespace
@@ -73,7 +73,7 @@ void StoreLock::share() {
             held_ = true;
             return;
         }
-        if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= kLockWaitMs) break;
+        if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= storeLockWaitMs()) break;
         usleep(kLockStepMs * 1000);
     }
     givenUp_ = true;

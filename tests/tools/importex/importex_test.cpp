@@ -272,7 +272,7 @@ TEST_F(ImportexTest, BookHeldByAnotherProgram) {
     int fd = open((dir / "ARKIV").c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(flock(fd, LOCK_SH), 0);
-    ToolResult r = run({"in.vcf"});
+    ToolResult r = run({"in.vcf"}, "C.UTF-8", {"VELMORA_LOCK_WAIT=0.2"});
     close(fd);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
