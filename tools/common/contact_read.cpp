@@ -10,6 +10,12 @@
 
 namespace {
 
+// A value with no field: counted, and named for the report.
+void drop(ContactFields& contact, std::string name) {
+    ++contact.dropped;
+    contact.droppedNames.push_back(std::move(name));
+}
+
 // One line of text: line ends and tabs become blanks, trailing blanks go.
 std::string cleaned(std::string_view text) {
     std::string out;
@@ -120,7 +126,7 @@ ContactFields fieldsOfVcard(const Vcard& card) {
         } else if (p.name == "ORG" && !org) {
             org = &p;
         } else if (p.name == "ADR" && (!adr || (hasType(p, "home") && !hasType(*adr, "home")))) {
-            if (adr) ++out.dropped;  // the address it replaces
+            if (adr) drop(out, "ADR");  // the address it replaces
             adr = &p;
         } else if (p.name == "URL" && !url) {
             url = &p;
@@ -128,7 +134,7 @@ ContactFields fieldsOfVcard(const Vcard& card) {
             std::string number = phoneNumber(p);
             if (!number.empty()) phones.emplace_back(phoneSlot(p), number);
         } else if (!carriesNoData(p, cleaned(value))) {
-            ++out.dropped;
+            drop(out, p.name);
         }
     }
 
@@ -138,7 +144,7 @@ ContactFields fieldsOfVcard(const Vcard& card) {
         v[field::firstName] = component(parts, 1);
         std::string more = component(parts, 2);
         if (!more.empty()) v[field::firstName] += (v[field::firstName].empty() ? "" : " ") + more;
-        if (!component(parts, 3).empty() || !component(parts, 4).empty()) ++out.dropped;
+        if (!component(parts, 3).empty() || !component(parts, 4).empty()) drop(out, "N");
     }
     if (org) {
         for (std::string_view part : rawComponents(org->value)) {
@@ -160,7 +166,7 @@ ContactFields fieldsOfVcard(const Vcard& card) {
         v[field::postCode] = component(parts, 5);
         if (!component(parts, 0).empty() || !component(parts, 1).empty() ||
             !component(parts, 6).empty())
-            ++out.dropped;
+            drop(out, "ADR");
     }
     if (url) v[field::website] = cleaned(unescapeValue(url->value));
 
@@ -177,7 +183,7 @@ ContactFields fieldsOfVcard(const Vcard& card) {
         auto free = std::find_if(std::begin(kPhoneFields), std::end(kPhoneFields),
                                  [&v](int f) { return v[f].empty(); });
         if (free == std::end(kPhoneFields))
-            ++out.dropped;
+            drop(out, "TEL");
         else
             v[*free] = number;
     }
@@ -246,6 +252,12 @@ int fieldOfLabel(std::string_view label, const std::vector<std::string>& labels)
     return -1;
 }
 
+// A column as the report names it: its header, or its place when it has none.
+std::string columnName(const std::vector<std::string>& header, std::size_t i) {
+    std::string_view name = i < header.size() ? trimmed(header[i]) : std::string_view{};
+    return name.empty() ? "colonna " + std::to_string(i + 1) : std::string(name);
+}
+
 }  // namespace
 
 CsvResult readCsvContacts(std::string_view bytes, std::vector<ContactFields>& contacts) {
@@ -277,7 +289,7 @@ CsvResult readCsvContacts(std::string_view bytes, std::vector<ContactFields>& co
             any = true;
             int f = i < columns.size() ? columns[i] : -1;
             if (f < 0 || !c.values[static_cast<std::size_t>(f)].empty())
-                ++c.dropped;
+                drop(c, columnName(records[0], i));
             else
                 c.values[static_cast<std::size_t>(f)] = value;
         }

@@ -13,16 +13,19 @@ struct Vcard;
 struct ContactFields {
     std::array<std::string, kFieldCount> values;  // UTF-8, in field order
     int dropped = 0;                              // values that have no field here
+    std::vector<std::string> droppedNames;        // what each of them was, in source order
 };
 
 // One card: N (surname; given and additional names), else FN; ORG; the home ADR, else
 // the first (street with number, town, region as province, post code); TEL by type, a
 // second of a type in a free phone field; the first URL. E-mail, further addresses and
-// other properties that carry data are counted as dropped.
+// other properties that carry data are counted as dropped, named by their property (the
+// part of N, ADR or TEL that found no field by N, ADR or TEL).
 ContactFields fieldsOfVcard(const Vcard& card);
 
 enum class CsvResult { ok, notOurs };
 // The CSV that elentex writes: a header naming fields by the entry form's labels (any
-// order, any case); columns of other names are counted as dropped, blank lines skipped.
+// order, any case); columns of other names are counted as dropped (named by their header,
+// or "colonna N" past the last), blank lines skipped.
 // Semicolons separate the fields when the header has them and no comma.
 CsvResult readCsvContacts(std::string_view bytes, std::vector<ContactFields>& contacts);

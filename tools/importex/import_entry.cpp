@@ -22,6 +22,7 @@ ImportedEntry entryOfContact(const ContactFields& contact) {
     ImportedEntry out;
     out.record = blankRecord();
     out.dropped = contact.dropped;
+    out.droppedNames = contact.droppedNames;
     for (int f = 0; f < kFieldCount; ++f) {
         cp437::NearestText text =
             cp437::fromUtf8Nearest(contact.values[static_cast<std::size_t>(f)]);

@@ -2,6 +2,7 @@
 // it lacks in its nearest form) and cut to its field's width, with what was lost noted.
 #pragma once
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -13,6 +14,7 @@ struct ImportedEntry {
     std::vector<int> cutFields;                    // values longer than their field
     std::vector<std::pair<int, char32_t>> noForm;  // characters with no form at all
     int dropped = 0;                               // values that have no field
+    std::vector<std::string> droppedNames;         // what they were (EMAIL, NOTE, ...)
     bool blank = true;                             // no field holds anything
 };
 

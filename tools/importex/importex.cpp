@@ -2,11 +2,15 @@
 // velmora's address book, under the data directory's lock, with the book's atomic save.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "errors/error_texts.h"
@@ -33,7 +37,8 @@ constexpr int kDosInvalidFormat = 11;
 
 struct Arguments {
     std::string source;
-    std::string path;  // the directory that holds the book
+    std::string path;        // the directory that holds the book
+    bool givenPath = false;  // typed by the user: never made, a typing error stays one
 };
 
 [[noreturn]] void usageError(const char* message) {
@@ -77,7 +82,8 @@ Arguments takeArguments(int argc, char** argv) {
     }
     Arguments args;
     args.source = parsed.names[0];
-    args.path = parsed.names.size() > 1 ? parsed.names[1] : defaultPath();
+    args.givenPath = parsed.names.size() > 1;
+    args.path = args.givenPath ? parsed.names[1] : defaultPath();
     // "ARKIV/" names the same directory; the book's name then reads "ARKIV/120asd12.rub".
     while (args.path.size() > 1 && (args.path.back() == '/' || args.path.back() == '\\'))
         args.path.pop_back();
@@ -158,12 +164,33 @@ std::string cutLine(const ImportedEntry& e, std::size_t index) {
     return line + "\n";
 }
 
+// "scartato: Rossi Mario: EMAIL x2, NOTE, BDAY": what had no field, each name once.
+std::string droppedLine(const ImportedEntry& e, std::size_t index) {
+    std::vector<std::pair<std::string, int>> names;
+    for (const std::string& name : e.droppedNames) {
+        auto same = std::find_if(names.begin(), names.end(),
+                                 [&name](const auto& n) { return n.first == name; });
+        if (same == names.end())
+            names.emplace_back(name, 1);
+        else
+            ++same->second;
+    }
+    std::string line = "scartato: " + entryName(e.record, index) + ": ";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) line += ", ";
+        line += cp437::fromUtf8(names[i].first);
+        if (names[i].second > 1) line += " x" + std::to_string(names[i].second);
+    }
+    return line + "\n";
+}
+
 void reportEntries(const std::vector<ImportedEntry>& entries, const ImportPlan& plan) {
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const ImportedEntry& e = entries[i];
         switch (plan.fates[i]) {
             case Fate::added:
                 if (!e.cutFields.empty() || !e.noForm.empty()) say(cutLine(e, i));
+                if (!e.droppedNames.empty()) say(droppedLine(e, i));
                 break;
             case Fate::full:
                 say("non importato: " + entryName(e.record, i) + ": rubrica piena (" +
@@ -188,6 +215,19 @@ bool isDirectory(const std::string& path) {
     return stat(hostPath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The default directory is made as velmora makes it at its first start, VELMORA_DIR's
+// directory with its parents, so that importex can come first on a new machine.
+void makeDataDirectory(const std::string& path) {
+    if (fileExists(path)) return;
+    if (const char* home = std::getenv("VELMORA_DIR"); home && *home) {
+        std::error_code error;  // a failure shows when ARKIV cannot be made in it
+        std::filesystem::create_directories(home, error);
+    }
+    say("directory " + shownName(path) + " non trovata!\n");
+    if (makeDirectory(path) != 0) failWith(path, lastDosError());
+    say(shownName(path) + " ...creata.\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -200,6 +240,7 @@ int main(int argc, char** argv) {
     for (const ContactFields& c : readContacts(args.source, bytes))
         entries.push_back(entryOfContact(c));
 
+    if (!args.givenPath) makeDataDirectory(args.path);
     if (!isDirectory(args.path)) failWith(args.path, kDosPathNotFound);
     const std::string bookName = args.path + "/120asd12.rub";
     const std::string freshName = args.path + "/120asd12.new";

@@ -229,9 +229,11 @@ TEST(CsvReader, ColumnsByLabelAnyOrderAndQuoting) {
     EXPECT_EQ(contacts[0].values[1], "Rossi");
     EXPECT_EQ(contacts[0].values[2], "Anna");
     EXPECT_EQ(contacts[0].dropped, 1);  // the column named "altro"
+    EXPECT_EQ(contacts[0].droppedNames, std::vector<std::string>{"altro"});
     EXPECT_EQ(contacts[1].values[0], "due righe");
     EXPECT_EQ(contacts[2].values[1], "Verdi");
     EXPECT_EQ(contacts[2].dropped, 1);  // past the last column
+    EXPECT_EQ(contacts[2].droppedNames, std::vector<std::string>{"colonna 5"});
 
     contacts.clear();
     ASSERT_EQ(readCsvContacts("cognome;nome;fax\r\nRossi;\"Anna; Maria\";06,1\r\n", contacts),

@@ -144,6 +144,7 @@ struct FixtureCase {
 
 const std::vector<FixtureCase> kFixtures = {
     {"phone-2.1.vcf",
+     "scartato: Alvaro Nicolò: EMAIL, NOTE, PHOTO, X-ANDROID-CUSTOM, ADR\n"
      "troncato: Long Line: via o piazza\n"
      "importati 3, già presenti 0, troncati 1, scartati 5\n",
      {{"", "Alvaro", "Nicolò", "Via dell'Università", "5", "47121", "Forlì", "FC", "06 5551234",
@@ -152,6 +153,7 @@ const std::vector<FixtureCase> kFixtures = {
       {"", "Long", "Line", "Viale della Repubblica Italiana", "", "", "Roma", "", "", "", "", "",
        ""}}},
     {"groups-3.0.vcf",
+     "scartato: Bianchi Giulia Maria: X-ABADR, EMAIL, N\n"
      "importati 2, già presenti 0, troncati 0, scartati 3\n",
      {{"Pizzeria Da Gino", "", "", "", "", "", "", "", "", "0541 22222", "", "", ""},
       {"Studio Bianchi, Amministrazione", "Bianchi", "Giulia Maria", "Corso Buenos Aires", "12",
@@ -160,17 +162,20 @@ const std::vector<FixtureCase> kFixtures = {
     // Two numbers of one type: the second in a free field; one past the four is dropped,
     // like the e-mails, the nickname, the second address, the birthday and the country.
     {"webmail-3.0.vcf",
+     "scartato: Ferri Marco: NICKNAME, EMAIL x2, ADR x2, BDAY, CATEGORIES, TEL\n"
      "importati 1, già presenti 0, troncati 0, scartati 8\n",
      {{"Ferri & Figli S.n.c.", "Ferri", "Marco", "Via Indipendenza", "8", "40121", "Bologna", "BO",
        "051 123456", "051 765432", "+39 320 111 2222", "+39 320 333 4444",
        "http://ferri.example.it"}}},
     {"mail-4.0.vcf",
+     "scartato: Sarti Elena: EMAIL, NOTE, TITLE\n"
      "importati 1, già presenti 0, troncati 0, scartati 3\n",
      {{"Biblioteca Comunale, Sezione ragazzi", "Sarti", "Elena", "Via Baccarini", "3", "48121",
        "Ravenna", "RA", "", "0544 482112", "333 9876543", "0544 482199",
        "https://biblioteca.example.org"}}},
     {"folded-4.0.vcf",
      "troncato: Dell'Acqua Francesca: sito internet\n"
+     "scartato: Dell'Acqua Francesca: NOTE, ADR\n"
      "troncato: Wang: nome (senza forma: U+5C0F U+660E)\n"
      "non importato: contatto n. 3: nessun dato per i campi della rubrica\n"
      "importati 2, già presenti 0, troncati 2, scartati 2\n",
@@ -206,7 +211,9 @@ TEST_F(ImportexTest, AddsToTheBookOnDiskInBookOrder) {
     write(kBook, bookBytes(old));
     write("in.vcf", fixture("groups-3.0.vcf"));
     ToolResult r = run({"in.vcf"});
-    EXPECT_EQ(r.out, "importati 1, già presenti 1, troncati 0, scartati 3\n");
+    EXPECT_EQ(r.out,
+              "scartato: Bianchi Giulia Maria: X-ABADR, EMAIL, N\n"
+              "importati 1, già presenti 1, troncati 0, scartati 3\n");
     EXPECT_EQ(r.status, 0);
     std::vector<std::vector<std::string>> book = fieldsOfBook(read(kBook));
     ASSERT_EQ(book.size(), 3u);
@@ -231,6 +238,7 @@ TEST_F(ImportexTest, NeverPast255Entries) {
     write("in.vcf", fixture("groups-3.0.vcf"));
     ToolResult r = run({"in.vcf"});
     EXPECT_EQ(r.out,
+              "scartato: Bianchi Giulia Maria: X-ABADR, EMAIL, N\n"
               "non importato: Pizzeria Da Gino: rubrica piena (255 voci)\n"
               "importati 1, già presenti 0, troncati 0, scartati 3\n");
     EXPECT_EQ(r.status, 0);
@@ -294,6 +302,43 @@ TEST_F(ImportexTest, WhereTheBookIs) {
     // A terminal that is not UTF-8 reads the messages with plain letters.
     r = run({"in.vcf", "altro"}, "C");
     EXPECT_EQ(r.out, "importati 0, gia presenti 1, troncati 0, scartati 0\n");
+}
+
+// On a new machine the default directory is made as velmora makes it, and what the book
+// has no field for is named entry by entry.
+TEST_F(ImportexTest, IntoADirectoryThatDoesNotExist) {
+    write("in.vcf",
+          "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Rossi;Mario;;;\r\nEMAIL:m@rossi.it\r\n"
+          "EMAIL;TYPE=work:mario@ditta.it\r\nNOTE:cugino\r\nBDAY:1970-05-01\r\nEND:VCARD\r\n");
+    write("file", "");
+    const std::string dropped =
+        "scartato: Rossi Mario: EMAIL x2, NOTE, BDAY\n"
+        "importati 1, già presenti 0, troncati 0, scartati 4\n";
+    struct Case {
+        std::string velmoraDir, book, out, err;
+        int status;
+    };
+    const std::string home = (dir / "nuova/casa").string();
+    const std::vector<Case> cases = {
+        {"", kBook, "directory ARKIV non trovata!\nARKIV ...creata.\n" + dropped, "", 0},
+        {home, "nuova/casa/ARKIV/120asd12.rub",
+         "directory " + home + "/ARKIV non trovata!\n" + home + "/ARKIV ...creata.\n" + dropped, "",
+         0},
+        // Named as typed (relative), so that the message shows it whole.
+        {"file/casa", "", "directory file/casa/ARKIV non trovata!\n\a",
+         "file/casa/ARKIV: path non trovato.\n", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.velmoraDir);
+        fs::remove_all(dir / "ARKIV");
+        ToolResult r = run({"in.vcf"}, "C.UTF-8", {"VELMORA_DIR=" + c.velmoraDir});
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.status, c.status);
+        if (!c.book.empty()) {
+            EXPECT_EQ(fieldsOfBook(read(c.book)).size(), 1u);
+        }
+    }
 }
 
 // ---- Round trip: elentex's vCard or CSV into an empty book gives the same book ----
