@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tools/common/contact_text.h"
+#include "tools/common/contact_write.h"
 #include "tools/common/field_index.h"
 #include "tools/common/text_decode.h"
 #include "tools/common/tool_options.h"
@@ -168,7 +169,15 @@ ContactFields fieldsOfVcard(const Vcard& card) {
             !component(parts, 6).empty())
             drop(out, "ADR");
     }
-    if (url) v[field::website] = cleaned(unescapeValue(url->value));
+    if (url) {
+        v[field::website] = cleaned(unescapeValue(url->value));
+        // The scheme that elentex added to a site typed without one goes again.
+        constexpr std::string_view added = "http://";
+        for (const VcardParam& param : url->params)
+            if (param.name == kSchemeAddedName && equalsNoCase(param.value, kSchemeAddedValue) &&
+                v[field::website].compare(0, added.size(), added) == 0)
+                v[field::website].erase(0, added.size());
+    }
 
     // Each phone to the field of its type; what finds it taken goes to a free one.
     std::vector<std::string> unplaced;

@@ -66,6 +66,18 @@ std::string streetValue(const std::string& street, const std::string& number) {
     return escaped(street) + "," + escaped(number);
 }
 
+// Whether a website begins with a URI scheme ("https:", "mailto:"). A dot before the first
+// colon makes it a host with a port ("www.rossi.it:8080"), not a scheme.
+bool hasScheme(std::string_view text) {
+    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (text.empty() || !letter(text[0])) return false;
+    for (char c : text.substr(1)) {
+        if (c == ':') return true;
+        if (!letter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-') return false;
+    }
+    return false;
+}
+
 std::string csvField(const std::string& text) {
     if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
     std::string out = "\"";
@@ -93,11 +105,13 @@ std::string vcardOf(const AddressRecord& r) {
             out, "N:" + escaped(at(field::surname)) + ";" + escaped(at(field::firstName)) + ";;;");
     if (!at(field::company).empty()) appendLine(out, "ORG:" + escaped(at(field::company)));
     std::string street = streetValue(at(field::street), at(field::streetNumber));
+    // A firm's entry (no person's name) has the firm's address.
+    const char* place = name.empty() && !at(field::company).empty() ? "work" : "home";
     if (!street.empty() || !at(field::town).empty() || !at(field::province).empty() ||
         !at(field::postCode).empty())
-        appendLine(out, "ADR;TYPE=home:;;" + street + ";" + escaped(at(field::town)) + ";" +
-                            escaped(at(field::province)) + ";" + escaped(at(field::postCode)) +
-                            ";");
+        appendLine(out, std::string("ADR;TYPE=") + place + ":;;" + street + ";" +
+                            escaped(at(field::town)) + ";" + escaped(at(field::province)) + ";" +
+                            escaped(at(field::postCode)) + ";");
     constexpr std::array<std::pair<int, const char*>, 4> kPhones = {{{field::phoneHome, "home"},
                                                                      {field::phoneOffice, "work"},
                                                                      {field::mobile, "cell"},
@@ -106,8 +120,14 @@ std::string vcardOf(const AddressRecord& r) {
         if (!at(index).empty())
             appendLine(out, std::string("TEL;TYPE=") + type + ":" + escaped(at(index)));
     // A URI value is not escaped (RFC 6350), but a backslash is, so that readers that
-    // unescape every value read the same address.
-    if (!at(field::website).empty()) appendLine(out, "URL:" + backslashEscaped(at(field::website)));
+    // unescape every value read the same address. A site typed without a scheme gets
+    // "http://", and a parameter that says so, for the way back.
+    const std::string& site = at(field::website);
+    if (hasScheme(site))
+        appendLine(out, "URL:" + backslashEscaped(site));
+    else if (!site.empty())
+        appendLine(out, "URL;" + std::string(kSchemeAddedName) + "=" +
+                            std::string(kSchemeAddedValue) + ":http://" + backslashEscaped(site));
     appendLine(out, "END:VCARD");
     return out;
 }

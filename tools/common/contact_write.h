@@ -3,11 +3,16 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 struct AddressRecord;
 
 // BEGIN:VCARD ... END:VCARD, lines folded at 75 octets, values escaped. FN is the name,
-// or the company for an entry without one.
+// or the company for an entry without one, whose address is then a work address. A
+// website without a scheme is written as "http://" and the site, with this parameter, so
+// that reading the card back gives the field as it was typed.
+inline constexpr std::string_view kSchemeAddedName = "X-VELMORA-SCHEME";
+inline constexpr std::string_view kSchemeAddedValue = "added";
 std::string vcardOf(const AddressRecord& record);
 
 // The header line naming the thirteen fields with the entry form's labels.

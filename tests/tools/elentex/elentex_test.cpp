@@ -282,7 +282,7 @@ const std::string kRossiCard =
     "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Mario Rossi\r\nN:Rossi;Mario;;;\r\n"
     "ORG:Società Rossi\r\nADR;TYPE=home:;;via Roma 12/a;Roma;RM;00100;\r\n"
     "TEL;TYPE=home:06 1234567\r\nTEL;TYPE=work:06 7654321\r\nTEL;TYPE=cell:333 1111111\r\n"
-    "TEL;TYPE=fax:06 0000000\r\nURL:www.rossi.it\r\nEND:VCARD\r\n";
+    "TEL;TYPE=fax:06 0000000\r\nURL;X-VELMORA-SCHEME=added:http://www.rossi.it\r\nEND:VCARD\r\n";
 
 const std::string kCsvHeader =
     "società,cognome,nome,via o piazza,n.,C.A.P.,comune di residenza,prov.,telefono casa,"
@@ -328,8 +328,40 @@ TEST_F(ElentexTest, VcardLeavesOutBlanksAndEscapes) {
               "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Anna\r\nN:;Anna;;;\r\n"
               "TEL;TYPE=cell:1\r\nEND:VCARD\r\n"
               "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:\r\nADR;TYPE=home:;;7;;;;\r\n"
-              "URL:a;b,c\\\\d\r\nEND:VCARD\r\n"
+              "URL;X-VELMORA-SCHEME=added:http://a;b,c\\\\d\r\nEND:VCARD\r\n"
               "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:\r\nEND:VCARD\r\n");
+}
+
+// The website as a URI (a scheme added where none was typed, said in a parameter) and a
+// firm's address as a work address.
+TEST_F(ElentexTest, VcardSiteIsAUriAndAFirmHasAWorkAddress) {
+    struct Case {
+        std::vector<std::string> fields;
+        std::string line;  // the card's line that shows it
+    };
+    const std::string added = "URL;X-VELMORA-SCHEME=added:http://";
+    const std::vector<Case> cases = {
+        {{"", "Rossi", "", "", "", "", "", "", "", "", "", "", "www.rossi.it"},
+         added + "www.rossi.it"},
+        {{"", "Rossi", "", "", "", "", "", "", "", "", "", "", "www.rossi.it:8080/a"},
+         added + "www.rossi.it:8080/a"},
+        {{"", "Rossi", "", "", "", "", "", "", "", "", "", "", "https://rossi.it"},
+         "URL:https://rossi.it"},
+        {{"", "Rossi", "", "", "", "", "", "", "", "", "", "", "mailto:m@rossi.it"},
+         "URL:mailto:m@rossi.it"},
+        {{"Ditta Rossi", "", "", "via Po", "1", "", "Roma"}, "ADR;TYPE=work:;;via Po 1;Roma;;;"},
+        {{"Ditta Rossi", "Rossi", "", "via Po", "1", "", "Roma"},
+         "ADR;TYPE=home:;;via Po 1;Roma;;;"},
+        {{"", "", "Anna", "via Po", "1", "", "Roma"}, "ADR;TYPE=home:;;via Po 1;Roma;;;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        write("book.rub", entry(c.fields));
+        fs::remove(dir / "out.vcf");
+        ASSERT_EQ(run({"book.rub", "out.vcf", "formato=vcf"}).status, 0);
+        EXPECT_NE(read("out.vcf").find("\r\n" + c.line + "\r\n"), std::string::npos)
+            << read("out.vcf");
+    }
 }
 
 // Lines of at most 75 octets, folded between characters, never inside one.
@@ -355,7 +387,7 @@ TEST_F(ElentexTest, VcardLinesFoldedAt75Octets) {
     std::string org = "ORG:";
     for (int i = 0; i < 62; ++i) org += "è";
     EXPECT_NE(unfolded.find("\n" + org + "\n"), std::string::npos) << unfolded;
-    EXPECT_NE(unfolded.find("\nADR;TYPE=home:;;" + std::string(32, 's') + " 1234;" +
+    EXPECT_NE(unfolded.find("\nADR;TYPE=work:;;" + std::string(32, 's') + " 1234;" +
                             std::string(50, 't') + ";ABCD;" + std::string(12, '9') + ";\n"),
               std::string::npos)
         << unfolded;

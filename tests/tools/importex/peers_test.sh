@@ -46,7 +46,7 @@ abook --convert --informat vcard --infile out.vcf --outformat abook --outfile ab
     || fail "abook could not read the vCards"
 for line in "name=Mario Rossi" "address=via Roma 12/a" "city=Roma" "state=RM" "zip=00100" \
     "phone=06 1234567" "workphone=06 7654321" "mobile=333 1111111" "fax=06 0000000" \
-    "url=www.rossi.it" "name=Ditta Sola" "name=Nicolò Ålvaro" "address=via dell'Università 5" \
+    "url=http://www.rossi.it" "name=Ditta Sola" "name=Nicolò Ålvaro" "address=via dell'Università 5" \
     "city=Forlì"; do
     grep -qxF "$line" abook.txt || fail "abook: no line '$line' in: $(cat abook.txt)"
 done
@@ -68,7 +68,7 @@ assert rossi.adr.params['TYPE'] == ['home']
 tels = {t.params['TYPE'][0]: t.value for t in rossi.tel_list}
 assert tels == {'home': '06 1234567', 'work': '06 7654321', 'cell': '333 1111111',
                 'fax': '06 0000000'}, tels
-assert rossi.url.value == 'www.rossi.it'
+assert rossi.url.value == 'http://www.rossi.it'
 assert firm.fn.value == 'Ditta Sola' and firm.org.value == ['Ditta Sola']
 assert not hasattr(firm, 'n') and not hasattr(firm, 'tel')
 assert alvaro.fn.value == 'Nicolò Ålvaro' and alvaro.adr.value.city == 'Forlì'
