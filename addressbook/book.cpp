@@ -55,10 +55,8 @@ void exchangeRecords(int first, int second) {
     AddressRecord& a = recordAt(first);
     AddressRecord& b = recordAt(second);
     if (&a == &b) return;
-    uint8_t temp[kLinkOffset];
-    std::memcpy(temp, &a, kLinkOffset);
-    std::memcpy(&a, &b, kLinkOffset);
-    std::memcpy(&b, temp, kLinkOffset);
+    // The identity in the link slot goes with the text.
+    std::swap(a, b);
 }
 
 void sortBook() {

@@ -14,6 +14,7 @@
 #include "screen/ask_retry.h"
 #include "screen/dialogs.h"
 #include "store/book/book_store.h"
+#include "store/book/entry_identity.h"
 #include "store/store_lock.h"
 
 namespace {
@@ -68,6 +69,17 @@ LoadEnd readRecords(DosFile& file) {
         insertFirst(std::move(block));
         ++loaded;
     }
+}
+
+// Every entry with its identity, the same in the snapshot and in the book (which holds
+// the snapshot's records in reverse order), so that an edit keeps it.
+void nameLoadedEntries() {
+    std::vector<AddressRecord>& loaded = addressBookState.book.loaded;
+    giveIdentities(loaded);
+    const int count = addressBookState.book.count;
+    if (loaded.size() != static_cast<std::size_t>(count)) return;
+    for (int p = 1; p <= count; ++p)
+        recordAt(p).next = loaded[static_cast<std::size_t>(count - p)].next;
 }
 
 void emptyBook() {
@@ -130,6 +142,7 @@ void loadBook() {
         addressBookState.book.partial = true;
         break;
     }
+    nameLoadedEntries();
     sortBook();
 }
 

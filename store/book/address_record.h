@@ -1,5 +1,6 @@
 // The address-book entry and its file: 347 bytes, thirteen blank-padded zero-terminated
-// text fields and a 4-byte link slot that no reader looks at. Shared with elentex.
+// text fields and a 4-byte link slot that no reader shows: it holds the entry's identity
+// (entry_identity.h). Shared with elentex.
 #pragma once
 
 #include <array>
@@ -91,7 +92,7 @@ static_assert(kRecordSize == 347);
 // Byte arrays only, so the layout has no padding and matches the file.
 struct AddressRecord {
     std::array<char, kLinkOffset> text;  // the fields of kFields
-    std::array<uint8_t, 4> next;         // link slot: written as zeros, never read
+    std::array<uint8_t, 4> next;         // link slot: the entry's identity
 };
 static_assert(sizeof(AddressRecord) == kRecordSize);
 
@@ -115,5 +116,5 @@ int readRecord(DosFile& file, AddressRecord& record);
 // 0, or -1 (lastDosError set).
 int writeRecord(DosFile& file, const AddressRecord& record);
 
-// Writes zeros into the link slot (what this system stores in the file).
+// Writes zeros into the link slot: an entry without an identity yet.
 void clearLink(AddressRecord& record);

@@ -7,9 +7,9 @@
 
 namespace {
 
-// An entry is its 343 text bytes: the link slot is the same zeros in every stored record.
+// An entry is its 347 bytes: its text and its identity in the link slot.
 int compareBytes(const AddressRecord* a, const AddressRecord* b) {
-    return std::memcmp(a, b, kLinkOffset);
+    return std::memcmp(a, b, kRecordSize);
 }
 bool bytesBefore(const AddressRecord* a, const AddressRecord* b) {
     return compareBytes(a, b) < 0;
@@ -31,12 +31,6 @@ Entries surplus(const Entries& a, const Entries& b) {
     std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out),
                         bytesBefore);
     return out;
-}
-
-AddressRecord linkCleared(const AddressRecord& r) {
-    AddressRecord copy = r;
-    clearLink(copy);
-    return copy;
 }
 
 }  // namespace
@@ -84,10 +78,10 @@ std::vector<AddressRecord> mergeVisit(const std::vector<AddressRecord>& loaded,
         if (drop)
             ++takenCount;
         else
-            merged.push_back(linkCleared(r));
+            merged.push_back(r);
     }
     c.alreadyGone = c.removed - takenCount;
-    for (const AddressRecord* r : added) merged.push_back(linkCleared(*r));
+    for (const AddressRecord* r : added) merged.push_back(*r);
     std::stable_sort(merged.begin(), merged.end(),
                      [](const auto& a, const auto& b) { return compareRecords(a, b) < 0; });
     if (counts) *counts = c;

@@ -11,6 +11,7 @@
 
 #include "platform/dosfs.h"
 #include "store/book/book_merge.h"
+#include "store/book/entry_identity.h"
 #include "store/store_lock.h"
 
 namespace {
@@ -80,10 +81,11 @@ int writeBook(const std::vector<AddressRecord>& records, const BookFiles& files,
         deleteFile(target.fresh);
         return failWith(number);
     };
-    for (AddressRecord record : records) {
-        clearLink(record);
+    // A new entry takes its identity here; every other keeps the one it has.
+    std::vector<AddressRecord> named = records;
+    giveIdentities(named);
+    for (const AddressRecord& record : named)
         if (writeRecord(out, record) != 0) return abandon(kDosWriteError);
-    }
     // On the device before it replaces the book, so a power cut leaves old or new whole.
     if (out.flush() != 0 || out.sync() != 0) return abandon(kDosWriteError);
     if (out.close() != 0) return abandon(kDosWriteError);
@@ -139,9 +141,15 @@ int readBookFile(std::vector<AddressRecord>& records, std::size_t maxRecords,
     return 1;
 }
 
-BookSaveResult saveVisitChanges(const std::vector<AddressRecord>& loaded,
-                                const std::vector<AddressRecord>& final, const BookFiles& files) {
+BookSaveResult saveVisitChanges(const std::vector<AddressRecord>& loadedAsRead,
+                                const std::vector<AddressRecord>& finalAsGiven,
+                                const BookFiles& files) {
     BookSaveResult result;
+    // Named as the visit names them; records that already are stay as they are, and an
+    // entry new in this visit takes its identity here.
+    std::vector<AddressRecord> loaded = loadedAsRead, final = finalAsGiven;
+    giveIdentities(loaded);
+    giveIdentities(final);
     DirLock lock;
     lockStore(lock, files.dataDir, true);
     std::vector<AddressRecord> disk;
@@ -149,6 +157,7 @@ BookSaveResult saveVisitChanges(const std::vector<AddressRecord>& loaded,
         result.dosError = lastDosError();
         return result;
     }
+    giveIdentities(disk);  // as the visit named what it loaded
     result.diskChanged = !sameEntries(disk, loaded);
     MergeCounts counts;
     std::vector<AddressRecord> merged;

@@ -27,7 +27,7 @@ inline constexpr std::size_t kMaxBookFileRecords = 65536;
 int readBookFile(std::vector<AddressRecord>& records, std::size_t maxRecords,
                  const BookFiles& files = {});
 
-// Writes the records, link slots as zeros, to the new file and puts it in the book's place
+// Writes the records, each with its identity (given one when it has none), to the new file and puts it in the book's place
 // once every byte reached the disk, then syncs the directory: 0, or -1 with lastDosError()
 // set and the new file gone (24 after a failed directory sync, when the new book already
 // stands in the old one's place). The caller holds the data directory's lock.
@@ -48,7 +48,7 @@ struct BookSaveResult {
 };
 
 // loaded: the entries the visit read (any order); final: its book at the end, in book
-// order. When the disk still holds what was loaded, final is written as it stands;
+// order; both named by giveIdentities here, as the visit names them at its load. When the disk still holds what was loaded, final is written as it stands;
 // otherwise the visit's own changes are applied to the disk book, which is written
 // sorted.
 BookSaveResult saveVisitChanges(const std::vector<AddressRecord>& loaded,

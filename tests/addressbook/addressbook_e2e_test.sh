@@ -99,9 +99,11 @@ field() { printf '%s%*s\0' "$1" $(($2 - ${#1})) ''; }
     field 'Rossi' 29
     printf 'Nicol\x95%23s\0' ''
     for w in 32 4 12 50 4 17 17 17 17 40; do field '' "$w"; done
-    printf '\0\0\0\0'
 } >"$E2E_DIR/expected.rub"
-cmp "$book" "$E2E_DIR/expected.rub" || fail "book bytes: $(od -c "$book" | head -20)"
+# The text byte for byte; then the entry's identity, which no reader shows.
+[ "$(stat -c %s "$book")" = 347 ] || fail "book of $(stat -c %s "$book") bytes"
+cmp -n 343 "$book" "$E2E_DIR/expected.rub" || fail "book bytes: $(od -c "$book" | head -20)"
+[ "$(tail -c 4 "$book" | od -An -tx1 | tr -d ' \n')" != 00000000 ] || fail "entry without identity"
 
 # elentex: twelve CR LF lines, CP437 bytes, every field at full width.
 (cd "$run" && "$elentex" 'arkiv\120asd12.rub' rubrica.txt >"$E2E_DIR/out" 2>"$E2E_DIR/err") ||

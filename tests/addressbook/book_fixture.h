@@ -36,6 +36,11 @@ inline std::string bytesOf(const AddressRecord& r) {
     return s;
 }
 
+// The 343 text bytes, without the identity in the link slot.
+inline std::string textBytesOf(const AddressRecord& r) {
+    return bytesOf(r).substr(0, kLinkOffset);
+}
+
 inline std::string fieldOf(const AddressRecord& r, int f) {
     std::string s(fieldText(r, f));
     s.erase(s.find_last_not_of(' ') + 1);

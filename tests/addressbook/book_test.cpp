@@ -5,10 +5,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <map>
 
 #include "errors/error_texts.h"
 #include "platform/buffer.h"
 #include "platform/cp437.h"
+#include "store/book/entry_identity.h"
 #include "tests/addressbook/book_fixture.h"
 #include "tests/addressbook/screen_helpers.h"
 
@@ -120,7 +122,8 @@ TEST_F(BookTest, SortIsStableAndAddPutsTheNewEntryAheadOfItsEquals) {
     EXPECT_EQ(positionOf(named("nobody")), 5);
 }
 
-TEST_F(BookTest, ExchangeSwapsTextAndLeavesTheLinkSlots) {
+// The link slot holds the entry's identity: it goes with the text.
+TEST_F(BookTest, ExchangeSwapsTextAndIdentity) {
     ASSERT_EQ(initBook(), 0);
     AddressRecord a = named("A"), b = named("B");
     a.next = {1, 2, 3, 4};
@@ -128,8 +131,8 @@ TEST_F(BookTest, ExchangeSwapsTextAndLeavesTheLinkSlots) {
     addAll({b, a});
     exchangeRecords(1, 2);
     EXPECT_EQ(surnames(), (std::vector<std::string>{"B", "A"}));
-    EXPECT_EQ(recordAt(1).next, a.next);
-    EXPECT_EQ(recordAt(2).next, b.next);
+    EXPECT_EQ(recordAt(1).next, b.next);
+    EXPECT_EQ(recordAt(2).next, a.next);
 }
 
 // ---- loading ----
@@ -380,7 +383,7 @@ TEST_F(BookTest, InvalidDriveIsReportedAndLeavesTheBookEmpty) {
 
 // ---- saving ----
 
-TEST_F(BookTest, SaveWritesLoadedRecordsBackByteForByteWithTheLinkZeroed) {
+TEST_F(BookTest, SaveWritesLoadedRecordsBackByteForByteIdentitiesIncluded) {
     uint8_t raw[kRecordSize];
     std::memset(raw, 0, sizeof raw);
     std::memcpy(raw + 63, "Alfa", 4);  // fields as another program wrote them: unpadded
@@ -394,11 +397,41 @@ TEST_F(BookTest, SaveWritesLoadedRecordsBackByteForByteWithTheLinkZeroed) {
     loadBook();
     ASSERT_EQ(addressBookState.book.count, 2);
     saveBook();
-    first[343] = first[346] = 0;
-    second[344] = 0;
     // Blanks sort before letters: the padded record comes first.
     EXPECT_EQ(fileBytes(), second + first);
     EXPECT_FALSE(std::filesystem::exists(dir / "ARKIV" / "120asd12.new"));
+}
+
+// An entry of a book written without identities is named at the load as every reader
+// names it, keeps that through an edit that re-sorts it and a save; a new one gets its own.
+TEST_F(BookTest, EntriesKeepTheirIdentityThroughEditSortAndSave) {
+    writeBookFile({named("Bruni"), named("Amati"), named("Bruni")});
+    std::vector<AddressRecord> asRead = {named("Bruni"), named("Amati"), named("Bruni")};
+    giveIdentities(asRead);
+    ASSERT_EQ(initBook(), 0);
+    loadBook();
+    ASSERT_EQ(addressBookState.book.count, 3);
+    setField(recordAt(1), surname, "Zeta");  // Amati, changed in place
+    RecordBlock b = allocateRecord();
+    *b.record = named("Corsi");
+    addRecord(std::move(b));
+    addressBookState.book.modified = true;
+    saveBook();
+    std::map<std::string, std::vector<uint32_t>> ids;
+    const std::string bytes = fileBytes();
+    for (std::size_t at = 0; at + kRecordSize <= bytes.size(); at += kRecordSize) {
+        AddressRecord r;
+        decodeRecord(reinterpret_cast<const uint8_t*>(bytes.data() + at), r);
+        ids[fieldOf(r, surname)].push_back(entryId(r));
+    }
+    ASSERT_EQ(ids["Zeta"].size(), 1u);
+    EXPECT_EQ(ids["Zeta"][0], entryId(asRead[1]));
+    ASSERT_EQ(ids["Bruni"].size(), 2u);  // equal text, two identities
+    EXPECT_NE(ids["Bruni"][0], ids["Bruni"][1]);
+    for (uint32_t id : ids["Bruni"])
+        EXPECT_TRUE(id == entryId(asRead[0]) || id == entryId(asRead[2]));
+    ASSERT_EQ(ids["Corsi"].size(), 1u);
+    EXPECT_NE(ids["Corsi"][0], 0u);
 }
 
 TEST_F(BookTest, SavedFileHoldsTheBookInItsOrder) {
@@ -410,7 +443,7 @@ TEST_F(BookTest, SavedFileHoldsTheBookInItsOrder) {
     saveBook();
     EXPECT_EQ(fileBytes().size(), 3 * kRecordSize);
     EXPECT_EQ(fileSurnames(), (std::vector<std::string>{"A", "B", "C"}));
-    EXPECT_EQ(fileBytes().substr(kRecordSize, kRecordSize), bytesOf(named("B")));
+    EXPECT_EQ(fileBytes().substr(kRecordSize, kLinkOffset), textBytesOf(named("B")));
 }
 
 struct SaveFault {

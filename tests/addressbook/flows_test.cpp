@@ -54,8 +54,8 @@ TEST_F(FlowTest, AddedEntryIsShownAtItsSortedPlaceAndSavedPadded) {
     press(key::esc);
     visit();
     EXPECT_EQ(fileSurnames(), (std::vector<std::string>{"Amati", "Bellini", "Bruni", "Cesari"}));
-    EXPECT_EQ(fileBytes().substr(kRecordSize, kRecordSize),
-              bytesOf(entry({{surname, "Bellini"}, {firstName, "Anna"}})));
+    EXPECT_EQ(fileBytes().substr(kRecordSize, kLinkOffset),
+              textBytesOf(entry({{surname, "Bellini"}, {firstName, "Anna"}})));
 }
 
 TEST_F(FlowTest, AnEntryWithoutCompanyComesBeforeTheCompanies) {
@@ -288,8 +288,8 @@ TEST_F(FlowTest, AnEntryChangedHereAndDeletedThereIsKept) {
     press(key::enter);
     visit();
     EXPECT_EQ(fileSurnames(), (std::vector<std::string>{"Amati", "Bruni", "Cesari", "Dotti"}));
-    EXPECT_EQ(fileBytes().substr(0, kRecordSize),
-              bytesOf(entry({{surname, "Amati"}, {firstName, "Anna"}})));
+    EXPECT_EQ(fileBytes().substr(0, kLinkOffset),
+              textBytesOf(entry({{surname, "Amati"}, {firstName, "Anna"}})));
 }
 
 // Alone on the book, leaving says nothing more than before.
@@ -350,7 +350,8 @@ TEST_F(FlowTest, ModifyingAFieldFromAnotherProgramStoresItPadded) {
     settle();
     press(key::esc);
     visit();
-    EXPECT_EQ(fileBytes(), bytesOf(named("Orsi")));
+    ASSERT_EQ(fileBytes().size(), kRecordSize);
+    EXPECT_EQ(fileBytes().substr(0, kLinkOffset), textBytesOf(named("Orsi")));
 }
 
 // ---- deleting ----

@@ -5,7 +5,7 @@
 // - odd: three small books (what a visit loaded, its book at the end, the disk's) made
 //   from few letters so that entries meet often; the merge drops nothing on disk that the
 //   visit did not remove, keeps every entry the visit added, is sorted, and checks
-//   against a plain count of entries by their text bytes.
+//   against a plain count of entries by their text bytes and identity.
 #include <unistd.h>
 
 #include <cstddef>
@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "platform/headless/headless.h"
 #include "screen/input.h"
 #include "store/book/book_merge.h"
+#include "store/book/entry_identity.h"
 #include "store/book/record_order.h"
 #include "tests/fuzz/fuzz_check.h"
 
@@ -56,6 +58,11 @@ std::string textOf(const AddressRecord& r) {
     return std::string(r.text.data(), r.text.size());
 }
 
+// Text and identity: what makes an entry.
+std::string wholeOf(const AddressRecord& r) {
+    return textOf(r) + std::string(r.next.begin(), r.next.end());
+}
+
 void checkSorted(const Book& b) {
     for (std::size_t i = 1; i < b.size(); ++i) FUZZ_CHECK(compareRecords(b[i - 1], b[i]) <= 0);
 }
@@ -77,25 +84,34 @@ void fuzzLoader(const uint8_t* data, std::size_t size) {
     for (int p = 1; p <= book.count; ++p) inBook.push_back(recordAt(p));
     checkSorted(inBook);
     std::map<std::string, int> file, shown;
+    std::set<uint32_t> ids;
     for (std::size_t i = 0; i < whole; ++i) {
-        // The snapshot is the file's records, in file order, byte for byte.
-        FUZZ_CHECK(std::memcmp(&book.loaded[i], data + i * kRecordSize, kRecordSize) == 0);
-        ++file[textOf(book.loaded[i])];
+        // The snapshot is the file's records, in file order, byte for byte but for the
+        // identity, which a record without one of its own is given.
+        const uint8_t* raw = data + i * kRecordSize;
+        FUZZ_CHECK(std::memcmp(&book.loaded[i], raw, kLinkOffset) == 0);
+        const uint32_t id = entryId(book.loaded[i]);
+        FUZZ_CHECK(id != 0 && ids.insert(id).second);
+        AddressRecord asRead;
+        decodeRecord(raw, asRead);
+        if (entryId(asRead) == id) FUZZ_CHECK(asRead.next == book.loaded[i].next);
+        ++file[wholeOf(book.loaded[i])];
     }
-    for (const auto& r : inBook) ++shown[textOf(r)];
+    // The book holds the snapshot's entries, identities included.
+    for (const auto& r : inBook) ++shown[wholeOf(r)];
     FUZZ_CHECK(file == shown);
     freeBook();
 }
 
 // A record from three bytes: a surname and a first name from a few that differ in case
-// only, and a link slot that must not matter.
+// only, and an identity from a few.
 AddressRecord recordOf(const uint8_t* b) {
     static const char* const surnames[] = {"", "rossi", "ROSSI", "Rossi", "Bianchi", "b", "B", "Z"};
     static const char* const names[] = {"", "anna", "Anna", "Luca"};
     AddressRecord r = blankRecord();
     setField(r, field::surname, surnames[b[0] & 7]);
     setField(r, field::firstName, names[b[1] & 3]);
-    r.next = {b[2], b[2], 0, b[2]};
+    r.next = {static_cast<uint8_t>(b[2] & 3), 0, 0, 0};
     return r;
 }
 
@@ -112,10 +128,10 @@ void fuzzMerge(const uint8_t* data, std::size_t size) {
     MergeCounts c;
     const Book merged = mergeVisit(loaded, final, disk, &c);
 
-    // The plain model: entries counted by their text bytes.
+    // The plain model: entries counted by their text bytes and identity.
     auto tally = [](const Book& b) {
         std::map<std::string, int> t;
-        for (const auto& r : b) ++t[textOf(r)];
+        for (const auto& r : b) ++t[wholeOf(r)];
         return t;
     };
     auto S = tally(loaded), F = tally(final), D = tally(disk), M = tally(merged);
@@ -140,7 +156,6 @@ void fuzzMerge(const uint8_t* data, std::size_t size) {
     FUZZ_CHECK(M == want);
     FUZZ_CHECK(c.removed == removed && c.added == added && c.alreadyGone == gone);
     checkSorted(merged);
-    for (const auto& r : merged) FUZZ_CHECK(r.next == (std::array<uint8_t, 4>{0, 0, 0, 0}));
     // Alone on the book, the merge is the visit's own book.
     if (sameEntries(disk, loaded)) FUZZ_CHECK(M == F);
     const MergeCounts own = visitChanges(loaded, final);

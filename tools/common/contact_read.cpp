@@ -131,6 +131,8 @@ ContactFields fieldsOfVcard(const Vcard& card) {
             adr = &p;
         } else if (p.name == "URL" && !url) {
             url = &p;
+        } else if (p.name == "UID" && out.uid.empty()) {
+            out.uid = cleaned(unescapeValue(p.value));
         } else if (p.name == "TEL") {
             std::string number = phoneNumber(p);
             if (!number.empty()) phones.emplace_back(phoneSlot(p), number);
@@ -154,10 +156,6 @@ ContactFields fieldsOfVcard(const Vcard& card) {
             if (!v[field::company].empty()) v[field::company] += ", ";
             v[field::company] += text;
         }
-    }
-    if (fn && v[field::surname].empty() && v[field::firstName].empty()) {
-        std::string name = cleaned(unescapeValue(fn->value));
-        if (name != v[field::company]) v[field::surname] = name;  // no guess at its parts
     }
     if (adr) {
         std::vector<std::string_view> parts = rawComponents(adr->value);
@@ -195,6 +193,12 @@ ContactFields fieldsOfVcard(const Vcard& card) {
             drop(out, "TEL");
         else
             v[*free] = number;
+    }
+    // A card without a name: FN as the surname, unless it only repeats another field (a
+    // firm's name, or what a writer took for want of a name).
+    if (fn && v[field::surname].empty() && v[field::firstName].empty()) {
+        std::string name = cleaned(unescapeValue(fn->value));
+        if (std::find(v.begin(), v.end(), name) == v.end()) v[field::surname] = name;
     }
     return out;
 }

@@ -14,6 +14,7 @@ struct ContactFields {
     std::array<std::string, kFieldCount> values;  // UTF-8, in field order
     int dropped = 0;                              // values that have no field here
     std::vector<std::string> droppedNames;        // what each of them was, in source order
+    std::string uid;                              // the card's UID, when it has one
 };
 
 // One card: N (surname; given and additional names), else FN; ORG; the home ADR, else

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "store/book/address_record.h"
+#include "store/book/entry_identity.h"
 #include "tools/common/contact_text.h"
 #include "tools/common/field_index.h"
 
@@ -78,6 +79,16 @@ bool hasScheme(std::string_view text) {
     return false;
 }
 
+// The name a reader lists the entry by, never empty where any field holds text: the
+// person, else the company, else the first field that holds anything.
+std::string displayName(const std::array<std::string, kFieldCount>& f) {
+    std::string name = joined(f[field::firstName], f[field::surname]);
+    if (name.empty()) name = f[field::company];
+    for (const std::string& text : f)
+        if (name.empty()) name = text;
+    return name;
+}
+
 std::string csvField(const std::string& text) {
     if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
     std::string out = "\"";
@@ -98,15 +109,16 @@ std::string vcardOf(const AddressRecord& r) {
     std::string out;
     appendLine(out, "BEGIN:VCARD");
     appendLine(out, "VERSION:4.0");
-    std::string name = joined(at(field::firstName), at(field::surname));
-    appendLine(out, "FN:" + escaped(name.empty() ? at(field::company) : name));
+    appendLine(out, "UID:" + entryUid(r));
+    appendLine(out, "FN:" + escaped(displayName(f)));
     if (!at(field::surname).empty() || !at(field::firstName).empty())
         appendLine(
             out, "N:" + escaped(at(field::surname)) + ";" + escaped(at(field::firstName)) + ";;;");
     if (!at(field::company).empty()) appendLine(out, "ORG:" + escaped(at(field::company)));
     std::string street = streetValue(at(field::street), at(field::streetNumber));
     // A firm's entry (no person's name) has the firm's address.
-    const char* place = name.empty() && !at(field::company).empty() ? "work" : "home";
+    const bool person = !at(field::surname).empty() || !at(field::firstName).empty();
+    const char* place = !person && !at(field::company).empty() ? "work" : "home";
     if (!street.empty() || !at(field::town).empty() || !at(field::province).empty() ||
         !at(field::postCode).empty())
         appendLine(out, std::string("ADR;TYPE=") + place + ":;;" + street + ";" +

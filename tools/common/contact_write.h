@@ -7,10 +7,11 @@
 
 struct AddressRecord;
 
-// BEGIN:VCARD ... END:VCARD, lines folded at 75 octets, values escaped. FN is the name,
-// or the company for an entry without one, whose address is then a work address. A
-// website without a scheme is written as "http://" and the site, with this parameter, so
-// that reading the card back gives the field as it was typed.
+// BEGIN:VCARD ... END:VCARD, lines folded at 75 octets, values escaped. UID is the
+// entry's identity (give the book its identities first); FN is the name, else the
+// company, else the first field that holds text; an entry with a company and no name has
+// a work address. A website without a scheme is written as "http://" and the site, with
+// this parameter, so that reading the card back gives the field as it was typed.
 inline constexpr std::string_view kSchemeAddedName = "X-VELMORA-SCHEME";
 inline constexpr std::string_view kSchemeAddedValue = "added";
 std::string vcardOf(const AddressRecord& record);

@@ -8,11 +8,13 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "errors/error_texts.h"
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
 #include "store/book/address_record.h"
+#include "store/book/entry_identity.h"
 #include "tools/common/contact_write.h"
 #include "tools/common/tool_arguments.h"
 #include "tools/common/tool_failure.h"
@@ -142,15 +144,18 @@ int main(int argc, char** argv) {
     int writeError = 0, readError = 0;
     if (format == Format::csv && gRun.destination.writeText(csvHeader()) != 0)
         writeError = transferError(kDosWriteError);
+    // The whole book first: an entry's identity is given in view of all the others.
+    std::vector<AddressRecord> records;
     AddressRecord record;
     int got = 0;
-    while (!writeError && (got = readRecord(gRun.source, record)) == 1) {
-        if (gRun.destination.writeText(entryText(format, record)) != 0) {
-            writeError = transferError(kDosWriteError);
-            break;
-        }
-    }
+    while ((got = readRecord(gRun.source, record)) == 1) records.push_back(record);
     if (got < 0) readError = transferError(kDosReadError);
+    giveIdentities(records);
+    for (const AddressRecord& entry : records) {
+        if (writeError) break;
+        if (gRun.destination.writeText(entryText(format, entry)) != 0)
+            writeError = transferError(kDosWriteError);
+    }
 
     // The text is on disk before "O.K." is said: a failed flush or close is a failure.
     if (!writeError && (gRun.destination.error() || gRun.destination.flush() != 0))

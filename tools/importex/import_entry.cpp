@@ -1,11 +1,13 @@
 #include "tools/importex/import_entry.h"
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
 
 #include "platform/cp437.h"
 #include "store/book/book_merge.h"
+#include "store/book/entry_identity.h"
 
 namespace {
 
@@ -23,6 +25,7 @@ ImportedEntry entryOfContact(const ContactFields& contact) {
     out.record = blankRecord();
     out.dropped = contact.dropped;
     out.droppedNames = contact.droppedNames;
+    out.uid = contact.uid;
     for (int f = 0; f < kFieldCount; ++f) {
         cp437::NearestText text =
             cp437::fromUtf8Nearest(contact.values[static_cast<std::size_t>(f)]);
@@ -38,16 +41,35 @@ ImportedEntry entryOfContact(const ContactFields& contact) {
     return out;
 }
 
-ImportPlan planImport(const std::vector<AddressRecord>& disk,
+ImportPlan planImport(const std::vector<AddressRecord>& diskAsRead,
                       const std::vector<ImportedEntry>& entries) {
     ImportPlan plan;
+    std::vector<AddressRecord> disk = diskAsRead;
+    giveIdentities(disk);
     std::set<std::string> known;
     for (const AddressRecord& r : disk) known.insert(textBytes(r));
     std::vector<AddressRecord> final = disk;
+    auto withId = [&final](uint32_t id) -> AddressRecord* {
+        for (AddressRecord& r : final)
+            if (entryId(r) == id) return &r;
+        return nullptr;
+    };
     for (const ImportedEntry& e : entries) {
         Fate fate;
+        const uint32_t id = e.uid.empty() ? 0 : idOfUid(e.uid);
+        AddressRecord* same = id ? withId(id) : nullptr;
         if (e.blank) {
             fate = Fate::blank;
+        } else if (same && textBytes(*same) == textBytes(e.record)) {
+            fate = Fate::present;
+            ++plan.present;
+        } else if (same) {
+            fate = Fate::updated;
+            std::copy(e.record.text.begin(), e.record.text.end(), same->text.begin());
+            known.insert(textBytes(e.record));
+            ++plan.updated;
+            if (!e.cutFields.empty() || !e.noForm.empty()) ++plan.cut;
+            plan.dropped += e.dropped;
         } else if (known.count(textBytes(e.record))) {
             fate = Fate::present;
             ++plan.present;
@@ -57,6 +79,7 @@ ImportPlan planImport(const std::vector<AddressRecord>& disk,
             fate = Fate::added;
             known.insert(textBytes(e.record));
             final.push_back(e.record);
+            setEntryId(final.back(), id);
             ++plan.added;
             if (!e.cutFields.empty() || !e.noForm.empty()) ++plan.cut;
             plan.dropped += e.dropped;

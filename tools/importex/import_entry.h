@@ -16,21 +16,24 @@ struct ImportedEntry {
     int dropped = 0;                               // values that have no field
     std::vector<std::string> droppedNames;         // what they were (EMAIL, NOTE, ...)
     bool blank = true;                             // no field holds anything
+    std::string uid;                               // the card's UID, when it has one
 };
 
 ImportedEntry entryOfContact(const ContactFields& contact);
 
-enum class Fate { added, present, full, blank };
+enum class Fate { added, updated, present, full, blank };
 
 struct ImportPlan {
     std::vector<Fate> fates;          // one for each entry, in the source's order
     std::vector<AddressRecord> book;  // the book to write: disk and added entries, sorted
-    int added = 0, present = 0, cut = 0, dropped = 0;
+    int added = 0, updated = 0, present = 0, cut = 0, dropped = 0;
 };
 
-// An entry equal (all thirteen fields, byte for byte) to one in the book or to one added
-// before it is present; past kMaxRecords entries in all, the book is full. The book is
-// merged as velmora merges a visit's additions: sorted, the disk's entries ahead of
-// their equals.
+// An entry whose UID names one in the book (or one added before it) is that entry: its
+// fields are replaced, its identity kept, or it is present when they are the same. Any
+// other entry equal (all thirteen fields, byte for byte) to one in the book or to one
+// added before it is present; a new entry takes the identity its UID names; past kMaxRecords
+// entries in all, the book is full. The book is merged as velmora merges a visit's additions:
+// sorted, the disk's entries ahead of their equals.
 ImportPlan planImport(const std::vector<AddressRecord>& disk,
                       const std::vector<ImportedEntry>& entries);

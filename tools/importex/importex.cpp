@@ -189,6 +189,7 @@ void reportEntries(const std::vector<ImportedEntry>& entries, const ImportPlan& 
         const ImportedEntry& e = entries[i];
         switch (plan.fates[i]) {
             case Fate::added:
+            case Fate::updated:
                 if (!e.cutFields.empty() || !e.noForm.empty()) say(cutLine(e, i));
                 if (!e.droppedNames.empty()) say(droppedLine(e, i));
                 break;
@@ -204,9 +205,9 @@ void reportEntries(const std::vector<ImportedEntry>& entries, const ImportPlan& 
                 break;
         }
     }
-    say("importati " + std::to_string(plan.added) + ", " + "già presenti "_cp +
-        std::to_string(plan.present) + ", troncati " + std::to_string(plan.cut) + ", scartati " +
-        std::to_string(plan.dropped) + "\n");
+    say("importati " + std::to_string(plan.added) + ", aggiornati " + std::to_string(plan.updated) +
+        ", " + "già presenti "_cp + std::to_string(plan.present) + ", troncati " +
+        std::to_string(plan.cut) + ", scartati " + std::to_string(plan.dropped) + "\n");
     std::fflush(stdout);
 }
 
@@ -259,7 +260,7 @@ int main(int argc, char** argv) {
     std::vector<AddressRecord> disk;
     if (readBookFile(disk, kMaxBookFileRecords, files) < 0) failWith(bookName, lastDosError());
     ImportPlan plan = planImport(disk, entries);
-    if (plan.added > 0 && writeBookFile(plan.book, files) != 0)
+    if (plan.added + plan.updated > 0 && writeBookFile(plan.book, files) != 0)
         failWith(bookName,
                  hardwareFaultSeen() || lastDosError() == 0 ? kDosWriteError : lastDosError());
     lock.unlock();
@@ -267,5 +268,5 @@ int main(int argc, char** argv) {
     reportEntries(entries, plan);
     bool refused = false;
     for (Fate f : plan.fates) refused = refused || f == Fate::full || f == Fate::blank;
-    return plan.added == 0 && refused ? 1 : 0;
+    return plan.added + plan.updated == 0 && refused ? 1 : 0;
 }

@@ -131,19 +131,21 @@ TEST(MergeVisit, AppliesTheVisitsOwnChangesToTheDiskBook) {
     }
 }
 
-// The link slot is no part of an entry: a sort moves links between entries, and another
-// program stores anything there.
-TEST(MergeVisit, LinkSlotsNeitherMakeAChangeNorReachTheResult) {
+// The link slot holds the entry's identity: the same text under another identity is
+// another entry, and the merged book keeps every identity as it came.
+TEST(MergeVisit, IdentitiesAreOfTheEntryAndReachTheResult) {
     Book loaded = book({"A", "B"}), final = book({"A", "B"}), disk = book({"A", "B"});
-    loaded[0].next = {1, 2, 3, 4};
-    final[1].next = {9, 9, 9, 9};
-    disk[1].next = {5, 6, 7, 8};
+    loaded[1].next = final[1].next = disk[1].next = {5, 6, 7, 8};
+    final[0].next = {9, 9, 9, 9};  // A renamed: no longer the A that was loaded
     MergeCounts counts;
     Book merged = mergeVisit(loaded, final, disk, &counts);
-    EXPECT_EQ(counts.added + counts.removed, 0);
+    EXPECT_EQ(counts.added, 1);
+    EXPECT_EQ(counts.removed, 1);
     ASSERT_EQ(merged.size(), 2u);
-    for (const auto& r : merged) EXPECT_EQ(r.next, (std::array<uint8_t, 4>{0, 0, 0, 0}));
+    EXPECT_EQ(merged[0].next, (std::array<uint8_t, 4>{9, 9, 9, 9}));
+    EXPECT_EQ(merged[1].next, (std::array<uint8_t, 4>{5, 6, 7, 8}));
     EXPECT_TRUE(sameEntries(loaded, disk));
+    EXPECT_FALSE(sameEntries(final, disk));
 }
 
 TEST(MergeVisit, TheResultIsSortedAndKeepsEqualKeysStable) {

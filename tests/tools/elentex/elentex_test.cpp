@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "store/book/entry_identity.h"
 #include "tests/tools/elentex/tool_process.h"
 
 namespace {
@@ -278,8 +279,22 @@ TEST_F(ElentexTest, ShortFieldStopsAtItsZeroByte) {
 
 // ---- Formats for other programs ----
 
+// The UIDs of a book's entries, in file order, as every reader names them.
+std::vector<std::string> uidsOf(const std::string& book) {
+    std::vector<AddressRecord> records;
+    for (std::size_t at = 0; at + kRecordSize <= book.size(); at += kRecordSize) {
+        records.emplace_back();
+        decodeRecord(reinterpret_cast<const uint8_t*>(book.data() + at), records.back());
+    }
+    giveIdentities(records);
+    std::vector<std::string> out;
+    for (const AddressRecord& r : records) out.push_back(entryUid(r));
+    return out;
+}
+
 const std::string kRossiCard =
-    "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Mario Rossi\r\nN:Rossi;Mario;;;\r\n"
+    "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:" + uidsOf(kRossi)[0] +
+    "\r\nFN:Mario Rossi\r\nN:Rossi;Mario;;;\r\n"
     "ORG:Società Rossi\r\nADR;TYPE=home:;;via Roma 12/a;Roma;RM;00100;\r\n"
     "TEL;TYPE=home:06 1234567\r\nTEL;TYPE=work:06 7654321\r\nTEL;TYPE=cell:333 1111111\r\n"
     "TEL;TYPE=fax:06 0000000\r\nURL;X-VELMORA-SCHEME=added:http://www.rossi.it\r\nEND:VCARD\r\n";
@@ -314,22 +329,36 @@ TEST_F(ElentexTest, FormatOptionInAnyCaseAnywhere) {
     }
 }
 
-// Blank fields left out, values escaped, a firm's name as FN; an entry with nothing at all
-// still gives a card (FN is required).
+// Blank fields left out, values escaped, a firm's name as FN, else the first field that
+// holds text; an entry with nothing at all still gives a card (FN is required). Each card
+// carries its entry's UID.
 TEST_F(ElentexTest, VcardLeavesOutBlanksAndEscapes) {
     std::string firm = cp437::fromUtf8("Bianchi, Verdi & C.; S.r.l.");
-    write("book.rub", entry({firm}) + entry({"", "", "Anna", "", "", "", "", "", "", "", "1"}) +
-                          entry({"", "", "", "", "7", "", "", "", "", "", "", "", "a;b,c\\d"}) +
-                          kBlank);
+    const std::string book =
+        entry({firm}) + entry({"", "", "Anna", "", "", "", "", "", "", "", "1"}) +
+        entry({"", "", "", "", "7", "", "", "", "", "", "", "", "a;b,c\\d"}) + kBlank;
+    write("book.rub", book);
+    const std::vector<std::string> uid = uidsOf(book);
     ASSERT_EQ(run({"book.rub", "out.vcf", "formato=vcf"}).status, 0);
-    EXPECT_EQ(read("out.vcf"),
-              "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Bianchi\\, Verdi & C.\\; S.r.l.\r\n"
-              "ORG:Bianchi\\, Verdi & C.\\; S.r.l.\r\nEND:VCARD\r\n"
-              "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Anna\r\nN:;Anna;;;\r\n"
-              "TEL;TYPE=cell:1\r\nEND:VCARD\r\n"
-              "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:\r\nADR;TYPE=home:;;7;;;;\r\n"
-              "URL;X-VELMORA-SCHEME=added:http://a;b,c\\\\d\r\nEND:VCARD\r\n"
-              "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:\r\nEND:VCARD\r\n");
+    EXPECT_EQ(read("out.vcf"), "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:" + uid[0] +
+                                   "\r\nFN:Bianchi\\, Verdi & C.\\; S.r.l.\r\n"
+                                   "ORG:Bianchi\\, Verdi & C.\\; S.r.l.\r\nEND:VCARD\r\n"
+                                   "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:" +
+                                   uid[1] +
+                                   "\r\nFN:Anna\r\nN:;Anna;;;\r\n"
+                                   "TEL;TYPE=cell:1\r\nEND:VCARD\r\n"
+                                   "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:" +
+                                   uid[2] +
+                                   "\r\nFN:7\r\nADR;TYPE=home:;;7;;;;\r\n"
+                                   "URL;X-VELMORA-SCHEME=added:http://a;b,c\\\\d\r\nEND:VCARD\r\n"
+                                   "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:" +
+                                   uid[3] + "\r\nFN:\r\nEND:VCARD\r\n");
+    // Two entries alike are two cards of two UIDs.
+    write("twice.rub", kRossi + kRossi);
+    ASSERT_EQ(run({"twice.rub", "twice.vcf", "formato=vcf"}).status, 0);
+    const std::vector<std::string> twice = uidsOf(kRossi + kRossi);
+    EXPECT_NE(twice[0], twice[1]);
+    EXPECT_NE(read("twice.vcf").find("UID:" + twice[1] + "\r\n"), std::string::npos);
 }
 
 // The website as a URI (a scheme added where none was typed, said in a parameter) and a

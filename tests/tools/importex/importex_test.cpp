@@ -9,10 +9,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "store/book/entry_identity.h"
 #include "store/book/record_order.h"
 #include "tests/tools/elentex/tool_process.h"
 #include "tests/tools/importex/book_records.h"
@@ -146,7 +149,7 @@ const std::vector<FixtureCase> kFixtures = {
     {"phone-2.1.vcf",
      "scartato: Alvaro Nicolò: EMAIL, NOTE, PHOTO, X-ANDROID-CUSTOM, ADR\n"
      "troncato: Long Line: via o piazza\n"
-     "importati 3, già presenti 0, troncati 1, scartati 5\n",
+     "importati 3, aggiornati 0, già presenti 0, troncati 1, scartati 5\n",
      {{"", "Alvaro", "Nicolò", "Via dell'Università", "5", "47121", "Forlì", "FC", "06 5551234",
        "+39 347 7654321", "+39 333 1234567", "", ""},
       {"", "Città", "Lucì", "", "", "", "", "", "06 111", "", "", "06 999", ""},
@@ -154,7 +157,7 @@ const std::vector<FixtureCase> kFixtures = {
        ""}}},
     {"groups-3.0.vcf",
      "scartato: Bianchi Giulia Maria: X-ABADR, EMAIL, N\n"
-     "importati 2, già presenti 0, troncati 0, scartati 3\n",
+     "importati 2, aggiornati 0, già presenti 0, troncati 0, scartati 3\n",
      {{"Pizzeria Da Gino", "", "", "", "", "", "", "", "", "0541 22222", "", "", ""},
       {"Studio Bianchi, Amministrazione", "Bianchi", "Giulia Maria", "Corso Buenos Aires", "12",
        "20124", "Milano", "MI", "+39 02 1234567", "02 7654321", "339 0000000", "",
@@ -163,13 +166,13 @@ const std::vector<FixtureCase> kFixtures = {
     // like the e-mails, the nickname, the second address, the birthday and the country.
     {"webmail-3.0.vcf",
      "scartato: Ferri Marco: NICKNAME, EMAIL x2, ADR x2, BDAY, CATEGORIES, TEL\n"
-     "importati 1, già presenti 0, troncati 0, scartati 8\n",
+     "importati 1, aggiornati 0, già presenti 0, troncati 0, scartati 8\n",
      {{"Ferri & Figli S.n.c.", "Ferri", "Marco", "Via Indipendenza", "8", "40121", "Bologna", "BO",
        "051 123456", "051 765432", "+39 320 111 2222", "+39 320 333 4444",
        "http://ferri.example.it"}}},
     {"mail-4.0.vcf",
      "scartato: Sarti Elena: EMAIL, NOTE, TITLE\n"
-     "importati 1, già presenti 0, troncati 0, scartati 3\n",
+     "importati 1, aggiornati 0, già presenti 0, troncati 0, scartati 3\n",
      {{"Biblioteca Comunale, Sezione ragazzi", "Sarti", "Elena", "Via Baccarini", "3", "48121",
        "Ravenna", "RA", "", "0544 482112", "333 9876543", "0544 482199",
        "https://biblioteca.example.org"}}},
@@ -178,7 +181,7 @@ const std::vector<FixtureCase> kFixtures = {
      "scartato: Dell'Acqua Francesca: NOTE, ADR\n"
      "troncato: Wang: nome (senza forma: U+5C0F U+660E)\n"
      "non importato: contatto n. 3: nessun dato per i campi della rubrica\n"
-     "importati 2, già presenti 0, troncati 2, scartati 2\n",
+     "importati 2, aggiornati 0, già presenti 0, troncati 2, scartati 2\n",
      {{"", "Dell'Acqua", "Francesca", "Via Nazionale", "200", "00184", "Roma", "RM",
        "+39-06-4881234", "", "+39-345-1112223", "", "https://www.example.org/una/pagina/molto"},
       {"Società \"Il Ponte\" - ImportEURxport", "Wang", "", "", "", "", "", "", "", "", "", "",
@@ -197,8 +200,12 @@ TEST_F(ImportexTest, FilesOfOtherProgramsIntoAnEmptyBook) {
         std::string book = read(kBook);
         EXPECT_EQ(book.size(), c.book.size() * kRecordSize);
         EXPECT_EQ(fieldsOfBook(book), c.book);
-        for (std::size_t at = kLinkOffset; at < book.size(); at += kRecordSize)
-            EXPECT_EQ(book.substr(at, 4), std::string(4, '\0'));
+        // Every entry has an identity of its own.
+        std::set<std::string> ids;
+        for (std::size_t at = kLinkOffset; at < book.size(); at += kRecordSize) {
+            EXPECT_NE(book.substr(at, 4), std::string(4, '\0'));
+            EXPECT_TRUE(ids.insert(book.substr(at, 4)).second);
+        }
     }
 }
 
@@ -213,7 +220,7 @@ TEST_F(ImportexTest, AddsToTheBookOnDiskInBookOrder) {
     ToolResult r = run({"in.vcf"});
     EXPECT_EQ(r.out,
               "scartato: Bianchi Giulia Maria: X-ABADR, EMAIL, N\n"
-              "importati 1, già presenti 1, troncati 0, scartati 3\n");
+              "importati 1, aggiornati 0, già presenti 1, troncati 0, scartati 3\n");
     EXPECT_EQ(r.status, 0);
     std::vector<std::vector<std::string>> book = fieldsOfBook(read(kBook));
     ASSERT_EQ(book.size(), 3u);
@@ -225,7 +232,7 @@ TEST_F(ImportexTest, AddsToTheBookOnDiskInBookOrder) {
     }, after{};
     ASSERT_EQ(stat((dir / kBook).c_str(), &before), 0);
     r = run({"in.vcf", "arkiv/"});  // the directory found without regard to case
-    EXPECT_EQ(r.out, "importati 0, già presenti 2, troncati 0, scartati 0\n");
+    EXPECT_EQ(r.out, "importati 0, aggiornati 0, già presenti 2, troncati 0, scartati 0\n");
     EXPECT_EQ(r.status, 0);
     ASSERT_EQ(stat((dir / kBook).c_str(), &after), 0);
     EXPECT_EQ(before.st_ino, after.st_ino);  // not rewritten
@@ -240,7 +247,7 @@ TEST_F(ImportexTest, NeverPast255Entries) {
     EXPECT_EQ(r.out,
               "scartato: Bianchi Giulia Maria: X-ABADR, EMAIL, N\n"
               "non importato: Pizzeria Da Gino: rubrica piena (255 voci)\n"
-              "importati 1, già presenti 0, troncati 0, scartati 3\n");
+              "importati 1, aggiornati 0, già presenti 0, troncati 0, scartati 3\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(read(kBook).size(), 255 * kRecordSize);
 
@@ -248,7 +255,7 @@ TEST_F(ImportexTest, NeverPast255Entries) {
     r = run({"more.vcf"});
     EXPECT_EQ(r.out,
               "non importato: Nuovo Anna: rubrica piena (255 voci)\n"
-              "importati 0, già presenti 0, troncati 0, scartati 0\n");
+              "importati 0, aggiornati 0, già presenti 0, troncati 0, scartati 0\n");
     EXPECT_EQ(r.status, 1);  // nothing could be written
     EXPECT_EQ(read(kBook).size(), 255 * kRecordSize);
 }
@@ -301,7 +308,7 @@ TEST_F(ImportexTest, WhereTheBookIs) {
     EXPECT_FALSE(fs::exists(dir / kBook));
     // A terminal that is not UTF-8 reads the messages with plain letters.
     r = run({"in.vcf", "altro"}, "C");
-    EXPECT_EQ(r.out, "importati 0, gia presenti 1, troncati 0, scartati 0\n");
+    EXPECT_EQ(r.out, "importati 0, aggiornati 0, gia presenti 1, troncati 0, scartati 0\n");
 }
 
 // On a new machine the default directory is made as velmora makes it, and what the book
@@ -313,7 +320,7 @@ TEST_F(ImportexTest, IntoADirectoryThatDoesNotExist) {
     write("file", "");
     const std::string dropped =
         "scartato: Rossi Mario: EMAIL x2, NOTE, BDAY\n"
-        "importati 1, già presenti 0, troncati 0, scartati 4\n";
+        "importati 1, aggiornati 0, già presenti 0, troncati 0, scartati 4\n";
     struct Case {
         std::string velmoraDir, book, out, err;
         int status;
@@ -383,12 +390,76 @@ TEST_F(ImportexTest, RoundTripThroughVcardAndCsv) {
             ToolResult r = run({"out.txt"});
             EXPECT_EQ(r.status, 0) << r.err;
             EXPECT_EQ(r.out, "importati " + std::to_string(books[i].size()) +
-                                 ", già presenti 0, troncati 0, scartati 0\n");
+                                 ", aggiornati 0, già presenti 0, troncati 0, scartati 0\n");
             // Field by field first: a difference reads better than in 347-byte blocks.
             EXPECT_EQ(fieldsOfBook(read(kBook)), fieldsOfBook(original));
-            EXPECT_EQ(read(kBook), original);
+            // The identities come back too: the card's UID, or the text for CSV.
+            std::vector<AddressRecord> named = books[i];
+            giveIdentities(named);
+            EXPECT_EQ(read(kBook), bookBytes(named));
         }
     }
+}
+
+// A card whose UID names an entry is that entry, wherever it went meanwhile: changed on a
+// phone it updates it, unchanged it is present; a card of another program's UID lands on
+// the same entry every time.
+TEST_F(ImportexTest, ACardWhoseUidIsInTheBookUpdatesThatEntry) {
+    std::vector<AddressRecord> old = {recordOf({"", "Rossi", "Mario", "", "", "", "Roma"}),
+                                      recordOf({"", "Verdi"})};
+    giveIdentities(old);
+    write(kBook, bookBytes(old));
+    const std::string uid = entryUid(old[0]);
+    struct Case {
+        const char* what;
+        std::string card;
+        const char* out;
+        std::vector<std::string> rossi;  // surname, first name, town of the entry now
+    };
+    const std::vector<Case> cases = {
+        {"changed on a phone",
+         "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:" + uid +
+             "\r\nN:Rossi;Mario\r\nADR:;;;Milano;;;\r\nEND:VCARD\r\n",
+         "importati 0, aggiornati 1, già presenti 0, troncati 0, scartati 0\n",
+         {"Rossi", "Mario", "Milano"}},
+        {"the same again",
+         "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:" + uid +
+             "\r\nN:Rossi;Mario\r\nADR:;;;Milano;;;\r\nEND:VCARD\r\n",
+         "importati 0, aggiornati 0, già presenti 1, troncati 0, scartati 0\n",
+         {"Rossi", "Mario", "Milano"}},
+        {"renamed",
+         "BEGIN:VCARD\r\nUID:" + uid + "\r\nN:Bassi;Mario\r\nEND:VCARD\r\n",
+         "importati 0, aggiornati 1, già presenti 0, troncati 0, scartati 0\n",
+         {"Bassi", "Mario", ""}},
+        {"another program's card",
+         "BEGIN:VCARD\r\nUID:abc-1\r\nN:Neri\r\nEND:VCARD\r\n",
+         "importati 1, aggiornati 0, già presenti 0, troncati 0, scartati 0\n",
+         {"Bassi", "Mario", ""}},
+        {"that card changed",
+         "BEGIN:VCARD\r\nUID:abc-1\r\nN:Neri;Anna\r\nEND:VCARD\r\n",
+         "importati 0, aggiornati 1, già presenti 0, troncati 0, scartati 0\n",
+         {"Bassi", "Mario", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write("in.vcf", c.card);
+        ToolResult r = run({"in.vcf"});
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.status, 0);
+        const std::string bytes = read(kBook);
+        std::map<uint32_t, std::vector<std::string>> byId;
+        for (std::size_t at = 0; at + kRecordSize <= bytes.size(); at += kRecordSize) {
+            AddressRecord rec;
+            decodeRecord(reinterpret_cast<const uint8_t*>(bytes.data() + at), rec);
+            const auto f = fieldsOfBook(bytes.substr(at, kRecordSize))[0];
+            byId[entryId(rec)] = {f[1], f[2], f[6]};
+        }
+        EXPECT_EQ(byId[entryId(old[0])], c.rossi);
+        EXPECT_EQ(byId[entryId(old[1])], (std::vector<std::string>{"Verdi", "", ""}));
+    }
+    const std::string bytes = read(kBook);
+    EXPECT_EQ(bytes.size(), 3 * kRecordSize);
+    EXPECT_NE(bytes.find("Anna"), std::string::npos);
 }
 
 }  // namespace

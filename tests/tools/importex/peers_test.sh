@@ -108,7 +108,7 @@ EOF
 abook --convert --informat abook --infile peer.abook --outformat vcard --outfile peer.vcf \
     || fail "abook could not write vCards"
 out="$("$importex" peer.vcf ARKIV)" || fail "importex of abook's vCards: $out"
-[ "$out" = $'scartato: Bianchi Giulia: EMAIL\nimportati 2, già presenti 0, troncati 0, scartati 1' ] ||
+[ "$out" = $'scartato: Bianchi Giulia: EMAIL\nimportati 2, aggiornati 0, già presenti 0, troncati 0, scartati 1' ] ||
     fail "importex said: $out"
 "$elentex" ARKIV/120asd12.rub back.csv formato=csv >/dev/null || fail "elentex formato=csv"
 expected=$'società,cognome,nome,via o piazza,n.,C.A.P.,comune di residenza,prov.,telefono casa,telefono ufficio,cellulare,fax,sito internet\r
