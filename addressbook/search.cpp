@@ -9,7 +9,7 @@
 
 #include "addressbook/book.h"
 #include "addressbook/book_button.h"
-#include "addressbook/browse_screen.h"
+#include "addressbook/browse_form.h"
 #include "addressbook/entry_form.h"
 #include "platform/console.h"
 #include "platform/cp437.h"

@@ -1,7 +1,7 @@
 // The commands of the main screen: what a key, Enter on the focus or a mouse press runs.
 #pragma once
 
-#include "calendar/main_loop.h"
+#include "calendar/mode_entries.h"
 #include "screen/click.h"
 #include "screen/input.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/console.h"
+#include "platform/video_memory.h"
 
 struct MouseReport {
     int column = 0;  // cell, from 1; 0 when unknown

@@ -3,31 +3,10 @@
 // (terminal or headless) presents the cells and delivers raw input.
 #pragma once
 
-#include <array>
 #include <cstdarg>
 #include <cstdint>
 
-inline constexpr int kScreenColumns = 80;
-inline constexpr int kScreenRows = 25;
-inline constexpr int kScreenBytes = kScreenColumns * kScreenRows * 2;  // 4000
-
-struct Cell {
-    uint8_t ch = ' ';
-    uint8_t attr = 7;
-    bool operator==(const Cell&) const = default;
-};
-
-enum class CursorShape { hidden, normal };
-
-struct VideoMemory {
-    std::array<std::array<Cell, kScreenColumns>, kScreenRows> cells{};  // [row-1][column-1]
-    int cursorColumn = 1;
-    int cursorRow = 1;
-    CursorShape cursorShape = CursorShape::normal;
-    uint8_t textAttribute = 7;
-    // Off until the program takes the screen over; plainPrint then writes to stdout.
-    bool takenOver = false;
-};
+#include "platform/video_memory.h"
 
 // The one video memory of the program.
 VideoMemory& videoMemory();

@@ -14,11 +14,7 @@
 // page contains is told with showMessage.
 #pragma once
 
-#include <functional>
-
-#include "date/calendar_date.h"
-
-using OpenFoundDay = std::function<void(const TargetDate& day)>;
+#include "diary/search/open_found_day.h"
 
 // 0 when the user has left the search; -1 at once, nothing shown, when the memory to save
 // the screen cannot be obtained. An empty openDay opens nothing.

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "diary/search/diary_search.h"
+#include "diary/search/open_found_day.h"
 #include "store/diary/store_search.h"
 
 // Geometry, columns and rows from 1: the frame, its shadow two columns to the right and

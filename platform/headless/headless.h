@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/backend.h"
+#include "platform/console.h"  // what the scripted screens are driven and read through
 
 namespace headless {
 
