@@ -106,7 +106,9 @@ ExportResult writeNote(PageExport& out, const PageEntry& entry, const uint8_t* r
                 return ExportResult::cancelled;
         }
     }
-    return writeNoteFile(host, pageMarkdown(entry.line, record));
+    ExportResult written = writeNoteFile(host, pageMarkdown(entry.line, record));
+    if (written == ExportResult::ok) ++out.converted;
+    return written;
 }
 
 }  // namespace
@@ -160,6 +162,7 @@ ExportResult exportPage(PageExport& out, const PageEntry& entry, const uint8_t* 
         case PageFormat::md:
             return writeNote(out, entry, record);
     }
+    ++out.converted;
     return writePending(out, false);
 }
 

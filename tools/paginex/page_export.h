@@ -23,6 +23,7 @@ struct PageExport {
     std::string pending;                                  // text not yet written
     bool replaceAll = false;                              // md: "Tutti" was answered
     std::time_t stamp = 0;                                // ics: DTSTAMP
+    int converted = 0;                                    // pages written so far
 };
 
 enum class ExportResult { ok, createFailed, writeFailed, cancelled, storeFile };
@@ -30,7 +31,7 @@ enum class ExportResult { ok, createFailed, writeFailed, cancelled, storeFile };
 // Creates the destination file (md: the directory, when it is not there yet).
 ExportResult beginExport(PageExport& out);
 // One page that holds text. A page whose key names no real day gets no event (ics) or no
-// file (md); a line says so.
+// file (md); a line says so. Counts the page in converted when it is written.
 ExportResult exportPage(PageExport& out, const PageEntry& entry, const uint8_t* record);
 // Writes what is left and closes the file.
 ExportResult endExport(PageExport& out);

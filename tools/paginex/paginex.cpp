@@ -1,7 +1,7 @@
 // paginex: the diary pages, optionally only those on or after and on or before given
 // dates, into one file in date order (text as it always was, UTF-8, iCalendar, HTML) or a
-// directory of Markdown notes. Reads the store, never writes it; every run ends with
-// status 0.
+// directory of Markdown notes. Reads the store, never writes it. Status 0 when pages were
+// converted (or the help shown), 1 when none was or the run failed: its last line says which.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -72,36 +72,37 @@ struct Job {
     }
 };
 
-bool takeArguments(int argc, const char* const* argv, Job& job) {
+// The status when the command line ends the run, nothing when it goes on.
+std::optional<int> takeArguments(int argc, const char* const* argv, Job& job) {
     switch (examineArguments(argc, argv, job.options)) {
         case ArgumentsResult::usage:
             printUsage();
-            return false;
+            return 0;
         case ArgumentsResult::help:
             printHelp();
-            return false;
+            return 0;
         case ArgumentsResult::version:
             printVersion();
-            return false;
+            return 0;
         case ArgumentsResult::unknownFormat:
             say("errore: formato sconosciuto ");
             sayName(job.options.unknownOption);
-            return finish(" (testo, utf8, ics, md, html).");
+            return failed(" (testo, utf8, ics, md, html).");
         case ArgumentsResult::emptySearch:
-            return finish("errore: cerca= senza un testo da cercare.");
+            return failed("errore: cerca= senza un testo da cercare.");
         case ArgumentsResult::unknownOption:
             say("errore: opzione sconosciuta ");
             sayName(job.options.unknownOption);
-            return finish(" (paginex --help mostra le opzioni).");
+            return failed(" (paginex --help mostra le opzioni).");
         case ArgumentsResult::badDate:
-            return finish("errore: formato data errato.");
+            return failed("errore: formato data errato.");
         case ArgumentsResult::badCommandLine:
-            return finish("errore: linea di comando errata.");
+            return failed("errore: linea di comando errata.");
         case ArgumentsResult::run:
             if (job.options.search) job.query = makePageQuery(typedToCp437(*job.options.search));
-            return true;
+            return std::nullopt;
     }
-    return false;
+    return 1;
 }
 
 // A name not given (or given empty: that would name the root directory's files) is asked.
@@ -199,16 +200,17 @@ bool stopWith(const PageExport& out, ExportResult result) {
     return false;
 }
 
-bool convertPages(const Job& job, StoreLock& lock, const std::vector<PageEntry>& entries) {
+// The last step: the status of the run.
+int convertPages(const Job& job, StoreLock& lock, const std::vector<PageEntry>& entries) {
     RecordBuffers buffers;
-    if (!buffers.obtain(entries.size())) return finish("abort: memoria insufficiente...");
+    if (!buffers.obtain(entries.size())) return failed("abort: memoria insufficiente...");
     SourceFile archive;
-    if (archive.open(job.archiveName) != 0) return finishNamed(job.archiveName, kReadFailed);
+    if (archive.open(job.archiveName) != 0) return failedNamed(job.archiveName, kReadFailed);
     PageExport out;
     out.format = job.format();
     out.destination = job.destination;
     out.storeFiles = {job.indexName, job.archiveName};
-    if (!stopWith(out, beginExport(out))) return false;
+    if (!stopWith(out, beginExport(out))) return 1;
 
     ExportResult exported = ExportResult::ok;
     RecordsResult read = forEachRecord(buffers, archive.fd(), lock, entries,
@@ -219,26 +221,29 @@ bool convertPages(const Job& job, StoreLock& lock, const std::vector<PageEntry>&
                                            exported = exportPage(out, entry, record);
                                            return exported == ExportResult::ok;
                                        });
-    if (read == RecordsResult::readFailed) return finishNamed(job.archiveName, kReadFailed);
-    if (!stopWith(out, exported) || !stopWith(out, endExport(out))) return false;
-    return finish(kDone);
+    if (read == RecordsResult::readFailed) return failedNamed(job.archiveName, kReadFailed);
+    if (!stopWith(out, exported) || !stopWith(out, endExport(out))) return 1;
+    // Like a search that finds nothing: done, but a script must be able to tell.
+    if (out.converted == 0) return failed("nessuna pagina convertita.");
+    finish(kDone);
+    return 0;
 }
 
-void run(int argc, const char* const* argv) {
+int run(int argc, const char* const* argv) {
     Job job;
-    if (!takeArguments(argc, argv, job) || !askMissingNames(job)) return;
+    if (std::optional<int> ended = takeArguments(argc, argv, job)) return *ended;
+    if (!askMissingNames(job)) return 1;
     say(kSeparator);
-    if (!mayReplaceDestination(job) || !storeIsThere(job)) return;
+    if (!mayReplaceDestination(job) || !storeIsThere(job)) return 1;
     StoreLock lock(job.path);
     std::vector<PageEntry> entries;
-    if (!selectPages(job, lock, entries)) return;
-    convertPages(job, lock, entries);
+    if (!selectPages(job, lock, entries)) return 1;
+    return convertPages(job, lock, entries);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
-    run(argc, argv);
-    return 0;
+    return run(argc, argv);
 }

@@ -24,3 +24,13 @@ bool finishNamed(std::string_view name, std::string_view cp437Text) {
     say(": ");
     return finish(cp437Text);
 }
+
+int failed(std::string_view cp437Text) {
+    finish(cp437Text);
+    return 1;
+}
+
+int failedNamed(std::string_view name, std::string_view cp437Text) {
+    finishNamed(name, cp437Text);
+    return 1;
+}

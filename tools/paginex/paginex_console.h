@@ -11,3 +11,6 @@ void sayName(std::string_view name);
 bool finish(std::string_view cp437Text);
 // The name, ": " and the message.
 bool finishNamed(std::string_view name, std::string_view cp437Text);
+// The same for a run that failed: they return its exit status, 1.
+int failed(std::string_view cp437Text);
+int failedNamed(std::string_view name, std::string_view cp437Text);

@@ -40,6 +40,7 @@ void printHelp() {
     say("cerca=testo\t\tconverte solo le pagine che contengono il testo;\n");
     say("-h, --help\t\tmostra questa pagina d'aiuto;\n");
     say("--version\t\tmostra la versione del programma;\n");
+    say("Esce con 0 se ha convertito delle pagine, con 1 se nessuna o dopo un errore.\n");
     say("\n");
     std::fflush(stdout);
 }

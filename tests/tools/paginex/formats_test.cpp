@@ -80,7 +80,7 @@ TEST_F(Paginex, FormatOptionInAnyCaseAnywhere) {
     for (const auto& c : cases) {
         fs::remove(work / "out.txt");
         Result r = run(c.args);
-        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.status, c.begins.empty() ? 1 : 0);
         EXPECT_EQ(r.out, c.output) << c.args[2];
         EXPECT_EQ(outExists(), !c.begins.empty()) << c.args[2];
         EXPECT_EQ(out().substr(0, c.begins.size()), c.begins) << c.args[2];
@@ -129,7 +129,10 @@ TEST_F(Paginex, DateOptionsSelectTheSamePagesInEveryFormat) {
             args.insert(args.end(), s.options.begin(), s.options.end());
             Result r = run(args);
             const std::string what = f.format + " " + std::to_string(s.days.size());
-            EXPECT_EQ(r.out, kSep + checks("out") + "O.K.\n") << what;
+            EXPECT_EQ(r.out, kSep + checks("out") +
+                                 (s.days.empty() ? "nessuna pagina convertita.\n" : "O.K.\n"))
+                << what;
+            EXPECT_EQ(r.status, s.days.empty() ? 1 : 0) << what;
             if (f.format == "md") {
                 std::vector<std::string> notes;
                 for (const auto& entry : fs::directory_iterator(work / "out"))

@@ -55,7 +55,7 @@ TEST_F(Paginex, NothingButARegularFileIsTakenForAStoreFile) {
             Result r = finishWithin(start({"ARKIV", "out.txt"}, "", "C.UTF-8"), kDeadline);
             const std::string what = std::string(file) + " " + std::to_string(int(odd));
             EXPECT_FALSE(r.timedOut) << what;
-            EXPECT_EQ(r.status, 0) << what;
+            EXPECT_EQ(r.status, 1) << what;
             EXPECT_EQ(r.out, kSep + (file[9] == 'I' ? kIndexMissing : kArchiveMissing)) << what;
             EXPECT_FALSE(outExists()) << what;
             fs::remove_all(work / "ARKIV" / file);
@@ -100,7 +100,7 @@ TEST_F(Paginex, AnswersAreBoundedLinesAndAFailedReadIsNoAnswer) {
         stdinFrom = c.fromFile ? c.input : "";
         Result r = finishWithin(start(c.args, c.fromFile ? "" : c.input, "C.UTF-8"), kDeadline);
         EXPECT_FALSE(r.timedOut) << c.input.substr(0, 20);
-        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.status, c.output.ends_with("O.K.\n") ? 0 : 1);
         // Compared whole, shown cut: some of these texts are thousands of bytes long.
         EXPECT_TRUE(r.out == c.output)
             << c.input.substr(0, 20) << " gave: " << r.out.substr(0, 300);

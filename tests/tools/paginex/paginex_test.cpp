@@ -53,8 +53,11 @@ TEST_F(Paginex, SelectsByDateWithBothLimitsIncluded) {
         args.insert(args.begin(), c.options.begin(), c.options.end());
         fs::remove(work / "out.txt");
         Result r = run(args);
-        EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.out, kSep + checks() + "O.K.\n") << c.options[0];
+        // A range without pages is done, but says so and ends like a search that finds none.
+        const bool none = c.expected.empty();
+        EXPECT_EQ(r.status, none ? 1 : 0);
+        EXPECT_EQ(r.out, kSep + checks() + (none ? "nessuna pagina convertita.\n" : "O.K.\n"))
+            << c.options[0];
         EXPECT_TRUE(outExists()) << c.options[0];
         EXPECT_EQ(out(), c.expected) << c.options[0];
     }
@@ -82,10 +85,66 @@ TEST_F(Paginex, CommandLineErrorsTouchNothing) {
     };
     for (const auto& c : cases) {
         Result r = run(c.args, "s\n");
-        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, c.message) << c.args.back();
         EXPECT_EQ(out(), "old") << c.args.back();
     }
+}
+
+// A script reads the outcome in the status: 0 when pages were converted or the help shown,
+// 1 when none was and after every failure; the last line says which.
+TEST_F(Paginex, StatusAndLastLineOfEachKindOfRun) {
+    threePages();
+    writeFile(work / "old.txt", "old");
+    writeFile(work / "note", "");
+    struct {
+        std::vector<std::string> args;
+        std::string input;
+        int status;
+        std::string lastLine;
+    } const cases[] = {
+        {{"ARKIV", "out.txt"}, "", 0, "O.K."},
+        {{"ARKIV", "out.txt", "cerca=marzo", "formato=utf8"}, "", 0, "O.K."},
+        {{"/?"}, "", 0, "prima=gg/mm/aaaa\tconverte solo le pagine prima della data specificata;"},
+        {{"--help"}, "", 0,
+         "Esce con 0 se ha convertito delle pagine, con 1 se nessuna o dopo un errore."},
+        {{"--version"}, "", 0, "paginex 1.1"},
+        {{"ARKIV", "out.txt", "cerca=zanzibar"}, "", 1, "nessuna pagina convertita."},
+        {{"ARKIV", "out.txt", "dopo=01/01/2000"}, "", 1, "nessuna pagina convertita."},
+        {{"ARKIV", "out.ics", "formato=ics", "prima=01/01/1990"},
+         "",
+         1,
+         "nessuna pagina convertita."},
+        {{"ARKIV", "out.txt", "--quiet"},
+         "",
+         1,
+         "errore: opzione sconosciuta --quiet (paginex --help mostra le opzioni)."},
+        {{"ARKIV", "out.txt", "dopo=1/1/1997"}, "", 1, "errore: formato data errato."},
+        {{"ARKIV", "out.txt", "formato=pdf"},
+         "",
+         1,
+         "errore: formato sconosciuto pdf (testo, utf8, ics, md, html)."},
+        {{"NOWHERE", "out.txt"}, "", 1, "abort: pathname non accessibile..."},
+        {{"ARKIV/nothing", "out.txt"}, "", 1, "abort: pathname non accessibile..."},
+        {{}, "\n", 1, "Immetti il pathname della directory ARKIV - operazione annullata."},
+        {{"ARKIV", "old.txt"}, "n\n", 1, "operazione annullata."},
+        {{"ARKIV", "/dev/full"}, "s\n", 1, "/dev/full: scrittura fallita!"},
+        {{"ARKIV", "note", "formato=md"},
+         "",
+         1,
+         "note: non \xc3\xa8 una directory: operazione annullata."},
+    };
+    for (const auto& c : cases) {
+        const std::string what = c.args.empty() ? "(asked)" : c.args.back();
+        fs::remove(work / "out.txt");
+        fs::remove(work / "out.ics");
+        Result r = run(c.args, c.input);
+        EXPECT_EQ(r.status, c.status) << what;
+        std::string text = r.out;
+        while (!text.empty() && text.back() == '\n') text.pop_back();
+        EXPECT_EQ(text.substr(text.rfind('\n') + 1), c.lastLine) << what;
+    }
+    EXPECT_EQ(fileBytes(work / "old.txt"), "old");
 }
 
 TEST_F(Paginex, UsageTextCreatesNothing) {
@@ -129,28 +188,31 @@ TEST_F(Paginex, LinuxStyleOptions) {
                              "schermo;\n"
                              "cerca=testo\t\tconverte solo le pagine che contengono il testo;\n"
                              "-h, --help\t\tmostra questa pagina d'aiuto;\n"
-                             "--version\t\tmostra la versione del programma;\n\n";
+                             "--version\t\tmostra la versione del programma;\n"
+                             "Esce con 0 se ha convertito delle pagine, con 1 se nessuna o "
+                             "dopo un errore.\n\n";
     const std::string unknown = " (paginex --help mostra le opzioni).\n";
     struct {
         std::vector<std::string> args;
         std::string output;
+        int status;
     } const cases[] = {
-        {{"-h"}, help},
-        {{"--help"}, help},
-        {{"ARKIV", "out.txt", "-h"}, help},
-        {{"--version"}, "paginex 1.1\n"},
-        {{"dopo=01/01/1997", "--version", "ARKIV"}, "paginex 1.1\n"},
+        {{"-h"}, help, 0},
+        {{"--help"}, help, 0},
+        {{"ARKIV", "out.txt", "-h"}, help, 0},
+        {{"--version"}, "paginex 1.1\n", 0},
+        {{"dopo=01/01/1997", "--version", "ARKIV"}, "paginex 1.1\n", 0},
         // An unknown option is no name, wherever it stands.
-        {{"-x"}, "errore: opzione sconosciuta -x" + unknown},
-        {{"ARKIV", "--verbose", "out.txt"}, "errore: opzione sconosciuta --verbose" + unknown},
-        {{"ARKIV", "out.txt", "-help"}, "errore: opzione sconosciuta -help" + unknown},
+        {{"-x"}, "errore: opzione sconosciuta -x" + unknown, 1},
+        {{"ARKIV", "--verbose", "out.txt"}, "errore: opzione sconosciuta --verbose" + unknown, 1},
+        {{"ARKIV", "out.txt", "-help"}, "errore: opzione sconosciuta -help" + unknown, 1},
         // Arguments examined in order: the first that ends the run wins.
-        {{"ARKIV", "out.txt", "third", "--help"}, "errore: linea di comando errata.\n"},
-        {{"-x", "/?"}, "errore: opzione sconosciuta -x" + unknown},
+        {{"ARKIV", "out.txt", "third", "--help"}, "errore: linea di comando errata.\n", 1},
+        {{"-x", "/?"}, "errore: opzione sconosciuta -x" + unknown, 1},
     };
     for (const auto& c : cases) {
         Result r = run(c.args);
-        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.out, c.output) << c.args.back();
         EXPECT_EQ(r.err, "");
         EXPECT_FALSE(outExists()) << c.args.back();
@@ -189,7 +251,7 @@ TEST_F(Paginex, AsksForMissingArguments) {
     for (const auto& c : cases) {
         fs::remove(work / "out.txt");
         Result r = run(c.args, c.input);
-        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.status, c.converts ? 0 : 1);
         EXPECT_EQ(r.out, c.output) << c.input;
         EXPECT_EQ(outExists(), c.converts) << c.input;
     }
@@ -224,7 +286,7 @@ TEST_F(Paginex, OverwriteQuestion) {
     for (const auto& c : cases) {
         writeFile(work / "out.txt", "old");
         Result r = run({"ARKIV", "out.txt"}, c.input);
-        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.status, c.overwrites ? 0 : 1);
         std::string expected = kSep + "out.txt: ";
         for (int i = 0; i < c.questions; ++i) {
             expected += question;
@@ -251,7 +313,8 @@ TEST_F(Paginex, BlankPagesAreSkippedWhateverTheirColours) {
 TEST_F(Paginex, NothingSelectedGivesAnEmptyFile) {
     store({{"01011997.dat", record({})}});
     Result r = run({"ARKIV", "out.txt"});
-    EXPECT_EQ(r.out, kSep + checks() + "O.K.\n");
+    EXPECT_EQ(r.out, kSep + checks() + "nessuna pagina convertita.\n");
+    EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(outExists());
     EXPECT_EQ(out(), "");
 }
@@ -281,7 +344,7 @@ TEST_F(Paginex, MissingStoreFiles) {
     {
         Result r = run({"ARKIV", "out.txt"});
         EXPECT_EQ(r.out, kSep + "Indice ARKIV\\120ASD12.IND: indice non accessibile...\n");
-        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.status, 1);
     }
     EXPECT_FALSE(outExists());
 }
@@ -302,7 +365,7 @@ TEST_F(Paginex, RefusesToWriteOverTheStoreItReads) {
     fs::create_hard_link(work / "ARKIV" / "120ASD12.DAT", work / "linked.dat");
     for (const std::string dest : {"ARKIV/120ASD12.IND", "arkiv\\120asd12.dat", "linked.dat"}) {
         Result r = run({"ARKIV", dest}, "s\n");
-        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, kSep + dest +
                              ": \xc3\xa8 l'indice o l'archivio del diario: operazione "
                              "annullata.\n");
@@ -327,7 +390,7 @@ TEST_F(Paginex, DamagedStoreYieldsOnlyWhatTheRecordsHold) {
 TEST_F(Paginex, FailedWritesAreReported) {
     threePages();
     Result r = run({"ARKIV", "/dev/full"}, "s\n");
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("/dev/full: scrittura fallita!\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("O.K."), std::string::npos);
 }
@@ -449,7 +512,7 @@ TEST_F(Paginex, OnATerminalOneKeyAnswersWithoutEnter) {
         Result r = finish(pid);
         close(held);
         close(master);
-        EXPECT_EQ(r.status, 0) << c.keys;
+        EXPECT_EQ(r.status, c.overwrites ? 0 : 1) << c.keys;
         EXPECT_EQ(out(), c.overwrites ? kJan + kFeb + kMar : "old") << c.keys;
         const int asked = static_cast<int>(c.keys.size());
         size_t questions = 0;

@@ -57,8 +57,11 @@ TEST_F(PaginexSearch, ConvertsOnlyThePagesThatContainTheText) {
     for (const auto& c : cases) {
         fs::remove(work / "out.txt");
         Result r = run({c.option, "ARKIV", "out.txt"}, "", c.locale);
-        EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.out, kSep + checks() + "O.K.\n") << c.option;
+        // Nothing found is told apart, as a search of lines does.
+        EXPECT_EQ(r.status, c.days.empty() ? 1 : 0);
+        EXPECT_EQ(r.out,
+                  kSep + checks() + (c.days.empty() ? "nessuna pagina convertita.\n" : "O.K.\n"))
+            << c.option;
         EXPECT_EQ(converted(), c.days) << c.option;
     }
 }
