@@ -15,6 +15,7 @@ build_packages=(
     pkg-config            # platform/terminal finds ncursesw through pkg-config
     libncurses-dev        # the terminal backend (ncursesw)
     libical-dev           # paginex: iCalendar output
+    zlib1g-dev            # store/history: the CRC-32 of the history records
 )
 test_packages=(
     libgtest-dev libgmock-dev # GoogleTest suites

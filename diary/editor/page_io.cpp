@@ -44,12 +44,27 @@ int storePage() {
         expected = nullptr;
     }
     const diary::PageRecord record = pageOnScreen();
-    diary::SaveOutcome outcome = diary::saveRecord(editor.visit.pageKey, record, expected);
-    if (outcome == diary::SaveOutcome::changedElsewhere) {
-        if (ask("Attenzione!", "La pagina è stata cambiata da"_cp,
-                "un altro programma. Sostituisco?") != Answer::yes)
-            return 1;
-        outcome = diary::saveRecord(editor.visit.pageKey, record);
+    // What could not be read was not shown either: replacing it was the question just asked.
+    diary::KeepReplaced keep =
+        editor.visit.storedPageUnread ? diary::KeepReplaced::no : diary::KeepReplaced::yes;
+    diary::SaveOutcome outcome;
+    for (;;) {
+        outcome = diary::saveRecord(editor.visit.pageKey, record, expected, keep);
+        if (outcome == diary::SaveOutcome::changedElsewhere && expected) {
+            if (ask("Attenzione!", "La pagina è stata cambiata da"_cp,
+                    "un altro programma. Sostituisco?") != Answer::yes)
+                return 1;
+            expected = nullptr;
+        } else if (outcome == diary::SaveOutcome::historyUnwritable &&
+                   keep == diary::KeepReplaced::yes) {
+            // The version it replaces cannot be kept: gone for good only if the user says so.
+            if (ask("Attenzione!", "La versione precedente non può"_cp,
+                    "essere conservata. Sostituisco?") != Answer::yes)
+                return 1;
+            keep = diary::KeepReplaced::no;
+        } else {
+            break;
+        }
     }
     if (outcome != diary::SaveOutcome::saved) return -1;
     editor.visit.modified = false;

@@ -18,11 +18,11 @@ int loadRecord(std::string_view key, PageRecord& record, PageFound& found) {
     return result;
 }
 
-SaveOutcome saveRecord(std::string_view key, const PageRecord& record,
-                       const PageVersion* expected) {
+SaveOutcome saveRecord(std::string_view key, const PageRecord& record, const PageVersion* expected,
+                       KeepReplaced keep) {
     SaveOutcome outcome = SaveOutcome::failed;
     withRetry([&] {
-        outcome = trySaveRecord(key, record, expected);
+        outcome = trySaveRecord(key, record, expected, keep);
         return outcome == SaveOutcome::failed ? -1 : 0;
     });
     return outcome;

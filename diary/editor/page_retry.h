@@ -12,6 +12,7 @@ namespace diary {
 int loadRecord(std::string_view key, PageRecord& record, PageFound& found);
 // As trySaveRecord; failed only once the user gave up.
 SaveOutcome saveRecord(std::string_view key, const PageRecord& record,
-                       const PageVersion* expected = nullptr);
+                       const PageVersion* expected = nullptr,
+                       KeepReplaced keep = KeepReplaced::yes);
 
 }  // namespace diary

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/dosfs.h"
+#include "store/book/book_history.h"
 #include "store/book/book_merge.h"
 #include "store/book/entry_identity.h"
 #include "store/store_lock.h"
@@ -143,7 +144,7 @@ int readBookFile(std::vector<AddressRecord>& records, std::size_t maxRecords,
 
 BookSaveResult saveVisitChanges(const std::vector<AddressRecord>& loadedAsRead,
                                 const std::vector<AddressRecord>& finalAsGiven,
-                                const BookFiles& files) {
+                                const BookFiles& files, bool keepRemoved) {
     BookSaveResult result;
     // Named as the visit names them; records that already are stay as they are, and an
     // entry new in this visit takes its identity here.
@@ -177,6 +178,16 @@ BookSaveResult saveVisitChanges(const std::vector<AddressRecord>& loadedAsRead,
     // Alone on the book, the visit's own order stands (an entry changed in place keeps
     // its place until the next load sorts it).
     const std::vector<AddressRecord>& out = result.diskChanged ? merged : final;
+    if (keepRemoved) {
+        const std::vector<AddressRecord> leaving = entriesLeaving(disk, out);
+        const history::AppendResult kept = appendBookEntriesLocked(leaving, {}, files.history);
+        if (kept != history::AppendResult::appended) {
+            result.historyUnwritable = true;
+            result.noSpace = kept == history::AppendResult::noSpace;
+            result.dosError = result.noSpace ? kDosWriteError : lastDosError();
+            return result;
+        }
+    }
     const int written = writeBook(out, files, result.replaced);
     result.written = result.replaced;
     result.total = static_cast<int>(out.size());

@@ -13,7 +13,8 @@
 struct BookFiles {
     std::string_view dataDir = "ARKIV";
     std::string_view book = kAddressFileName;
-    std::string_view fresh = "arkiv\\120asd12.new";  // the new file, beside the book
+    std::string_view fresh = "arkiv\\120asd12.new";    // the new file, beside the book
+    std::string_view history = "arkiv\\120asd12.cnc";  // entries that left the book
 };
 
 // More entries than this in the file at a save is more than memory is given for.
@@ -45,15 +46,20 @@ struct BookSaveResult {
     // Failed after the new file replaced the book: only the directory was not synced, so
     // a retry is syncBookDirectory, never a second merge (it would add the entries again).
     bool replaced = false;
+    // The entries this save would remove or change could not be kept in the book history:
+    // nothing written (status -1). noSpace: for want of room on the disk.
+    bool historyUnwritable = false;
+    bool noSpace = false;
 };
 
 // loaded: the entries the visit read (any order); final: its book at the end, in book
 // order; both named by giveIdentities here, as the visit names them at its load. When the disk still holds what was loaded, final is written as it stands;
 // otherwise the visit's own changes are applied to the disk book, which is written
-// sorted.
+// sorted. Every entry of the disk book that the new book no longer holds goes to the book
+// history first (on the device before the book is replaced), unless keepRemoved is false.
 BookSaveResult saveVisitChanges(const std::vector<AddressRecord>& loaded,
                                 const std::vector<AddressRecord>& final,
-                                const BookFiles& files = {});
+                                const BookFiles& files = {}, bool keepRemoved = true);
 
 // Flushes the directory holding the book to the device: 0, or -1 (lastDosError() 24).
 int syncBookDirectory(const BookFiles& files = {});

@@ -6,6 +6,7 @@
 #include "errors/error_state.h"
 #include "platform/dosfs.h"
 #include "store/diary/index_map.h"
+#include "store/diary/page_history.h"
 #include "store/diary/store_format.h"
 #include "store/store_lock.h"
 
@@ -149,13 +150,20 @@ void takeBackAdd(const SaveTarget& target) {
     errorState.hardError = hard;
 }
 
-// Opens the archive for writing a record at offset: an existing archive is updated in
-// place; one shorter than offset is filled up with blank records first.
-int openArchiveAt(DosFile& archive, const SaveTarget& target) {
-    FileMode mode = target.archiveExists ? FileMode::updateBinary : FileMode::writeBinary;
+// Opens the archive for updating, without touching it yet (an archive that is not there
+// is created by openArchiveAt).
+int openArchive(DosFile& archive, FileMode mode) {
     if (archive.open(kDiaryArchiveName, mode) != 0 || errorState.hardError)
         return fileFailure(kDiaryArchiveName);
     if (archive.setBuffer(kArchiveBufferBytes) != 0) return noMemory();
+    return 0;
+}
+
+// Opens the archive for writing a record at offset (unless already open): an existing
+// archive is updated in place; one shorter than offset is filled up with blank records first.
+int openArchiveAt(DosFile& archive, const SaveTarget& target) {
+    FileMode mode = target.archiveExists ? FileMode::updateBinary : FileMode::writeBinary;
+    if (!archive.isOpen() && openArchive(archive, mode) != 0) return -1;
     const int64_t offset = target.offset();
     int64_t start = std::min(target.archiveLength, offset);
     if (archive.seek(start) != 0 || errorState.hardError) return fileFailure(kDiaryArchiveName);
@@ -195,14 +203,34 @@ int readStoredRecord(int64_t offset, PageRecord& record) {
 }
 
 // The store's record for the day is not the one the visit loaded, or one appeared where
-// the visit found none.
-int changedSinceLoad(const SaveTarget& target, const PageVersion& expected, bool& changed) {
+// the visit found none. stored: the record read, when there is one.
+int changedSinceLoad(const SaveTarget& target, const PageVersion& expected, bool& changed,
+                     PageVersion& stored) {
     changed = target.lookup.found != expected.stored;
     if (changed || !target.lookup.found) return 0;
-    PageRecord stored;
-    if (readStoredRecord(target.offset(), stored) != 0) return -1;
-    changed = stored != expected.record;
+    if (readStoredRecord(target.offset(), stored.record) != 0) return -1;
+    stored.stored = true;
+    changed = stored.record != expected.record;
     return 0;
+}
+
+constexpr int64_t kPageVersionBytes = history::kHeaderBytes + kPageRecordBytes;
+
+// What the save replaces and must keep first: nothing for a new page or one the archive
+// does not hold, the same content or a blank page. 1 keep it, 0 nothing to keep, -1 it
+// could not be read. Read through archive, opened here, which the save then writes.
+int replacedToKeep(const SaveTarget& target, const PageRecord& record, PageVersion& stored,
+                   DosFile& archive) {
+    if (!target.lookup.found || !target.archiveExists || target.archiveLength <= target.offset())
+        return 0;
+    if (!stored.stored) {
+        if (openArchive(archive, FileMode::updateBinary) != 0) return -1;
+        long count = readRecord(archive, target.offset(), stored.record.data());
+        if (count < 0 || errorState.hardError) return fileFailure(kDiaryArchiveName, kDosReadError);
+        blankRecord(stored.record.data(), static_cast<int>(count));
+        stored.stored = true;
+    }
+    return stored.record != record && !recordIsBlankPage(stored.record.data()) ? 1 : 0;
 }
 
 }  // namespace
@@ -231,7 +259,7 @@ int tryLoadRecord(std::string_view key, PageRecord& record, PageFound& found) {
 }
 
 SaveOutcome trySaveRecord(std::string_view key, const PageRecord& record,
-                          const PageVersion* expected) {
+                          const PageVersion* expected, KeepReplaced keep) {
     clearErrorState();
     // A key of another length (a year past 9999) could never be found again: every save
     // would add one more line and record.
@@ -244,17 +272,35 @@ SaveOutcome trySaveRecord(std::string_view key, const PageRecord& record,
     lockStore(lock, kDataDirName, true);
     SaveTarget target;
     if (findSaveTarget(key, target) != 0) return SaveOutcome::failed;
+    PageVersion stored;
     if (expected) {
         bool changed = false;
-        if (changedSinceLoad(target, *expected, changed) != 0) return SaveOutcome::failed;
+        if (changedSinceLoad(target, *expected, changed, stored) != 0) return SaveOutcome::failed;
         if (changed) return SaveOutcome::changedElsewhere;
     }
-    if (checkFreeSpace(bytesToAdd(target)) != 0) return SaveOutcome::failed;
+    DosFile archive;
+    int keeping = 0;
+    if (keep == KeepReplaced::yes) {
+        keeping = replacedToKeep(target, record, stored, archive);
+        if (keeping < 0) return SaveOutcome::failed;
+    }
+    if (checkFreeSpace(bytesToAdd(target) + (keeping ? kPageVersionBytes : 0)) != 0)
+        return SaveOutcome::failed;
     if (probeDataDir() != 0) return SaveOutcome::failed;
+    if (keeping) {
+        switch (appendPageVersionLocked(key, stored.record, {}, history::now())) {
+            case history::AppendResult::appended:
+                break;
+            case history::AppendResult::noSpace:
+                errorState.errorNumber = kDosNoSpace;
+                return SaveOutcome::failed;
+            case history::AppendResult::failed:
+                return SaveOutcome::historyUnwritable;
+        }
+    }
 
     const bool replace = target.lookup.found;
     if (!replace && appendIndexLine(key, target) != 0) return SaveOutcome::failed;
-    DosFile archive;
     int result = openArchiveAt(archive, target);
     if (result == 0) result = writeRecord(archive, record.data());
     if (result != 0) {

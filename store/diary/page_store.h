@@ -31,14 +31,22 @@ struct PageVersion {
 enum class SaveOutcome {
     saved,
     failed,
-    changedElsewhere  // the store no longer holds `expected`: nothing written
+    changedElsewhere,  // the store no longer holds `expected`: nothing written
+    historyUnwritable  // the record it would replace could not be kept: nothing written
 };
+
+// Whether a save keeps the record it replaces in the page history first (the user may
+// give that up when the history cannot be written).
+enum class KeepReplaced : bool { no, yes };
 
 // 0: record holds the day's page (a record cut short completed with blank cells);
 // -1: nothing loaded (no page, or the store could not be read).
 int tryLoadRecord(std::string_view key, PageRecord& record, PageFound& found);
-// Stores record under key. expected == nullptr replaces whatever is stored.
+// Stores record under key. expected == nullptr replaces whatever is stored. A stored record
+// that differs from record (and is not a blank page) goes to the page history first, on the
+// device before the store is touched.
 SaveOutcome trySaveRecord(std::string_view key, const PageRecord& record,
-                          const PageVersion* expected = nullptr);
+                          const PageVersion* expected = nullptr,
+                          KeepReplaced keep = KeepReplaced::yes);
 
 }  // namespace diary

@@ -627,3 +627,31 @@ TEST_F(ExportTest, NameFieldWorksWhileTheClockIsOn) {
 }
 
 }  // namespace
+
+namespace {
+
+// A history that cannot take the page being replaced: the save asks; NO writes nothing
+// and keeps the page modified, SI replaces it without keeping the old one.
+TEST_F(PageIoTest, UnwritableHistoryAsksBeforeTheOldPageIsLost) {
+    makeStore(kKey + "\r\n", pageRecord("vecchia"));
+    ASSERT_EQ(openVisitPage(), 1);
+    setRow(4, "nuova");
+    editor.visit.modified = true;
+    for (bool yes : {false, true}) {
+        SCOPED_TRACE(yes);
+        injectFileFault({FileOp::open, "120asd12.ver", EACCES, 0, -1});
+        std::string question;
+        headless::action([&] { question = headless::screenDump(); });
+        yes ? si() : no();
+        EXPECT_EQ(saveCommand(), yes ? 0 : -1);
+        clearFileFaults();
+        EXPECT_NE(question.find("La versione precedente non può"), std::string::npos);
+        EXPECT_EQ(readFile(archive()), yes ? screenRecord() : pageRecord("vecchia"));
+        EXPECT_EQ(editor.visit.modified, !yes);
+        EXPECT_TRUE(statusShows(yes ? "salvataggio effettuato." : "salvataggio abortito..."));
+    }
+    expectScriptDone();
+    EXPECT_FALSE(fs::exists(dir / "ARKIV" / "120ASD12.VER"));
+}
+
+}  // namespace

@@ -378,8 +378,12 @@ TEST_F(PageStore, SaveThatWouldFillTheDiskIsRefused) {
 
 // Replacing a record the archive holds needs no room: allowed on a full disk. A new page,
 // or one whose record lies past a short archive's end, still needs its bytes.
+// A full disk takes a replacement that keeps nothing (a blank page replaced), but no new
+// page and no replacement whose old page goes to the history first.
 TEST_F(PageStore, FullDiskTakesAReplacementButNoNewPage) {
-    store({"01011997.dat", "02011997.dat"}, pageImage('a') + pageImage('b').substr(0, 100));
+    Bytes blank;
+    for (int i = 0; i < kPageRecordBytes / 2; ++i) blank += "\x20\x1f";
+    store({"01011997.dat", "02011997.dat"}, blank + pageImage('b').substr(0, 100));
     headless::setFreeSpace(0);
     EXPECT_EQ(editAndSave("01011997.dat", pageImage('N')), 0);
     for (const char* key : {"05091997.dat", "02011997.dat"}) {
@@ -390,8 +394,9 @@ TEST_F(PageStore, FullDiskTakesAReplacementButNoNewPage) {
     expectScriptDone();
     EXPECT_EQ(fileBytes(archive()), pageImage('N') + pageImage('b').substr(0, 100));
     EXPECT_EQ(fileBytes(index()), indexOf({"01011997.dat", "02011997.dat"}));
-    // The room a short record lacks is what a save of it asks for.
-    headless::setFreeSpace(4000);
+    EXPECT_FALSE(std::filesystem::exists(dir / "ARKIV" / "120ASD12.VER"));
+    // The room a short record lacks and its version's are what a save of it asks for.
+    headless::setFreeSpace(3100 + 3264);
     EXPECT_EQ(editAndSave("02011997.dat", pageImage('M')), 0);
     EXPECT_EQ(fileBytes(archive()), pageImage('N') + pageImage('M'));
 }
