@@ -24,7 +24,7 @@ const char* const kPartialBookLines[3] = {"Attenzione!",
 
 namespace {
 
-constexpr std::array<BookButton, 10> kButtons = {{
+constexpr std::array<RingButton, 10> kButtons = {{
     bookButton("  Succes  ", 7, 21, key::right, 9),
     bookButton("  Preced  ", 21, 21, key::left, 23),
     bookButton(" Aggiungi ", 35, 21, key::f2, 36),
@@ -36,6 +36,7 @@ constexpr std::array<BookButton, 10> kButtons = {{
     bookButton("          ", 49, 23, 0, 51, false),  // takes the focus, gives nothing
     bookButton("   Esci   ", 63, 23, key::esc, 66),
 }};
+constexpr ButtonRing kRing{kButtons, kBookPress};
 
 int& currentPosition = addressBookState.position;
 
@@ -127,11 +128,11 @@ bool carryOut(KeyCode command) {
             commandSearch();
             break;
         case key::tab:
-            addressBookState.focus = (addressBookState.focus + 1) % 10;
+            addressBookState.focus = stepFocus(kRing, addressBookState.focus, 1);
             drawFocusRing();
             break;
         case key::shiftTab:
-            addressBookState.focus = (addressBookState.focus + 9) % 10;
+            addressBookState.focus = stepFocus(kRing, addressBookState.focus, -1);
             drawFocusRing();
             break;
         case key::esc:
@@ -157,7 +158,8 @@ void leave(ScreenSave& saved) {
 }  // namespace
 
 void drawFocusRing() {
-    drawFocusRing(kButtons, addressBookState.focus);
+    PointerHidden hidden;
+    drawFocusRing(kRing, addressBookState.focus);
 }
 
 int runBrowseScreen() {
@@ -177,7 +179,7 @@ int runBrowseScreen() {
     printBrowseForm();
     putStringAt(1, 25, "F1= Help", bookColour::text, bookColour::surface);
     mouseShow();
-    drawFaces(kButtons);
+    drawFaces(kRing);
     loadBook();
     currentPosition = 1;
     showRecord(1);
@@ -189,8 +191,8 @@ int runBrowseScreen() {
         int column = 0, row = 0;
         KeyCode command = 0;
         if (mouse.poll(column, row)) {
-            if (const BookButton* b = buttonAt(kButtons, column, row)) {
-                if (pressWithMouse(*b)) command = b->command;
+            if (int b = buttonAt(kRing, column, row); b >= 0) {
+                if (pressWithMouse(kRing, b)) command = kRing[b].command;
                 mouse.previous = 0;
                 drawFocusRing();
             }
@@ -199,9 +201,8 @@ int runBrowseScreen() {
             command = readKey();
             if (lastKeyPasted()) continue;  // pasted text is no command, and here no text
             if (command == key::enter) {
-                const BookButton& b = kButtons[static_cast<std::size_t>(addressBookState.focus)];
-                pressWithKey(b);
-                command = b.command;
+                pressWithKey(kRing, addressBookState.focus);
+                command = kRing[addressBookState.focus].command;
                 drawFocusRing();
             }
         }

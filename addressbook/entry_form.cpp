@@ -46,10 +46,11 @@ constexpr std::array<FieldBox, kFieldCount> kBoxes = {{
     {28, 21, 28, 70, 29, 23},
 }};
 
-constexpr std::array<BookButton, 2> kFormButtons = {{
+constexpr std::array<RingButton, 2> kFormButtons = {{
     bookButton("   OK   ", 72, 20, 0, 75),
     bookButton(" CANCEL ", 72, 23, 0, 73),
 }};
+constexpr ButtonRing kFormRing{kFormButtons, kBookPress};
 
 // The items in the order they are visited: the thirteen fields, then OK and CANCEL
 // (their cursor cells).
@@ -61,7 +62,7 @@ constexpr std::array<FormItem, kFormItems> formItems() {
                                               static_cast<int>(fieldWidth(f))};
     }
     for (int i = kOkItem; i <= kCancelItem; ++i) {
-        const BookButton& b = kFormButtons[static_cast<std::size_t>(i - kOkItem)];
+        const RingButton& b = kFormButtons[static_cast<std::size_t>(i - kOkItem)];
         items[static_cast<std::size_t>(i)] = {b.cursorColumn, b.face.row, 0};
     }
     return items;
@@ -88,11 +89,12 @@ std::string cellsText(int from, int to, int row) {
 }
 
 void redrawFormButtons() {
-    drawFaces(kFormButtons);
+    drawFaces(kFormRing);
 }
 
 void drawButtonMarks(int item) {
-    drawFocusRing(kFormButtons, item - kOkItem);
+    PointerHidden hidden;
+    drawFocusRing(kFormRing, item - kOkItem);
 }
 
 // A paste is text: its characters are typed and its tabs move to the next item, but its
@@ -108,7 +110,7 @@ FieldEnd buttonResult(int item) {
 
 // The press of OK or CANCEL by the mouse: false when it did not count.
 bool pressFormButton(int item) {
-    bool counted = pressWithMouse(kFormButtons[static_cast<std::size_t>(item - kOkItem)]);
+    bool counted = pressWithMouse(kFormRing, item - kOkItem);
     formMouse().previous = 0;
     return counted;
 }
@@ -168,7 +170,6 @@ FieldEnd editText(int x, int y, int length, int* clickedItem) {
 }
 
 FieldEnd editButton(int item, int* clickedItem) {
-    const BookButton& self = kFormButtons[static_cast<std::size_t>(item - kOkItem)];
     drawButtonMarks(item);
     for (;;) {
         int column = 0, row = 0;
@@ -188,7 +189,7 @@ FieldEnd editButton(int item, int* clickedItem) {
         KeyCode k = readKey();
         if (!takesPastedKey(k)) continue;
         if (k == key::enter) {
-            pressWithKey(self);
+            pressWithKey(kFormRing, item - kOkItem);
             return buttonResult(item);
         }
         if (k == key::tab) {
@@ -224,8 +225,7 @@ int formItemAt(int column, int row) {
         const FormItem& it = kItems[i];
         if (row == it.y && column >= it.x && column <= it.x + it.length) return i;
     }
-    for (int i = 0; i < 2; ++i)
-        if (onFace(kFormButtons[i], column, row)) return kOkItem + i;
+    if (int b = buttonAt(kFormRing, column, row); b >= 0) return kOkItem + b;
     return -1;
 }
 

@@ -50,11 +50,12 @@ void collectMatches(const AddressRecord& pattern, MatchList& list) {
     }
 }
 
-constexpr std::array<BookButton, 3> kSearchButtons = {{
+constexpr std::array<RingButton, 3> kSearchButtons = {{
     bookButton(" Precedente ", 19, 21, key::left, 20),
     bookButton("    Fine    ", 35, 21, key::esc, 39),
     bookButton(" Successivo ", 51, 21, key::right, 52),
 }};
+constexpr ButtonRing kSearchRing{kSearchButtons, kBookPress};
 
 void showMatch(const MatchList& matches, int m) {
     showRecord(matchPosition(matches, m));
@@ -70,7 +71,8 @@ void showMatch(const MatchList& matches, int m) {
 }
 
 void drawRing(int focus) {
-    drawFocusRing(kSearchButtons, focus - 1);
+    PointerHidden hidden;
+    drawFocusRing(kSearchRing, focus - 1);
 }
 
 int runSearchMode(const MatchList& matches) {
@@ -90,7 +92,7 @@ int runSearchMode(const MatchList& matches) {
         gotoXY(2, 25);
         plainPrint("corrispondenze trovate: %d", total);
     }
-    drawFaces(kSearchButtons);
+    drawFaces(kSearchRing);
     int focus = 1;
     drawRing(focus);
 
@@ -99,8 +101,8 @@ int runSearchMode(const MatchList& matches) {
         int column = 0, row = 0;
         KeyCode command = 0;
         if (mouse.poll(column, row)) {
-            if (const BookButton* b = buttonAt(kSearchButtons, column, row)) {
-                if (pressWithMouse(*b)) command = b->command;
+            if (int b = buttonAt(kSearchRing, column, row); b >= 0) {
+                if (pressWithMouse(kSearchRing, b)) command = kSearchRing[b].command;
                 mouse.previous = 0;
                 drawRing(focus);
             }
@@ -109,9 +111,8 @@ int runSearchMode(const MatchList& matches) {
             command = readKey();
             if (lastKeyPasted()) continue;  // pasted text is no command, and here no text
             if (command == key::enter) {
-                const BookButton& b = kSearchButtons[static_cast<std::size_t>(focus - 1)];
-                pressWithKey(b);
-                command = b.command;
+                pressWithKey(kSearchRing, focus - 1);
+                command = kSearchRing[focus - 1].command;
                 drawRing(focus);
             }
         }

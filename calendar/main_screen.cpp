@@ -6,6 +6,7 @@
 
 #include "calendar/screen_text.h"
 #include "platform/console.h"
+#include "screen/button_ring.h"
 #include "screen/draw.h"
 #include "screen/frame.h"
 #include "screen/glyphs.h"
@@ -21,24 +22,28 @@ using enum PcColour;
 
 constexpr int kAfterPressMs = 100;  // after the pressed look, before the normal one
 
-// Labels light grey; the marks black on the label's colour.
-constexpr PushButton mainButtonAt(std::string_view label, int column, int row, PcColour background,
-                                  PcColour surface) {
-    return PushButton{label, column, row, lightGrey, background, surface, black};
+// Labels light grey; the marks black on the label's colour; the cursor after the first cell.
+constexpr RingButton mainButtonAt(std::string_view label, int column, int row, PcColour background,
+                                  PcColour surface, KeyCode command) {
+    return {PushButton{label, column, row, lightGrey, background, surface, black}, command,
+            column + 1};
 }
-constexpr std::array<PushButton, 7> kButtons = {{
-    mainButtonAt(" Vista ", 5, 4, magenta, lightGrey),
-    mainButtonAt(" Vai a ", 44, 18, red, green),
-    mainButtonAt(" Salva ", 55, 18, red, green),
-    mainButtonAt(" Reset ", 66, 18, red, green),
-    mainButtonAt(" Rubrica ", 3, 24, red, green),
-    mainButtonAt("         ", 16, 24, red, green),
-    mainButtonAt(" Diario  ", 29, 24, red, green),
+constexpr std::array<RingButton, 7> kButtons = {{
+    mainButtonAt(" Vista ", 5, 4, magenta, lightGrey, key::altM),
+    mainButtonAt(" Vai a ", 44, 18, red, green, key::f7),
+    mainButtonAt(" Salva ", 55, 18, red, green, key::f2),
+    mainButtonAt(" Reset ", 66, 18, red, green, key::f3),
+    mainButtonAt(" Rubrica ", 3, 24, red, green, key::f10),
+    mainButtonAt("         ", 16, 24, red, green, key::enter),  // Enter on it stays Enter: nothing
+    mainButtonAt(" Diario  ", 29, 24, red, green, key::f6),
 }};
+// A key holds the pressed look a little longer than a click.
+constexpr ButtonRing kButtonRing{kButtons, {kButtonPressedMs + kAfterPressMs, kButtonPressedMs, 0}};
 
-constexpr MainElement buttonElement(MainButton b, KeyCode command) {
-    const PushButton& p = kButtons[static_cast<size_t>(b)];
-    return MainElement{MainSpot::button, p.label, p.column, p.row, p.column + 1, command, b};
+constexpr MainElement buttonElement(MainButton b) {
+    const RingButton& r = kButtons[static_cast<size_t>(b)];
+    return MainElement{
+        MainSpot::button, r.face.label, r.face.column, r.face.row, r.cursorColumn, r.command, b};
 }
 constexpr MainElement element(MainSpot kind, std::string_view label, int column, int row,
                               int cursorColumn, KeyCode command) {
@@ -47,19 +52,19 @@ constexpr MainElement element(MainSpot kind, std::string_view label, int column,
 
 constexpr std::array<MainElement, kFocusCount> kRing = {{
     element(MainSpot::closeBox, "[■]"_cp, 1, 1, 2, key::esc),
-    buttonElement(MainButton::vista, key::altM),
+    buttonElement(MainButton::vista),
     element(MainSpot::arrow, "+", 15, 4, 15, key::ctrlW),
     element(MainSpot::arrow, "-", 25, 4, 25, key::ctrlQ),
     element(MainSpot::arrow, "+", 31, 4, 31, key::ctrlX),
     element(MainSpot::arrow, "-", 36, 4, 36, key::ctrlZ),
     element(MainSpot::scrollUp, "↑"_cp, kScrollColumn, 5, kScrollColumn, key::pgUp),
     element(MainSpot::scrollDown, "↓"_cp, kScrollColumn, 15, kScrollColumn, key::pgDn),
-    buttonElement(MainButton::vaiA, key::f7),
-    buttonElement(MainButton::salva, key::f2),
-    buttonElement(MainButton::reset, key::f3),
-    buttonElement(MainButton::rubrica, key::f10),
-    buttonElement(MainButton::blank, key::enter),  // Enter on it stays Enter: nothing
-    buttonElement(MainButton::diario, key::f6),
+    buttonElement(MainButton::vaiA),
+    buttonElement(MainButton::salva),
+    buttonElement(MainButton::reset),
+    buttonElement(MainButton::rubrica),
+    buttonElement(MainButton::blank),
+    buttonElement(MainButton::diario),
 }};
 
 const MainElement& closeBox() {
@@ -74,7 +79,7 @@ bool onElement(const MainElement& e, int column, int row) {
 }  // namespace
 
 const PushButton& mainButton(MainButton button) {
-    return kButtons[static_cast<size_t>(button)];
+    return kButtons[static_cast<size_t>(button)].face;
 }
 
 const MainElement& focusElement(int focusIndex) {
@@ -109,8 +114,8 @@ void drawInputBox() {
 
 void drawFocus() {
     const MainElement& focused = focusElement(calendarState.screen.focusIndex);
-    drawFocusMarks(kButtons,
-                   focused.kind == MainSpot::button ? static_cast<int>(focused.button) : -1);
+    drawFocusRing(kButtonRing,
+                  focused.kind == MainSpot::button ? static_cast<int>(focused.button) : -1);
     gotoXY(focused.cursorColumn, focused.row);
 }
 
@@ -141,13 +146,13 @@ void drawMainButtonPressed(MainButton button) {
 
 void pressMainButton(MainButton button) {
     PointerHidden hidden;
-    playPress(mainButton(button), kButtonPressedMs + kAfterPressMs);
+    pressWithKey(kButtonRing, static_cast<int>(button));
     drawFocus();
 }
 
 int trackMainButton(MainButton button) {
     setCursorShape(CursorShape::hidden);
-    bool clicked = trackPress(mainButton(button), kButtonPressedMs);
+    bool clicked = pressWithMouse(kButtonRing, static_cast<int>(button));
     {
         PointerHidden hidden;
         drawFocus();

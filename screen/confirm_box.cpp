@@ -1,6 +1,7 @@
 #include <array>
 
 #include "platform/console.h"
+#include "screen/button_ring.h"
 #include "screen/click.h"
 #include "screen/dialog_box.h"
 #include "screen/dialogs.h"
@@ -10,13 +11,16 @@
 namespace {
 
 constexpr BoxLayout kConfirmBox{8, 18, 8, 17, 9, 11, 12};
-constexpr std::array<PushButton, 2> kConfirmButtons = {dialogButton("   SI   ", 28, 15),
-                                                       dialogButton("   NO   ", 46, 15)};
+// The box answers by the button pressed; the cursor stands in the label's middle.
+constexpr std::array<RingButton, 2> kConfirmButtons = {{
+    {dialogButton("   SI   ", 28, 15), 0, 31},
+    {dialogButton("   NO   ", 46, 15), 0, 49},
+}};
+constexpr ButtonRing kConfirmRing{kConfirmButtons, {0, kButtonPressedMs, 0}};
 
 void drawFocus(bool onSi) {
     PointerHidden hidden;
-    drawFocusMarks(kConfirmButtons, onSi ? 0 : 1);
-    gotoXY(onSi ? 31 : 49, 15);
+    drawFocusRing(kConfirmRing, onSi ? 0 : 1);
 }
 
 }  // namespace
@@ -25,7 +29,7 @@ Answer askConfirm(std::string_view title, std::string_view line2, std::string_vi
     OpenBox box;
     if (!openBox(box, kConfirmBox)) return Answer::notShown;
     drawBox(kConfirmBox, title, line2, line3);
-    for (const PushButton& b : kConfirmButtons) drawPushButton(b);
+    drawFaces(kConfirmRing);  // the box hides the pointer already
     mouseShow();
     mouseMoveTo(34, 14);
     bool onSi = true;
@@ -45,11 +49,9 @@ Answer askConfirm(std::string_view title, std::string_view line2, std::string_vi
         }
         int column, row;
         if (!mouse.poll(column, row)) continue;
-        for (int i = 0; i < 2; ++i) {
-            const PushButton& b = kConfirmButtons[static_cast<std::size_t>(i)];
-            if (!b.contains(column, row)) continue;
-            if (trackPress(b, kButtonPressedMs))
-                result = i == 0 ? Answer::yes : Answer::no;
+        if (int b = buttonAt(kConfirmRing, column, row); b >= 0) {
+            if (pressWithMouse(kConfirmRing, b))
+                result = b == 0 ? Answer::yes : Answer::no;
             else
                 drawFocus(onSi);
             mouse.previous = 0;

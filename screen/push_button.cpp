@@ -22,17 +22,16 @@ void drawPushButtonPressed(const PushButton& b) {
                       colourNumber(b.labelBackground), colourNumber(b.surface));
 }
 
+void drawFocusMark(const PushButton& b, bool focused) {
+    putStringAt(b.column, b.row, focused ? std::string(1, glyph::pointerRight) : " ",
+                b.markForeground, b.labelBackground);
+    putStringAt(b.lastColumn(), b.row, focused ? std::string(1, glyph::pointerLeft) : " ",
+                b.markForeground, b.labelBackground);
+}
+
 void drawFocusMarks(std::span<const PushButton> buttons, int focused) {
-    for (const PushButton& b : buttons) {
-        putStringAt(b.column, b.row, " ", b.markForeground, b.labelBackground);
-        putStringAt(b.lastColumn(), b.row, " ", b.markForeground, b.labelBackground);
-    }
-    if (focused < 0 || focused >= static_cast<int>(buttons.size())) return;
-    const PushButton& f = buttons[static_cast<std::size_t>(focused)];
-    putStringAt(f.column, f.row, std::string(1, glyph::pointerRight), f.markForeground,
-                f.labelBackground);
-    putStringAt(f.lastColumn(), f.row, std::string(1, glyph::pointerLeft), f.markForeground,
-                f.labelBackground);
+    for (int i = 0; i < static_cast<int>(buttons.size()); ++i)
+        drawFocusMark(buttons[static_cast<std::size_t>(i)], i == focused);
 }
 
 void playPress(const PushButton& button, int holdMs) {

@@ -26,8 +26,10 @@ struct PushButton {
 void drawPushButton(const PushButton& button);
 void drawPushButtonPressed(const PushButton& button);
 
-// Blanks on the first and last label cells of every button, then the marks on the
-// focused one (none when focused is out of range). The pointer is not touched.
+// Blanks on the first and last label cells of the button, or the marks when it has the
+// focus. The pointer is not touched.
+void drawFocusMark(const PushButton& button, bool focused);
+// The same for every button: the marks on the focused one (none when out of range).
 void drawFocusMarks(std::span<const PushButton> buttons, int focused);
 
 // A button chosen from the keyboard: the pressed look for holdMs, then the normal look.

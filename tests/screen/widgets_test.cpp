@@ -1,5 +1,5 @@
 // The widgets every screen shares: the whole-screen save, the pointer guard, the click
-// edge, the push button and the frames.
+// edge, the push button and its ring, and the frames.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -8,6 +8,7 @@
 
 #include "platform/buffer.h"
 #include "platform/headless/headless.h"
+#include "screen/button_ring.h"
 #include "screen/click.h"
 #include "screen/draw.h"
 #include "screen/frame.h"
@@ -217,6 +218,62 @@ TEST_F(WidgetTest, TrackedPressShowsThePressedLookWhileHeld) {
     mousePoll(column, row, buttons);
     EXPECT_TRUE(trackPress(kButton, 0));
     EXPECT_EQ(look, "  Prova ");
+}
+
+// Three buttons, the middle one taking the focus but no click.
+constexpr std::array<RingButton, 3> kRingButtons = {{
+    {kButton, 'a', 11},
+    {PushButton{" Vuoto ", 20, 5, PcColour::lightGrey, PcColour::red, PcColour::green,
+                PcColour::black},
+     0, 21, false},
+    {PushButton{" Altro ", 30, 5, PcColour::lightGrey, PcColour::red, PcColour::green,
+                PcColour::black},
+     'c', 33},
+}};
+constexpr ButtonRing kTestRing{kRingButtons, {70, 30, 40}};
+
+TEST_F(WidgetTest, ButtonRingStepsFindsAndShowsTheFocus) {
+    struct Step {
+        int focus, step, to;
+    } steps[] = {{0, 1, 1}, {2, 1, 0}, {0, -1, 2}, {1, -4, 0}, {1, 6, 1}};
+    for (const Step& s : steps)
+        EXPECT_EQ(stepFocus(kTestRing, s.focus, s.step), s.to) << s.focus << " by " << s.step;
+    struct Hit {
+        int column, row, button;
+    } hits[] = {{10, 5, 0}, {16, 5, 0}, {22, 5, -1}, {36, 5, 2}, {37, 5, -1}, {12, 6, -1}};
+    for (const Hit& h : hits)
+        EXPECT_EQ(buttonAt(kTestRing, h.column, h.row), h.button) << h.column << "," << h.row;
+
+    drawFaces(kTestRing);
+    drawFocusRing(kTestRing, 2);
+    EXPECT_EQ(headless::textAt(10, 5, 7) + headless::textAt(20, 5, 7) + headless::textAt(30, 5, 7),
+              " Prova  Vuoto ►Altro◄");
+    EXPECT_EQ(cursorColumn(), 33);
+    EXPECT_EQ(cursorRow(), 5);
+    drawFocusRing(kTestRing, 1);
+    EXPECT_EQ(headless::textAt(10, 5, 7) + headless::textAt(20, 5, 7) + headless::textAt(30, 5, 7),
+              " Prova ►Vuoto◄ Altro ");
+    EXPECT_EQ(cursorColumn(), 21);
+    gotoXY(1, 1);
+    drawFocusRing(kTestRing, -1);  // the focus elsewhere on the screen
+    EXPECT_EQ(headless::textAt(10, 5, 7) + headless::textAt(20, 5, 7) + headless::textAt(30, 5, 7),
+              " Prova  Vuoto  Altro ");
+    EXPECT_EQ(cursorColumn(), 1);
+}
+
+TEST_F(WidgetTest, ButtonRingPlaysPressesWithItsOwnTimes) {
+    pressWithKey(kTestRing, 0);
+    EXPECT_EQ(headless::backend().delayedMs, 70);
+    headless::backend().delayedMs = 0;
+    mouseShow();
+    headless::mouseAt(36, 5, 1);
+    headless::mouseAt(36, 5, 0);
+    int column, row, buttons;
+    mousePoll(column, row, buttons);
+    EXPECT_TRUE(pressWithMouse(kTestRing, 2));
+    EXPECT_EQ(headless::backend().delayedMs, 70);  // held 30, 40 after the release
+    EXPECT_EQ(headless::textAt(30, 5, 8), " Altro ▄");
+    expectScriptDone();
 }
 
 TEST_F(WidgetTest, FramesFromTheirGlyphs) {
