@@ -99,6 +99,10 @@ int trySaveBook(const std::vector<AddressRecord>& final, BookSaveResult& result)
     } else {
         result = saveVisitChanges(addressBookState.book.loaded, final);
         if (result.status == 0) return 0;
+        if (result.busy) {
+            errorState.storeBusy = true;
+            return -1;
+        }
         dosError = result.dosError;
     }
     // A hardware failure keeps its own report.

@@ -8,6 +8,7 @@ void clearErrorState() {
     errorState.hardErrorCode = 0;
     errorState.errorNumber = 0;
     errorState.failedFile.clear();
+    errorState.storeBusy = false;
 }
 
 // Runs inside the failing file call: stores the numbers and nothing else.

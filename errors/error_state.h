@@ -11,6 +11,8 @@ struct ErrorState {
     uint16_t hardErrorCode = 0;
     int16_t errorNumber = 0;
     std::string failedFile;  // any length; dialogs cut their lines to 32 characters
+    // Another program held ARKIV for the whole wait: nothing was written; a retry may work.
+    bool storeBusy = false;
 };
 
 extern ErrorState errorState;

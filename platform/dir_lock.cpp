@@ -10,12 +10,17 @@
 
 int DirLock::lock(std::string_view directory, bool exclusive, int waitMs) {
     unlock();
+    busy_ = false;
     fd_ = ::open(hostPath(directory).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd_ < 0) return -1;
     constexpr int kStepMs = 10;
     for (int waited = 0;; waited += kStepMs) {
         if (flock(fd_, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) return 0;
-        if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= waitMs) break;
+        if (errno != EWOULDBLOCK && errno != EINTR) break;
+        if (waited >= waitMs) {
+            busy_ = true;
+            break;
+        }
         usleep(kStepMs * 1000);
     }
     unlock();

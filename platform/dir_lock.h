@@ -11,10 +11,12 @@ class DirLock {
     DirLock& operator=(const DirLock&) = delete;
     ~DirLock() { unlock(); }
     // 0, or -1: no such directory, or still held by another process after waitMs (a
-    // stopped holder must not freeze the caller; callers go on without the lock).
+    // stopped holder must not freeze the caller: busy() tells, and nothing is written).
     int lock(std::string_view directory, bool exclusive, int waitMs = 10000);
     void unlock();
+    bool busy() const { return busy_; }  // the last lock() failed because of another holder
 
   private:
     int fd_ = -1;
+    bool busy_ = false;
 };

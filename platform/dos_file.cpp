@@ -189,8 +189,16 @@ int DosFile::getByte() {
     return c;
 }
 
+// Tells a watcher of the file calls what a write is about to change.
+void DosFile::noteWrite(const void* data, std::size_t size) {
+    if (fileCallsWatched())
+        noteFileCall(FileCall{FileOp::write, name_, {}, position(), data, size});
+}
+
 int DosFile::putByte(int byte) {
     if (!file_) return failFromHost(EBADF, true);
+    const char c = static_cast<char>(byte);
+    noteWrite(&c, 1);
     if (int e = injectedFault(FileOp::write, name_, 1, startOf, this))
         return failFromHost(e, true, printer_);
     if (std::fputc(byte, file_) == EOF) return failFromHost(errno ? errno : EIO, true, printer_);
@@ -208,6 +216,7 @@ long DosFile::read(void* data, std::size_t size) {
 
 int DosFile::write(const void* data, std::size_t size) {
     if (!file_) return failFromHost(EBADF, true);
+    noteWrite(data, size);
     if (int e = injectedFault(FileOp::write, name_, size, startOf, this))
         return failFromHost(e, true, printer_);
     if (std::fwrite(data, 1, size, file_) != size)
@@ -269,6 +278,8 @@ int DosFile::identify(FileIdentity& identity) {
 int DosFile::truncate(int64_t size) {
     if (!file_) return failFromHost(EBADF, true);
     if (std::fflush(file_) != 0) return failFromHost(errno, true);
+    noteFileCall(FileCall{FileOp::truncate, name_, {}, size, nullptr, 0});
+    if (int e = injectedFault(FileOp::truncate, name_)) return failFromHost(e, true);
     if (ftruncate(fileno(file_), static_cast<off_t>(size)) != 0) return failFromHost(errno, true);
     return 0;
 }
@@ -277,8 +288,9 @@ int DosFile::sync() {
     if (!file_) return failFromHost(EBADF, true);
     if (std::fflush(file_) != 0) return failFromHost(errno ? errno : EIO, true, printer_);
     if (printer_) return 0;
-    if (int e = injectedFault(FileOp::sync, name_)) return failFromHost(e, true);
-    if (fsync(fileno(file_)) != 0) return failFromHost(errno, true);
+    int e = injectedFault(FileOp::sync, name_);
+    if (!e && fsync(fileno(file_)) != 0) e = errno;
+    if (e && !syncNotSupported(e)) return failFromHost(e, true);
     return 0;
 }
 

@@ -55,7 +55,8 @@ class DosFile {
     int64_t size();
     int identify(FileIdentity& identity);  // fstat of the open file
     int truncate(int64_t size);
-    // Flushes the stream and then the file's data to the device (fsync).
+    // Flushes the stream and then the file's data to the device (fsync). A file system
+    // that cannot sync (see syncNotSupported) is no failure: the data was written.
     int sync();
     bool error() const { return file_ && std::ferror(file_); }
     int flush();
@@ -63,6 +64,7 @@ class DosFile {
     FILE* handle() { return file_; }
 
   private:
+    void noteWrite(const void* data, std::size_t size);
     FILE* file_ = nullptr;
     std::unique_ptr<char[]> buffer_;  // the stream's own buffer, released after fclose
     std::string name_;

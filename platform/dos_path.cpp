@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "platform/data_dir.h"
 #include "platform/dos_error.h"
@@ -102,14 +103,29 @@ int deleteFile(std::string_view name) {
     return 0;
 }
 
+bool syncNotSupported(int hostErrno) {
+    return hostErrno == EINVAL || hostErrno == ENOTSUP;  // EOPNOTSUPP is ENOTSUP here
+}
+
 int syncDirectory(std::string_view directory) {
-    if (int e = injectedFault(FileOp::sync, directory)) return failFromHost(e, true);
-    int fd = ::open(hostPath(directory).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return failFromHost(errno, true);
-    int r = fsync(fd);
-    int e = errno;
-    ::close(fd);
-    if (r != 0) return failFromHost(e, true);
+    int e = injectedFault(FileOp::sync, directory);
+    if (!e) {
+        int fd = ::open(hostPath(directory).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return failFromHost(errno, true);
+        if (fsync(fd) != 0) e = errno;
+        ::close(fd);
+    }
+    if (e && !syncNotSupported(e)) return failFromHost(e, true);
+    setLastDosError(0);
+    return 0;
+}
+
+int renameFile(std::string_view from, std::string_view to) {
+    noteFileCall(FileCall{FileOp::rename, from, to, -1, nullptr, 0});
+    if (int e = injectedFault(FileOp::rename, from)) return failFromHost(e, true);
+    const std::string source = hostPath(from), target = hostPath(to);
+    if (std::rename(source.c_str(), target.c_str()) != 0)
+        return failFromHost(pathErrno(source, errno), true);
     setLastDosError(0);
     return 0;
 }

@@ -22,7 +22,16 @@ int makeDirectory(std::string_view name);  // 0, or -1
 int deleteFile(std::string_view name);     // 0, or -1
 
 // Flushes a directory's entries to the device (after a file in it was created or renamed).
+// A file system that cannot sync a directory is no failure.
 int syncDirectory(std::string_view directory);
+
+// An fsync that failed with this errno only says the file system does not sync (some
+// network and user-space file systems): what was written stands.
+bool syncNotSupported(int hostErrno);
+
+// Gives the file from the name to, replacing what stood there (one step on the device's
+// directory): 0, or -1 with the DOS error set.
+int renameFile(std::string_view from, std::string_view to);
 
 // Free bytes for the user on the file system holding the directory (64 bits), -1 on
 // failure (DOS error set).

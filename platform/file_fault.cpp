@@ -9,6 +9,7 @@ namespace {
 std::vector<FileFault> gFaults;
 PrinterHooks gPrinter{nullptr, nullptr};
 FreeSpaceHook gFreeSpace = nullptr;
+FileCallHook gCallHook = nullptr;
 
 bool containsNoCase(std::string_view hay, std::string_view needle) {
     if (needle.empty()) return true;
@@ -22,6 +23,9 @@ bool containsNoCase(std::string_view hay, std::string_view needle) {
 
 int injectedFault(FileOp op, std::string_view name, std::size_t length, FaultStart start,
                   void* context) {
+    // Writes, truncations and renames tell the watcher themselves, with what they change.
+    if (gCallHook && op != FileOp::write && op != FileOp::truncate && op != FileOp::rename)
+        gCallHook(FileCall{op, name, {}, -1, nullptr, 0});
     for (auto it = gFaults.begin(); it != gFaults.end(); ++it) {
         if (it->op != op || !containsNoCase(name, it->nameContains)) continue;
         if (it->offset >= 0) {
@@ -45,6 +49,15 @@ void injectFileFault(const FileFault& fault) {
 }
 void clearFileFaults() {
     gFaults.clear();
+}
+void setFileCallHook(FileCallHook hook) {
+    gCallHook = hook;
+}
+bool fileCallsWatched() {
+    return gCallHook != nullptr;
+}
+void noteFileCall(const FileCall& call) {
+    if (gCallHook) gCallHook(call);
 }
 void setPrinterHooks(const PrinterHooks& hooks) {
     gPrinter = hooks;

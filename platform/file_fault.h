@@ -7,7 +7,20 @@
 #include <string>
 #include <string_view>
 
-enum class FileOp { open, read, write, seek, flush, close, remove, mkdir, buffer, sync };
+enum class FileOp {
+    open,
+    read,
+    write,
+    seek,
+    flush,
+    close,
+    remove,
+    mkdir,
+    buffer,
+    sync,
+    truncate,
+    rename
+};
 struct FileFault {
     FileOp op;
     std::string nameContains;  // case-insensitive; empty matches every name
@@ -18,6 +31,19 @@ struct FileFault {
 };
 void injectFileFault(const FileFault& fault);
 void clearFileFaults();
+
+// Every call a fault can meet, as it is about to be made: the tests that kill a save at
+// each call, or replay the writes it made, watch through this.
+struct FileCall {
+    FileOp op;
+    std::string_view name;       // as the caller named the file; rename: the old name
+    std::string_view newName;    // rename: the new name
+    int64_t offset = -1;         // write: where it starts; truncate: the new length
+    const void* data = nullptr;  // write: the bytes
+    std::size_t size = 0;        // write: how many
+};
+using FileCallHook = void (*)(const FileCall& call);
+void setFileCallHook(FileCallHook hook);  // nullptr: none
 
 struct PrinterHooks {
     FILE* (*open)();      // nullptr: not ready
@@ -34,5 +60,8 @@ void setFreeSpaceHook(FreeSpaceHook hook);  // nullptr: the host's figure
 using FaultStart = int64_t (*)(void* context);
 int injectedFault(FileOp op, std::string_view name, std::size_t length = 0,
                   FaultStart start = nullptr, void* context = nullptr);
+// Tells the watcher of a call (see FileCall), when there is one.
+bool fileCallsWatched();
+void noteFileCall(const FileCall& call);
 const PrinterHooks& printerHooks();
 FreeSpaceHook freeSpaceHook();

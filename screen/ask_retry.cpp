@@ -4,11 +4,17 @@
 
 #include "errors/error_state.h"
 #include "errors/error_texts.h"
+#include "platform/cp437.h"
 #include "screen/dialogs.h"
 
 int askRetry() {
     int result = 0;
-    if (errorState.hardError) {
+    if (errorState.storeBusy) {
+        result = askConfirm("Attenzione!", "ARKIV è in uso da un altro"_cp,
+                            "programma. Riprovo?") == Answer::yes
+                     ? 1
+                     : 0;
+    } else if (errorState.hardError) {
         std::string first, second;
         const char* text = hardErrorText(errorState.hardErrorCode);
         if (errorState.failedFile == "lpt1") {

@@ -1,6 +1,5 @@
 #include "store/store_lock.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -31,9 +30,6 @@ void setStoreLockWaitMs(int ms) {
 }
 
 StoreLockResult lockStore(DirLock& lock, std::string_view directory, bool exclusive) {
-    errno = 0;
     if (lock.lock(directory, exclusive, storeLockWaitMs()) == 0) return StoreLockResult::held;
-    // The directory opened and the lock stayed taken; anything else is no directory to lock.
-    bool taken = errno == EWOULDBLOCK || errno == EINTR;
-    return taken ? StoreLockResult::busy : StoreLockResult::noDirectory;
+    return lock.busy() ? StoreLockResult::busy : StoreLockResult::noDirectory;
 }

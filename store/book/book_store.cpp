@@ -20,8 +20,25 @@ namespace {
 ReplaceFileHook gReplace = nullptr;
 
 int replaceFile(const std::string& from, const std::string& to) {
-    if (gReplace) return gReplace(from.c_str(), to.c_str());
-    return std::rename(from.c_str(), to.c_str());
+    if (!gReplace) return renameFile(from, to);
+    errno = 0;
+    if (gReplace(from.c_str(), to.c_str()) == 0) return 0;
+    setLastDosError(errno ? dosErrorFromHost(errno, true) : kDosWriteError);
+    return -1;
+}
+
+// The new file under a name no other writer shares: the fresh name, this process's id and
+// a count. It is created exclusively, so the file of a writer that died is never taken for
+// this one's: its name is passed over.
+int openFresh(DosFile& out, const std::string& base, std::string& name) {
+    static unsigned count = 0;
+    constexpr int kTries = 64;
+    for (int i = 0; i < kTries; ++i) {
+        name = base + "-" + std::to_string(getpid()) + "-" + std::to_string(++count);
+        if (out.open(name, FileMode::createExclusive) == 0) return 0;
+        if (lastDosError() != kDosFileExists) return -1;
+    }
+    return -1;
 }
 
 int failWith(int number) {
@@ -68,9 +85,9 @@ std::string directoryOf(const std::string& book) {
 // lastDosError() set; the new file is gone unless it already replaced the book
 // (replaced set: only the directory's entry may not have reached the device yet).
 int writeBook(const std::vector<AddressRecord>& records, const BookFiles& files, bool& replaced) {
-    const SaveTarget target = saveTarget(files);
+    SaveTarget target = saveTarget(files);
     DosFile out;
-    if (out.open(target.fresh, FileMode::writeBinary) != 0) return -1;
+    if (openFresh(out, target.fresh, target.fresh) != 0) return -1;
     // The whole book in one write where memory allows; the default buffer otherwise.
     out.setBuffer(std::max<std::size_t>(records.size(), 1) * kRecordSize);
     // The new file takes the old one's permissions: a private book stays private.
@@ -90,10 +107,8 @@ int writeBook(const std::vector<AddressRecord>& records, const BookFiles& files,
     // On the device before it replaces the book, so a power cut leaves old or new whole.
     if (out.flush() != 0 || out.sync() != 0) return abandon(kDosWriteError);
     if (out.close() != 0) return abandon(kDosWriteError);
-    const std::string from = hostPath(target.fresh), to = hostPath(target.book);
-    errno = 0;
-    if (replaceFile(from, to) != 0) {
-        int number = errno ? dosErrorFromHost(errno, true) : kDosWriteError;
+    if (replaceFile(hostPath(target.fresh), hostPath(target.book)) != 0) {
+        int number = lastDosError();
         deleteFile(target.fresh);
         return failWith(number);
     }
@@ -152,7 +167,10 @@ BookSaveResult saveVisitChanges(const std::vector<AddressRecord>& loadedAsRead,
     giveIdentities(loaded);
     giveIdentities(final);
     DirLock lock;
-    lockStore(lock, files.dataDir, true);
+    if (lockStore(lock, files.dataDir, true) == StoreLockResult::busy) {
+        result.busy = true;  // nothing is written without the lock
+        return result;
+    }
     std::vector<AddressRecord> disk;
     if (readBookFile(disk, kMaxBookFileRecords, files) < 0) {
         result.dosError = lastDosError();

@@ -13,7 +13,8 @@
 struct BookFiles {
     std::string_view dataDir = "ARKIV";
     std::string_view book = kAddressFileName;
-    std::string_view fresh = "arkiv\\120asd12.new";    // the new file, beside the book
+    // The new file, beside the book: this name with the writer's own ending.
+    std::string_view fresh = "arkiv\\120asd12.new";
     std::string_view history = "arkiv\\120asd12.cnc";  // entries that left the book
 };
 
@@ -43,6 +44,7 @@ struct BookSaveResult {
     int total = 0;             // entries in the book on disk afterwards
     bool diskChanged = false;  // the book on disk was not the one the visit loaded
     bool written = false;      // the new book replaced the old (false: nothing to apply)
+    bool busy = false;         // another program held the data directory: nothing written
     // Failed after the new file replaced the book: only the directory was not synced, so
     // a retry is syncBookDirectory, never a second merge (it would add the entries again).
     bool replaced = false;

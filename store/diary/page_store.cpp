@@ -269,7 +269,10 @@ SaveOutcome trySaveRecord(std::string_view key, const PageRecord& record,
     }
 
     DirLock lock;
-    lockStore(lock, kDataDirName, true);
+    if (lockStore(lock, kDataDirName, true) == StoreLockResult::busy) {
+        errorState.storeBusy = true;  // nothing is written without the lock
+        return SaveOutcome::failed;
+    }
     SaveTarget target;
     if (findSaveTarget(key, target) != 0) return SaveOutcome::failed;
     PageVersion stored;

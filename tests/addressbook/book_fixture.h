@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
@@ -45,6 +46,14 @@ inline std::string fieldOf(const AddressRecord& r, int f) {
     std::string s(fieldText(r, f));
     s.erase(s.find_last_not_of(' ') + 1);
     return s;
+}
+
+// A new book file left behind in the directory (they all begin with the fresh name).
+inline bool freshFileLeftIn(const std::filesystem::path& directory) {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(directory, ec))
+        if (e.path().filename().string().rfind("120asd12.new", 0) == 0) return true;
+    return false;
 }
 
 class BookTest : public ScreenTest {

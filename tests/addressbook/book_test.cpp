@@ -11,8 +11,10 @@
 #include "platform/buffer.h"
 #include "platform/cp437.h"
 #include "store/book/entry_identity.h"
+#include "store/store_lock.h"
 #include "tests/addressbook/book_fixture.h"
 #include "tests/addressbook/screen_helpers.h"
+#include "tests/support/lock_holder.h"
 
 namespace {
 
@@ -273,7 +275,7 @@ TEST_F(BookTest, WhatIsNoRegularFileInTheBooksPlaceIsRefusedAtOnce) {
             }
             expectScriptDone();
             EXPECT_EQ(fs::symlink_status(bookPath()).type(), type);
-            EXPECT_FALSE(fs::exists(dir / "ARKIV" / "120asd12.new"));
+            EXPECT_FALSE(freshFileLeftIn(dir / "ARKIV"));
             freeBook();
         }
     }
@@ -399,7 +401,7 @@ TEST_F(BookTest, SaveWritesLoadedRecordsBackByteForByteIdentitiesIncluded) {
     saveBook();
     // Blanks sort before letters: the padded record comes first.
     EXPECT_EQ(fileBytes(), second + first);
-    EXPECT_FALSE(std::filesystem::exists(dir / "ARKIV" / "120asd12.new"));
+    EXPECT_FALSE(freshFileLeftIn(dir / "ARKIV"));
 }
 
 // An entry of a book written without identities is named at the load as every reader
@@ -490,7 +492,7 @@ TEST_F(BookTest, AFailedSaveLeavesTheOldFileAsItWas) {
         saveBook();
         expectScriptDone();
         EXPECT_EQ(fileBytes(), before);
-        EXPECT_FALSE(std::filesystem::exists(dir / "ARKIV" / "120asd12.new"));
+        EXPECT_FALSE(freshFileLeftIn(dir / "ARKIV"));
         setReplaceFileHook(nullptr);
         clearFileFaults();
         freeBook();
@@ -511,6 +513,37 @@ TEST_F(BookTest, AHardwareErrorWhileSavingOffersARetryThatSaves) {
     saveBook();
     expectScriptDone();
     EXPECT_EQ(fileSurnames(), (std::vector<std::string>{"New", "Old"}));
+}
+
+// Another program holds ARKIV past the wait: nothing is written, the dialog says why, and
+// SI (the other program having let go meanwhile) saves the visit.
+TEST_F(BookTest, ABookHeldPastTheWaitWritesNothingAndOffersARetry) {
+    setStoreLockWaitMs(50);
+    writeBookFile({named("Old")});
+    for (bool retry : {false, true}) {
+        SCOPED_TRACE(retry ? "SI" : "NO");
+        ASSERT_EQ(initBook(), 0);
+        loadBook();
+        addAll({named("New")});
+        LockHolder other(dir / "ARKIV", false);
+        ASSERT_TRUE(other.held());
+        action([&] {
+            EXPECT_EQ(questionTitle(), "Attenzione!");
+            EXPECT_EQ(boxLine2(), "ARKIV è in uso da un altro");
+            EXPECT_EQ(boxLine3(), "programma. Riprovo?");
+            EXPECT_EQ(fileSurnames(), (std::vector<std::string>{"Old"}));
+            if (retry) other.letGo();
+        });
+        if (retry)
+            key(13);  // SI
+        else
+            headless::keys({1077, 13});  // right, Enter: NO
+        saveBook();
+        expectScriptDone();
+        freeBook();
+    }
+    EXPECT_EQ(fileSurnames(), (std::vector<std::string>{"New", "Old"}));
+    setStoreLockWaitMs(kDefaultStoreLockWaitMs);
 }
 
 // The rename is on the device only once the directory is: a failed sync of ARKIV is a
@@ -589,8 +622,8 @@ TEST_F(BookTest, SavingThroughALinkKeepsTheLink) {
     saveBook();
     EXPECT_TRUE(std::filesystem::is_symlink(bookPath()));
     EXPECT_EQ(fileSurnames(), (std::vector<std::string>{"New", "Old"}));
-    EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere" / "120asd12.new"));
-    EXPECT_FALSE(std::filesystem::exists(dir / "ARKIV" / "120asd12.new"));
+    EXPECT_FALSE(freshFileLeftIn(dir / "elsewhere"));
+    EXPECT_FALSE(freshFileLeftIn(dir / "ARKIV"));
 }
 
 // A link to a device in the book's place is no book: the save reads it first, refuses it

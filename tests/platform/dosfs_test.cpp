@@ -227,6 +227,14 @@ TEST_F(DosFsTest, SyncReachesTheDeviceOrFails) {
     EXPECT_EQ(gCalls[0].di, kCriticalWriteFault);
     EXPECT_EQ(syncDirectory("."), 0);
     EXPECT_EQ(syncDirectory("manca"), -1);
+    // A file system that cannot sync has still written the data: no failure, no hook.
+    for (int unsupported : {EINVAL, ENOTSUP}) {
+        injectFileFault({FileOp::sync, "dati", unsupported});
+        EXPECT_EQ(f.sync(), 0);
+        injectFileFault({FileOp::sync, ".", unsupported});
+        EXPECT_EQ(syncDirectory("."), 0);
+    }
+    EXPECT_EQ(gCalls.size(), 1u);
 }
 
 // Offsets past 4 GiB are positions, not wrapped numbers.
@@ -492,9 +500,13 @@ TEST_F(DosFsTest, DirLockGivesUpOnAHolderThatNeverLetsGo) {
     EXPECT_EQ(reader.lock("ARKIV", false, 50), -1);
     DirLock writer;
     EXPECT_EQ(writer.lock("ARKIV", true, 50), -1);
+    EXPECT_TRUE(reader.busy() && writer.busy());
     flock(holder, LOCK_UN);
     EXPECT_EQ(writer.lock("ARKIV", true, 50), 0);  // free again: taken at once
+    EXPECT_FALSE(writer.busy());
     ::close(holder);
+    EXPECT_EQ(writer.lock("nessuna", true, 50), -1);  // no directory is not another holder
+    EXPECT_FALSE(writer.busy());
 }
 
 TEST_F(DosFsTest, FreeSpaceHookAndHostFigure) {

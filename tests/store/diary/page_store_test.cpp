@@ -22,6 +22,8 @@
 #include "platform/dosfs.h"
 #include "screen/input.h"
 #include "store/diary/store_format.h"
+#include "store/store_lock.h"
+#include "tests/support/lock_holder.h"
 #include "tests/support/screen_test.h"
 
 namespace {
@@ -690,6 +692,34 @@ TEST_F(PageStore, SaveWaitsForAReaderOfTheStore) {
     saver.join();
     EXPECT_EQ(result, 0);
     EXPECT_EQ(fileBytes(archive()), pageImage('a') + pageImage('N'));
+}
+
+// Another program holds ARKIV past the wait: nothing is written, the dialog says why, and
+// SI (the other program having let go meanwhile) saves.
+TEST_F(PageStore, AStoreHeldPastTheWaitWritesNothingAndOffersARetry) {
+    setStoreLockWaitMs(50);
+    store({"01011997.dat"}, pageImage('a'));
+    for (bool retry : {false, true}) {
+        SCOPED_TRACE(retry ? "SI" : "NO");
+        LockHolder other(dir / "ARKIV", true);
+        ASSERT_TRUE(other.held());
+        showPage(pageImage('N'));
+        headless::action([&] {
+            EXPECT_NE(screenText().find("ARKIV è in uso da un altro"), std::string::npos);
+            EXPECT_NE(screenText().find("programma. Riprovo?"), std::string::npos);
+            EXPECT_EQ(fileBytes(index()), indexOf({"01011997.dat"}));
+            if (retry) other.letGo();
+        });
+        if (retry)
+            headless::key(key::enter);
+        else
+            headless::keys({key::right, key::enter});  // NO
+        EXPECT_EQ(savePage("05091997.dat"), retry ? 0 : -1);
+        expectScriptDone();
+    }
+    EXPECT_EQ(fileBytes(index()), indexOf({"01011997.dat", "05091997.dat"}));
+    EXPECT_EQ(fileBytes(archive()), pageImage('a') + pageImage('N'));
+    setStoreLockWaitMs(kDefaultStoreLockWaitMs);
 }
 
 TEST_F(PageStore, KeyThatCouldNotBeFoundAgainIsNotStored) {

@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -264,14 +266,24 @@ TEST_F(ImportexTest, BookThatCannotBeReadOrWritten) {
     write("in.vcf", "BEGIN:VCARD\r\nN:Nuovo;Anna\r\nEND:VCARD\r\n");
     const std::string old = bookBytes({recordOf({"", "Zeta"})});
     write(kBook, old);
-    fs::create_directory(dir / "ARKIV/120asd12.new");  // the new file cannot be made
+    // The new file cannot be written (a limit on file sizes, which even root meets).
+    struct rlimit limit {
+    }, small{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    small = limit;
+    small.rlim_cur = 100;
+    std::signal(SIGXFSZ, SIG_IGN);  // the failed write returns; the tool inherits this
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     ToolResult r = run({"in.vcf", "ARKIV/"});
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, SIG_DFL);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "\a");
-    EXPECT_EQ(r.err, "ARKIV/120asd12.rub: accesso negato.\n");
+    EXPECT_EQ(r.err, "ARKIV/120asd12.rub: errore di scrittura.\n");
     EXPECT_EQ(read(kBook), old);
+    for (const auto& e : fs::directory_iterator(dir / "ARKIV"))
+        EXPECT_NE(e.path().filename().string().rfind("120asd12.new", 0), 0u) << e.path();
 
-    fs::remove(dir / "ARKIV/120asd12.new");
     fs::remove(dir / kBook);
     ASSERT_EQ(mkfifo((dir / kBook).c_str(), 0600), 0);
     r = run({"in.vcf"});
