@@ -38,8 +38,6 @@ constexpr std::array<RingButton, 10> kButtons = {{
 }};
 constexpr ButtonRing kRing{kButtons, kBookPress};
 
-int& currentPosition = addressBookState.position;
-
 void attention(const char* line) {
     showMessage("Attenzione!", line, "");
 }
@@ -52,15 +50,15 @@ void commandAdd() {
     int added = editRecord(0);
     if (added > 0) {
         addressBookState.book.modified = true;
-        currentPosition = added;
-        showRecord(currentPosition);
+        addressBookState.position = added;
+        showRecord(addressBookState.position);
     }
 }
 
 void commandModify() {
     if (addressBookState.book.count == 0) return;
-    if (editRecord(currentPosition) > 0) addressBookState.book.modified = true;
-    showRecord(currentPosition);
+    if (editRecord(addressBookState.position) > 0) addressBookState.book.modified = true;
+    showRecord(addressBookState.position);
 }
 
 void commandDelete() {
@@ -68,17 +66,17 @@ void commandDelete() {
     // Only a shown and answered SI deletes: a question that could not open keeps the entry.
     if (askConfirm("Conferma", "Vuoi veramente cancellare il", "record?") != Answer::yes) return;
     addressBookState.book.modified = true;
-    removeRecord(currentPosition);
-    currentPosition = std::max(1, currentPosition - 1);
-    showRecord(currentPosition);
+    removeRecord(addressBookState.position);
+    addressBookState.position = std::max(1, addressBookState.position - 1);
+    showRecord(addressBookState.position);
 }
 
 void commandSearch() {
     if (addressBookState.book.count == 0) return;
     int found = searchBook();
     if (found > 0) {
-        currentPosition = found;
-        showRecord(currentPosition);
+        addressBookState.position = found;
+        showRecord(addressBookState.position);
     }
 }
 
@@ -86,33 +84,33 @@ void commandSearch() {
 bool carryOut(KeyCode command) {
     switch (command) {
         case key::right:
-            if (++currentPosition > addressBookState.book.count) {
+            if (++addressBookState.position > addressBookState.book.count) {
                 attention("questo è l'ultimo record..."_cp);
-                currentPosition = addressBookState.book.count;
+                addressBookState.position = addressBookState.book.count;
             }
-            showRecord(currentPosition);
+            showRecord(addressBookState.position);
             break;
         case key::left:
-            if (--currentPosition < 1) {
-                currentPosition = 1;
+            if (--addressBookState.position < 1) {
+                addressBookState.position = 1;
                 attention("questo è il primo record..."_cp);
             }
-            showRecord(currentPosition);
+            showRecord(addressBookState.position);
             break;
         case key::up:
-            if (currentPosition == 1) {
+            if (addressBookState.position == 1) {
                 attention("questo è già il primo record..."_cp);
             } else {
-                currentPosition = 1;
+                addressBookState.position = 1;
                 showRecord(1);
             }
             break;
         case key::down:
-            if (currentPosition == addressBookState.book.count) {
+            if (addressBookState.position == addressBookState.book.count) {
                 attention("questo è già l'ultimo record..."_cp);
             } else {
-                currentPosition = addressBookState.book.count;
-                showRecord(currentPosition);
+                addressBookState.position = addressBookState.book.count;
+                showRecord(addressBookState.position);
             }
             break;
         case key::f2:
@@ -181,7 +179,7 @@ int runBrowseScreen() {
     mouseShow();
     drawFaces(kRing);
     loadBook();
-    currentPosition = 1;
+    addressBookState.position = 1;
     showRecord(1);
     drawFocusRing();
     flushKeys();

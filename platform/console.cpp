@@ -11,7 +11,7 @@
 namespace {
 
 VideoMemory gVideo;
-ConsoleBackend* gBackend = nullptr;
+ConsoleBackend* gInstalledBackend = nullptr;
 BreakHandler gBreakHandler = nullptr;
 
 bool inside(int column, int row) {
@@ -61,15 +61,15 @@ void ConsoleBackend::writeStdout(const char* text, int length) {
 }
 
 void setConsoleBackend(ConsoleBackend* backend) {
-    gBackend = backend;
+    gInstalledBackend = backend;
 }
 
 ConsoleBackend& consoleBackend() {
-    if (!gBackend) {
+    if (!gInstalledBackend) {
         std::fputs("velmora: no console backend installed\n", stderr);
         std::abort();
     }
-    return *gBackend;
+    return *gInstalledBackend;
 }
 
 VideoMemory& videoMemory() {

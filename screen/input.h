@@ -22,7 +22,8 @@ inline constexpr KeyCode altQ = 1016, altW = 1017, altE = 1018, altR = 1019, alt
                          altX = 1045, altC = 1046, altV = 1047, altB = 1048, altN = 1049,
                          altM = 1050;
 // Alt + 1 ... Alt + 9, Alt + 0: 1120 ... 1129.
-inline constexpr KeyCode alt1 = 1120, alt0 = 1129;
+inline constexpr KeyCode alt1 = 1120, alt2 = 1121, alt3 = 1122, alt4 = 1123, alt5 = 1124,
+                         alt6 = 1125, alt7 = 1126, alt8 = 1127, alt9 = 1128, alt0 = 1129;
 }  // namespace key
 
 KeyCode readKey();

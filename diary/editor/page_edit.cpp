@@ -242,10 +242,41 @@ void toggleInsert() {
     drawInsertIndicator();
 }
 
-void setTextColour(int foreground, int background) {
+// The colours new text is typed in: the page's and the console's.
+void setTypingColours(int foreground, int background) {
     editor.visit.textColor = colorPair(foreground, background);
     setTextColor(foreground);
     setTextBackground(background);
+}
+
+// Alt+1, Alt+2, Alt+3 choose the text's colour, Alt+8, Alt+9, Alt+0 its background; the
+// other colour stays.
+struct ColourKey {
+    KeyCode key;
+    PcColour colour;
+    bool background;
+};
+constexpr std::array<ColourKey, 6> kColourKeys = {{
+    {key::alt1, PcColour::white, false},
+    {key::alt2, PcColour::red, false},
+    {key::alt3, PcColour::black, false},
+    {key::alt8, PcColour::blue, true},
+    {key::alt9, PcColour::red, true},
+    {key::alt0, PcColour::black, true},
+}};
+
+const ColourKey* colourKeyOf(KeyCode k) {
+    for (const ColourKey& c : kColourKeys)
+        if (c.key == k) return &c;
+    return nullptr;
+}
+
+void applyColourKey(const ColourKey& c) {
+    const int now = editor.visit.textColor;
+    if (c.background)
+        setTypingColours(attrForeground(now), colourNumber(c.colour));
+    else
+        setTypingColours(colourNumber(c.colour), attrBackground(now));
 }
 
 bool moveCursor(KeyCode k) {
@@ -335,25 +366,11 @@ bool runPageCommand(KeyCode k) {
         case key::ins:
             toggleInsert();
             break;
-        case key::alt1:
-            setTextColour(15, attrBackground(editor.visit.textColor));
-            break;
-        case key::alt1 + 1:
-            setTextColour(4, attrBackground(editor.visit.textColor));
-            break;
-        case key::alt1 + 2:
-            setTextColour(0, attrBackground(editor.visit.textColor));
-            break;
-        case key::alt1 + 7:
-            setTextColour(attrForeground(editor.visit.textColor), 1);
-            break;
-        case key::alt1 + 8:
-            setTextColour(attrForeground(editor.visit.textColor), 4);
-            break;
-        case key::alt0:
-            setTextColour(attrForeground(editor.visit.textColor), 0);
-            break;
         default:
+            if (const ColourKey* c = colourKeyOf(k)) {
+                applyColourKey(*c);
+                break;
+            }
             return false;
     }
     return true;
@@ -362,8 +379,7 @@ bool runPageCommand(KeyCode k) {
 }  // namespace
 
 bool isColourKey(KeyCode k) {
-    return k == key::alt1 || k == key::alt1 + 1 || k == key::alt1 + 2 || k == key::alt1 + 7 ||
-           k == key::alt1 + 8 || k == key::alt0;
+    return colourKeyOf(k) != nullptr;
 }
 
 bool runEditCommand(KeyCode k) {

@@ -12,7 +12,7 @@
 namespace headless {
 namespace {
 
-std::unique_ptr<HeadlessBackend> gBackend;
+std::unique_ptr<HeadlessBackend> gHeadless;
 
 // The fake world around the backend: free space and the printer.
 struct World {
@@ -171,8 +171,8 @@ bool HeadlessBackend::takeBreak() {
 }
 
 HeadlessBackend& install() {
-    gBackend = std::make_unique<HeadlessBackend>();
-    setConsoleBackend(gBackend.get());
+    gHeadless = std::make_unique<HeadlessBackend>();
+    setConsoleBackend(gHeadless.get());
     VideoMemory& vm = videoMemory();
     vm = VideoMemory{};
     vm.takenOver = true;
@@ -184,12 +184,12 @@ HeadlessBackend& install() {
     gWorld.printed.clear();
     setFreeSpaceHook(freeSpaceFigure);
     setPrinterHooks({printerOpen, printerClose});
-    return *gBackend;
+    return *gHeadless;
 }
 
 HeadlessBackend& backend() {
-    if (!gBackend) install();
-    return *gBackend;
+    if (!gHeadless) install();
+    return *gHeadless;
 }
 
 void key(int keyCode) {

@@ -37,7 +37,7 @@ class TerminalBackend final : public ConsoleBackend {
     TerminalState t_;
 };
 
-std::unique_ptr<TerminalBackend> gBackend;
+std::unique_ptr<TerminalBackend> gTerminal;
 
 bool TerminalBackend::keyWaiting() {
     pump(t_);
@@ -145,7 +145,7 @@ bool TerminalBackend::takeBreak() {
 }
 
 void restoreAtExit() {
-    if (gBackend) gBackend->stop();
+    if (gTerminal) gTerminal->stop();
 }
 
 std::terminate_handler gPreviousTerminate = nullptr;
@@ -161,10 +161,10 @@ std::terminate_handler gPreviousTerminate = nullptr;
 
 void installTerminalBackend() {
     using namespace terminal;
-    if (gBackend) return;
-    gBackend = std::make_unique<TerminalBackend>();
+    if (gTerminal) return;
+    gTerminal = std::make_unique<TerminalBackend>();
     installSignalHandlers();
     std::atexit(restoreAtExit);
     gPreviousTerminate = std::set_terminate(restoreAndTerminate);
-    setConsoleBackend(gBackend.get());
+    setConsoleBackend(gTerminal.get());
 }

@@ -101,7 +101,7 @@ TEST_F(EditorMouseTest, ColourBarSetsTheTextColourAndItsMarks) {
 }
 
 TEST_F(EditorMouseTest, ColourKeysMarkTheBarLikeClicks) {
-    headless::keys({key::alt1 + 2, key::alt1 + 8});  // Alt+3 text black, Alt+9 background red
+    headless::keys({key::alt3, key::alt9});  // Alt+3 text black, Alt+9 background red
     look([] {
         EXPECT_EQ(text(72, 25, 1), "F");
         EXPECT_EQ(attr(72, 25), 0x01);

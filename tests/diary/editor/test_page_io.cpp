@@ -305,7 +305,7 @@ TEST_F(PageIoTest, RereadAnsweredNoChangesNothing) {
 TEST_F(PageIoTest, RereadOfADayWithoutPageClearsInTheTextColour) {
     setRow(4, "modificata");
     editor.visit.modified = true;
-    runEditCommand(key::alt1 + 1);  // red on blue
+    runEditCommand(key::alt2);  // red on blue
     gotoXY(7, 9);
     si();
     rereadCommand();
@@ -324,8 +324,8 @@ TEST_F(PageIoTest, RereadOfADayWithoutPageClearsInTheTextColour) {
 
 TEST_F(PageIoTest, RereadTakesThePageColoursOfTheStoredPage) {
     makeStore(kKey + "\r\n", pageRecord("dal disco", 0x40));
-    runEditCommand(key::alt1 + 2);  // black text: clearPage adopts it first
-    rereadCommand();                // not modified: no question
+    runEditCommand(key::alt3);  // black text: clearPage adopts it first
+    rereadCommand();            // not modified: no question
     EXPECT_EQ(rowChars(4), "dal disco");
     EXPECT_TRUE(statusShows("nota riletta"));
     EXPECT_EQ(pageAttribute(), 0x40);

@@ -105,16 +105,16 @@ TEST_F(PageTest, CommandsWithoutRowBufferStillMarkAndCutFillsLineBuffer) {
 
 TEST_F(PageTest, TypingUsesTheCurrentTextColourAndColourKeysSetIt) {
     gotoXY(1, 4);
-    runEditCommand(key::alt1 + 1);  // red
-    runEditCommand(key::alt0);      // on black
+    runEditCommand(key::alt2);  // red
+    runEditCommand(key::alt0);  // on black
     EXPECT_EQ(editor.visit.textColor, kRedOnBlack);
     EXPECT_EQ(textAttribute(), kRedOnBlack);
     runEditCommand('a');
-    runEditCommand(key::alt1);      // white
-    runEditCommand(key::alt1 + 8);  // on red
+    runEditCommand(key::alt1);  // white
+    runEditCommand(key::alt9);  // on red
     runEditCommand('b');
-    runEditCommand(key::alt1 + 2);  // black
-    runEditCommand(key::alt1 + 7);  // on blue
+    runEditCommand(key::alt3);  // black
+    runEditCommand(key::alt8);  // on blue
     runEditCommand('c');
     EXPECT_EQ(rowChars(4), "abc");
     EXPECT_EQ(cellAttr(1, 4), kRedOnBlack);
@@ -143,7 +143,7 @@ TEST_F(PageTest, ASpaceInAnotherColourIsText) {
     gotoXY(80, 6);
     runEditCommand(' ');
     gotoXY(1, 6);
-    runEditCommand(key::alt1 + 7);
+    runEditCommand(key::alt8);
     runEditCommand('x');
     EXPECT_EQ(rowChars(6), "");
     EXPECT_EQ(cursorColumn(), 1);
@@ -170,7 +170,7 @@ TEST_F(PageTest, CentringAndLineBufferKeepEveryAttribute) {
 TEST_F(PageTest, ClearPageAdoptsTheTextColourSoTypingStillWorks) {
     setRow(4, "abc");
     gotoXY(3, 8);
-    runEditCommand(key::alt1 + 1);
+    runEditCommand(key::alt2);
     runEditCommand(key::alt0);
     runEditCommand(key::ctrlD);
     EXPECT_EQ(cursorColumn(), 1);
