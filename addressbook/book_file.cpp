@@ -7,19 +7,16 @@
 #include <utility>
 
 #include "addressbook/book.h"
-#include "errors/disk_space.h"
 #include "errors/error_state.h"
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
 #include "screen/ask_retry.h"
 #include "screen/dialogs.h"
+#include "store/book/book_load.h"
 #include "store/book/book_store.h"
 #include "store/book/entry_identity.h"
-#include "store/store_lock.h"
 
 namespace {
-
-constexpr std::string_view kDataDir = "ARKIV";
 
 void startAttempt() {
     errorState.hardError = 0;
@@ -27,47 +24,28 @@ void startAttempt() {
     errorState.failedFile = std::string(kAddressFileName);
 }
 
-// 1 opened, 0 absent (an empty book), -1 failed. The file layer opens only a regular
-// file and never waits: a directory, pipe or device in the book's place is refused.
-int openForLoad(DosFile& file) {
-    addressBookState.book.freeBytes = diskFreeBytes();
-    if (addressBookState.book.freeBytes == -1 || errorState.hardError) return -1;
-    if (file.open(kAddressFileName, FileMode::readBinary) == 0) return 1;
-    errorState.errorNumber = static_cast<int16_t>(lastDosError());
-    if (errorState.errorNumber == kDosFileNotFound && !errorState.hardError) {
-        errorState.errorNumber = 0;
-        return 0;
-    }
-    return -1;
-}
-
-// What one reading of the open file gave.
+// What building the book from one reading gave.
 enum class LoadEnd { whole, outOfMemory, readFailed };
 
-LoadEnd readRecords(DosFile& file) {
-    long loaded = 0;
-    for (;;) {
-        if (loaded >= kMaxLoadedRecords) {
+// Each record read gets its own block, as it came; a block refused ends the book there.
+LoadEnd takeRecords(const BookRead& read) {
+    for (std::size_t taken = 0;; ++taken) {
+        if (taken >= static_cast<std::size_t>(kMaxLoadedRecords)) {
             // Full: more to come is what memory running out would have left unread.
-            AddressRecord more;
-            int got = readRecord(file, more);
-            if (got < 0) return LoadEnd::readFailed;
-            if (got > 0) addressBookState.book.partial = true;
-            return got > 0 ? LoadEnd::outOfMemory : LoadEnd::whole;
+            if (read.readFailed) return LoadEnd::readFailed;
+            if (read.more) addressBookState.book.partial = true;
+            return read.more ? LoadEnd::outOfMemory : LoadEnd::whole;
         }
         RecordBlock block = allocateRecord();
         if (!block.record) {
-            int64_t size = file.size();
-            if (size < 0 || size / static_cast<int64_t>(kRecordSize) > loaded)
-                addressBookState.book.partial = true;
+            if (taken < read.records.size() || read.more) addressBookState.book.partial = true;
             return LoadEnd::outOfMemory;
         }
-        int got = readRecord(file, *block.record);
-        if (got < 0) return LoadEnd::readFailed;
-        if (got == 0) return LoadEnd::whole;
+        if (taken == read.records.size())
+            return read.readFailed ? LoadEnd::readFailed : LoadEnd::whole;
+        *block.record = read.records[taken];
         addressBookState.book.loaded.push_back(*block.record);
         insertFirst(std::move(block));
-        ++loaded;
     }
 }
 
@@ -116,22 +94,16 @@ void loadBook() {
     addressBookState.book.modified = false;
     addressBookState.book.partial = false;
     emptyBook();
-    DosFile file;
-    DirLock lock;
     for (;;) {
-        startAttempt();
-        lockStore(lock, kDataDir, false);
-        int opened = openForLoad(file);
-        if (opened != 1) {
-            lock.unlock();
-            if (opened == 0) return;
+        BookRead read = tryReadBook(kMaxLoadedRecords);
+        addressBookState.book.freeBytes = read.freeBytes;
+        if (read.status != 1) {
+            if (read.status == 0) return;
             if (askRetry()) continue;
             addressBookState.book.partial = true;
             return;
         }
-        const LoadEnd end = readRecords(file);
-        file.close();
-        lock.unlock();
+        const LoadEnd end = takeRecords(read);
         if (end != LoadEnd::readFailed) {
             clearErrorState();
             if (end == LoadEnd::outOfMemory) showMessage("Errore!", "memoria insufficiente...", "");

@@ -22,3 +22,9 @@ void onCriticalError(uint16_t ax, uint16_t di) {
         errorState.hardErrorCode = static_cast<uint16_t>(di & 0xFF);
     }
 }
+
+int recordFileFailure(std::string_view name, int dosError) {
+    errorState.errorNumber = static_cast<int16_t>(dosError);
+    errorState.failedFile = std::string(name);
+    return -1;
+}

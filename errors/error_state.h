@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 struct ErrorState {
     uint16_t hardError = 0;
@@ -21,3 +22,6 @@ void clearErrorState();
 // Installed as the file layer's critical-error hook; only stores the numbers.
 void onCriticalError(uint16_t ax, uint16_t di);
 int probeDataDir();  // 0, or non-zero when a critical error was raised
+// A failed file call: the file's name and the DOS error number. A critical error raised
+// meanwhile stays set and comes first in the retry dialog (the drive and the fault). -1.
+int recordFileFailure(std::string_view name, int dosError);

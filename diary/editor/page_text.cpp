@@ -23,11 +23,9 @@ std::string failedName(std::string_view target) {
 int writeFailed(DosFile& file, std::string_view target) {
     int hostError = lastDosError();
     file.close();
-    errorState.failedFile = failedName(target);
     // A critical error keeps the number the file layer gave it; the hook has the rest.
-    errorState.errorNumber =
-        static_cast<int16_t>(errorState.hardError && hostError ? hostError : kDosWriteError);
-    return -1;
+    return recordFileFailure(failedName(target),
+                             errorState.hardError && hostError ? hostError : kDosWriteError);
 }
 
 bool wrote(DosFile& file, std::string_view text) {
@@ -45,9 +43,7 @@ int tryWritePageAsText(std::string_view target, std::string_view title, bool exc
     if (file.open(cp437::toUtf8(target), mode) != 0 || errorState.hardError) {
         int number = lastDosError();
         file.close();
-        errorState.failedFile = failedName(target);
-        errorState.errorNumber = static_cast<int16_t>(number);
-        return -1;
+        return recordFileFailure(failedName(target), number);
     }
     if (!wrote(file, title) || !wrote(file, "\r\n\r\n")) return writeFailed(file, target);
     for (int row = kPageFirstRow; row <= kPageLastRow; ++row) {
@@ -66,10 +62,8 @@ int tryWritePageAsText(std::string_view target, std::string_view title, bool exc
     if (printer && !wrote(file, "\x0C")) return writeFailed(file, target);
     if (file.close() != 0 || errorState.hardError) {
         int hostError = lastDosError();
-        errorState.failedFile = failedName(target);
-        errorState.errorNumber =
-            static_cast<int16_t>(errorState.hardError && hostError ? hostError : kDosWriteError);
-        return -1;
+        return recordFileFailure(failedName(target),
+                                 errorState.hardError && hostError ? hostError : kDosWriteError);
     }
     return 0;
 }

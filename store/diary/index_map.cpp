@@ -19,35 +19,17 @@ int64_t nowNs() {
     return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
 }
 
-// Takes the lines of bytes appended after what the map holds: memchr for the line ends,
-// each 12-character line (one CR before the LF dropped) keyed to its number.
+// Takes the lines of bytes appended after what the map holds: each 12-character line keyed
+// to its number, the first one of a key kept.
 void takeLines(IndexMap& map, const char* bytes, std::size_t count) {
-    const char* p = bytes;
-    const char* end = bytes + count;
-    while (p < end) {
-        const char* lf =
-            static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-        if (!lf) {
-            map.openLine.append(p, end);
-            break;
-        }
-        std::string_view line;
-        if (map.openLine.empty()) {
-            line = std::string_view(p, static_cast<size_t>(lf - p));
-        } else {
-            map.openLine.append(p, lf);
-            line = map.openLine;
-        }
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    map.split.feed(bytes, count, [&map](std::string_view line, int64_t number) {
         if (line.size() == kPageKeyLength) {
             IndexKey key;
             std::memcpy(key.text.data(), line.data(), kPageKeyLength);
-            map.lines.try_emplace(key, map.completeLines);
+            map.lines.try_emplace(key, number);
         }
-        ++map.completeLines;
-        map.openLine.clear();
-        p = lf + 1;
-    }
+        return true;
+    });
 }
 
 void keepTail(IndexMap& map, const char* bytes, std::size_t count) {
@@ -111,8 +93,8 @@ int refreshIndexMap(DosFile& index, IndexMap& map) {
 
 IndexLookup lookupKey(const IndexMap& map, std::string_view key) {
     IndexLookup result;
-    const bool open = !map.openLine.empty();
-    result.lines = map.completeLines + (open ? 1 : 0);
+    const bool open = map.split.hasOpen;
+    result.lines = map.split.next + (open ? 1 : 0);
     if (key.size() != kPageKeyLength) {
         result.endsOpen = open;
         return result;
@@ -124,13 +106,25 @@ IndexLookup lookupKey(const IndexMap& map, std::string_view key) {
         result.line = it->second;
         return result;
     }
-    std::string_view last = map.openLine;
-    if (!last.empty() && last.back() == '\r') last.remove_suffix(1);
-    if (open && last == key) {
+    if (open && map.split.openLine() == key) {
         result.found = true;
-        result.line = map.completeLines;
+        result.line = map.split.next;
         return result;
     }
     result.endsOpen = open;
     return result;
+}
+
+void forEachMappedKey(const IndexMap& map,
+                      const std::function<void(std::string_view, int64_t)>& visit) {
+    for (const auto& [key, line] : map.lines)
+        visit(std::string_view(key.text.data(), key.text.size()), line);
+    std::string_view last = map.split.hasOpen ? map.split.openLine() : std::string_view();
+    if (last.size() == kPageKeyLength && lookupKey(map, last).line == map.split.next)
+        visit(last, map.split.next);
+}
+
+IndexMap& keptIndex() {
+    static IndexMap map;
+    return map;
 }

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -32,13 +33,20 @@ struct IndexMap {
     // size within the clock's grain would leave the same times: read it again next time.
     bool mayChangeUnseen = false;
     std::unordered_map<IndexKey, int64_t, IndexKeyHash> lines;  // first line of each key
-    int64_t completeLines = 0;                                  // lines ended by a line feed
-    std::string openLine;  // the bytes after the last line feed
-    std::string tail;      // the last bytes read, to recognise an append
+    IndexLineSplitter split;  // lines ended so far, and the bytes after the last line feed
+    std::string tail;         // the last bytes read, to recognise an append
 };
+
+// The one map of the index this process keeps, shared by the editor, the month view, the
+// search and the saves; refreshed from the file under the store's lock before each use.
+IndexMap& keptIndex();
 
 // Brings map up to date with the open index. 0, or -1 on a read error (lastDosError()
 // set; the map is then emptied).
 int refreshIndexMap(DosFile& index, IndexMap& map);
 // What findKey would find in the index the map was read from.
 IndexLookup lookupKey(const IndexMap& map, std::string_view key);
+// Calls visit(key, line) for every page key of the map, with the first line it stands on
+// (a last line without its end included), in no particular order.
+void forEachMappedKey(const IndexMap& map,
+                      const std::function<void(std::string_view key, int64_t line)>& visit);

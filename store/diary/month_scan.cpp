@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "errors/error_state.h"
 #include "platform/dosfs.h"
 #include "store/diary/index_map.h"
+#include "store/diary/record_blocks.h"
 #include "store/diary/store_format.h"
 #include "store/store_lock.h"
 
@@ -23,16 +25,6 @@ void clearMarks(DayMarks& dayMarks) {
         m.marked = 0;
         m.recordOffset = 0;
     }
-}
-
-// A short record or a failed positioning counts as content; a failed read is reported.
-bool recordIsBlank(DosFile& archive, int64_t offset, bool& readFailed) {
-    std::array<uint8_t, kPageRecordBytes> record;
-    readFailed = false;
-    if (archive.seek(offset) != 0) return false;
-    long n = archive.read(record.data(), record.size());
-    readFailed = n < 0;
-    return n == kPageRecordBytes && recordIsBlankPage(record.data());
 }
 
 }  // namespace
@@ -57,14 +49,12 @@ int findMonthPages(DayMarks& dayMarks, int month, int year) {
         int dosError = lastDosError();
         index.close();
         errorState.errorNumber = 0;
-        if (!errorState.hardError && dosError != kDosFileNotFound && dosError != kDosPathNotFound) {
-            errorState.errorNumber = static_cast<int16_t>(dosError);
-            errorState.failedFile = std::string(kDiaryIndexName);
-        }
-        return -1;
+        if (errorState.hardError || dosError == kDosFileNotFound || dosError == kDosPathNotFound)
+            return -1;
+        return recordFileFailure(kDiaryIndexName, dosError);
     }
     // Each day of the month looked up in the kept map: the same cost at any store size.
-    static IndexMap map;
+    IndexMap& map = keptIndex();
     int r = refreshIndexMap(index, map);
     if (r == 0) {
         int days = daysCovered(dayMarks);
@@ -80,11 +70,8 @@ int findMonthPages(DayMarks& dayMarks, int month, int year) {
         int dosError = lastDosError();
         index.close();
         clearMarks(dayMarks);
-        if (!errorState.hardError) {
-            errorState.errorNumber = static_cast<int16_t>(dosError ? dosError : kDosReadError);
-            errorState.failedFile = std::string(kDiaryIndexName);
-        }
-        return -1;
+        if (errorState.hardError) return -1;
+        return recordFileFailure(kDiaryIndexName, dosError ? dosError : kDosReadError);
     }
     index.close();
     return 0;
@@ -96,26 +83,39 @@ int dropBlankPages(DayMarks& dayMarks) {
     lockStore(lock, kDataDirName, false);
     DosFile archive;
     if (archive.open(kDiaryArchiveName, FileMode::readBinary) != 0 || errorState.hardError) {
-        errorState.errorNumber = static_cast<int16_t>(lastDosError());
+        int dosError = lastDosError();
         archive.close();
-        errorState.failedFile = std::string(kDiaryArchiveName);
-        return -1;
+        return recordFileFailure(kDiaryArchiveName, dosError);
     }
+    lock.unlock();  // each read takes it again
+    std::vector<int64_t> offsets;
+    std::vector<DayMark*> marked;
     for (DayMark& m : dayMarks) {
         if (m.marked) {
-            bool readFailed = false;
-            if (recordIsBlank(archive, m.recordOffset, readFailed)) m.marked = 0;
-            if (readFailed) {
-                // A hardware error is offered for a retry, any other is error 25; the
-                // marks cleared until here were right, the others stay.
-                errorState.errorNumber = kDosReadError;
-                archive.close();
-                errorState.failedFile = std::string(kDiaryArchiveName);
-                return -1;
-            }
+            offsets.push_back(m.recordOffset);
+            marked.push_back(&m);
         }
         if (m.lastDay) break;
     }
-    archive.close();
+    // One record a read: a record that cannot be read fails alone.
+    RecordBuffers buffers{{.batchPages = static_cast<int64_t>(dayMarks.size()),
+                           .chunkBytes = kPageRecordBytes,
+                           .gapBytes = 0},
+                          {},
+                          {}};
+    buffers.allocate(offsets.size());
+    // A record cut short by the end of the archive counts as content.
+    RecordsResult read = forEachRecord(
+        buffers, archive, kDataDirName, offsets, [&](std::size_t i, const StoredRecord& record) {
+            if (record.stored == kPageRecordBytes && recordIsBlankPage(record.bytes))
+                marked[i]->marked = 0;
+            return true;
+        });
+    if (read == RecordsResult::readFailed) {
+        // A hardware error is offered for a retry, any other is error 25; the marks cleared
+        // until here were right, the others stay.
+        archive.close();
+        return recordFileFailure(kDiaryArchiveName, kDosReadError);
+    }
     return 0;
 }

@@ -18,14 +18,6 @@ constexpr std::size_t kIndexBufferBytes = 135;
 constexpr int kInvalidValue = 13;  // "valore non valido"
 constexpr int kDosNoSpace = 23;    // "spazio disco insufficiente"
 
-// Records a failed file call: a critical error stays for askRetry, anything else
-// becomes the call's DOS error number.
-int fileFailure(std::string_view name, int number = 0) {
-    if (!errorState.hardError) errorState.errorNumber = number ? number : lastDosError();
-    errorState.failedFile = std::string(name);
-    return -1;
-}
-
 // The index's open failed because there is none (or no ARKIV): an empty store. Anything
 // else in its place (a directory, a FIFO, a symlink loop) is said, not taken for no page.
 bool indexIsMissing() {
@@ -33,16 +25,10 @@ bool indexIsMissing() {
     return e == kDosFileNotFound || e == kDosPathNotFound;
 }
 
-// The store's view of the index, kept from one operation to the next.
-IndexMap& storeIndex() {
-    static IndexMap map;
-    return map;
-}
-
 // Looks key up in the open index through the kept map. 0, or -1 on a read error.
 int lookUp(DosFile& index, std::string_view key, IndexLookup& lookup) {
-    if (refreshIndexMap(index, storeIndex()) != 0) return -1;
-    lookup = lookupKey(storeIndex(), key);
+    if (refreshIndexMap(index, keptIndex()) != 0) return -1;
+    lookup = lookupKey(keptIndex(), key);
     return 0;
 }
 
@@ -68,22 +54,22 @@ int findSaveTarget(std::string_view key, SaveTarget& target) {
         // A missing index in ARKIV is an empty store; without ARKIV the index's open is the
         // failure to report, not the archive's that would come next.
         if (errorState.hardError || lastDosError() != kDosFileNotFound)
-            return fileFailure(kDiaryIndexName);
+            return recordFileFailure(kDiaryIndexName, lastDosError());
     } else {
         target.indexExists = true;
-        if (errorState.hardError) return fileFailure(kDiaryIndexName);
+        if (errorState.hardError) return recordFileFailure(kDiaryIndexName, lastDosError());
         // A byte that could not be read is a failure, never a line end or a line's end.
         if (lookUp(index, key, target.lookup) != 0 || errorState.hardError)
-            return fileFailure(kDiaryIndexName, kDosReadError);
+            return recordFileFailure(kDiaryIndexName, kDosReadError);
         target.indexLength = index.size();
-        if (target.indexLength < 0) return fileFailure(kDiaryIndexName, kDosReadError);
+        if (target.indexLength < 0) return recordFileFailure(kDiaryIndexName, kDosReadError);
         index.close();
     }
     if (fileLength(kDiaryArchiveName, target.archiveLength) == 0)
         target.archiveExists = true;
     else if (errorState.hardError || lastDosError() != kDosFileNotFound)
-        return fileFailure(kDiaryArchiveName);
-    return errorState.hardError ? fileFailure(kDiaryArchiveName) : 0;
+        return recordFileFailure(kDiaryArchiveName, lastDosError());
+    return errorState.hardError ? recordFileFailure(kDiaryArchiveName, lastDosError()) : 0;
 }
 
 // The bytes this save adds to the disk: the index line of a new page, blank records that
@@ -115,7 +101,7 @@ int checkFreeSpace(int64_t adding) {
 int appendIndexLine(std::string_view key, const SaveTarget& target) {
     DosFile index;
     if (index.open(kDiaryIndexName, FileMode::appendText) != 0 || errorState.hardError)
-        return fileFailure(kDiaryIndexName);
+        return recordFileFailure(kDiaryIndexName, lastDosError());
     if (index.setBuffer(kIndexBufferBytes) != 0) return noMemory();
     std::string line = target.lookup.endsOpen ? "\r\n" : "";
     line.append(key);
@@ -133,7 +119,7 @@ int appendIndexLine(std::string_view key, const SaveTarget& target) {
     if (!failed) return 0;
     DosFile undo;
     if (undo.open(kDiaryIndexName, FileMode::updateBinary) == 0) undo.truncate(target.indexLength);
-    return fileFailure(kDiaryIndexName, kDosWriteError);
+    return recordFileFailure(kDiaryIndexName, kDosWriteError);
 }
 
 // Puts the index and the archive back to their lengths before a failed add.
@@ -154,7 +140,7 @@ void takeBackAdd(const SaveTarget& target) {
 // is created by openArchiveAt).
 int openArchive(DosFile& archive, FileMode mode) {
     if (archive.open(kDiaryArchiveName, mode) != 0 || errorState.hardError)
-        return fileFailure(kDiaryArchiveName);
+        return recordFileFailure(kDiaryArchiveName, lastDosError());
     if (archive.setBuffer(kArchiveBufferBytes) != 0) return noMemory();
     return 0;
 }
@@ -166,11 +152,12 @@ int openArchiveAt(DosFile& archive, const SaveTarget& target) {
     if (!archive.isOpen() && openArchive(archive, mode) != 0) return -1;
     const int64_t offset = target.offset();
     int64_t start = std::min(target.archiveLength, offset);
-    if (archive.seek(start) != 0 || errorState.hardError) return fileFailure(kDiaryArchiveName);
+    if (archive.seek(start) != 0 || errorState.hardError)
+        return recordFileFailure(kDiaryArchiveName, lastDosError());
     for (int64_t at = start; at < offset; ++at) {
         int blank = at % 2 == 0 ? kBlankChar : kBlankAttr;
         if (archive.putByte(blank) != 0 || errorState.hardError || archive.error())
-            return fileFailure(kDiaryArchiveName, kDosWriteError);
+            return recordFileFailure(kDiaryArchiveName, kDosWriteError);
     }
     return 0;
 }
@@ -179,14 +166,14 @@ int openArchiveAt(DosFile& archive, const SaveTarget& target) {
 int writeRecord(DosFile& archive, const uint8_t* record) {
     for (int i = 0; i < kPageRecordBytes; ++i) {
         if (archive.putByte(record[i]) != 0 || errorState.hardError || archive.error())
-            return fileFailure(kDiaryArchiveName, kDosWriteError);
+            return recordFileFailure(kDiaryArchiveName, kDosWriteError);
     }
     if (archive.flush() != 0 || errorState.hardError)
-        return fileFailure(kDiaryArchiveName, kDosWriteError);
+        return recordFileFailure(kDiaryArchiveName, kDosWriteError);
     if (archive.sync() != 0 || errorState.hardError)
-        return fileFailure(kDiaryArchiveName, kDosWriteError);
+        return recordFileFailure(kDiaryArchiveName, kDosWriteError);
     if (archive.close() != 0 || errorState.hardError)
-        return fileFailure(kDiaryArchiveName, kDosWriteError);
+        return recordFileFailure(kDiaryArchiveName, kDosWriteError);
     return 0;
 }
 
@@ -195,9 +182,10 @@ int writeRecord(DosFile& archive, const uint8_t* record) {
 int readStoredRecord(int64_t offset, PageRecord& record) {
     DosFile archive;
     if (archive.open(kDiaryArchiveName, FileMode::readBinary) != 0 || errorState.hardError)
-        return fileFailure(kDiaryArchiveName);
+        return recordFileFailure(kDiaryArchiveName, lastDosError());
     long count = readRecord(archive, offset, record.data());
-    if (count < 0 || errorState.hardError) return fileFailure(kDiaryArchiveName, kDosReadError);
+    if (count < 0 || errorState.hardError)
+        return recordFileFailure(kDiaryArchiveName, kDosReadError);
     blankRecord(record.data(), static_cast<int>(count));
     return 0;
 }
@@ -226,7 +214,8 @@ int replacedToKeep(const SaveTarget& target, const PageRecord& record, PageVersi
     if (!stored.stored) {
         if (openArchive(archive, FileMode::updateBinary) != 0) return -1;
         long count = readRecord(archive, target.offset(), stored.record.data());
-        if (count < 0 || errorState.hardError) return fileFailure(kDiaryArchiveName, kDosReadError);
+        if (count < 0 || errorState.hardError)
+            return recordFileFailure(kDiaryArchiveName, kDosReadError);
         blankRecord(stored.record.data(), static_cast<int>(count));
         stored.stored = true;
     }
@@ -244,13 +233,14 @@ int tryLoadRecord(std::string_view key, PageRecord& record, PageFound& found) {
     DosFile index;
     if (index.open(kDiaryIndexName, FileMode::readText) != 0 || errorState.hardError) {
         index.close();
-        if (errorState.hardError || !indexIsMissing()) return fileFailure(kDiaryIndexName);
+        if (errorState.hardError || !indexIsMissing())
+            return recordFileFailure(kDiaryIndexName, lastDosError());
         errorState.errorNumber = 0;  // no index: the day has no page
         return -1;
     }
     IndexLookup lookup;
     if (lookUp(index, key, lookup) != 0 || errorState.hardError)
-        return fileFailure(kDiaryIndexName, kDosReadError);
+        return recordFileFailure(kDiaryIndexName, kDosReadError);
     index.close();
     found.stored = lookup.found;
     found.offset = recordOffset(lookup.found ? lookup.line : lookup.lines);
@@ -314,7 +304,7 @@ SaveOutcome trySaveRecord(std::string_view key, const PageRecord& record,
     // A file created by this save: its name reaches the device too.
     if ((!target.indexExists || !target.archiveExists) &&
         (syncDirectory(kDataDirName) != 0 || errorState.hardError)) {
-        fileFailure(kDataDirName, kDosWriteError);
+        recordFileFailure(kDataDirName, kDosWriteError);
         if (!replace) takeBackAdd(target);  // a failed save adds no page
         return SaveOutcome::failed;
     }

@@ -1,7 +1,9 @@
 #include "store/diary/store_format.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 std::string pageKey(int day, int month, int year) {
     char text[32];
@@ -37,32 +39,19 @@ int forEachIndexLine(DosFile& index, const std::function<bool(std::string_view, 
     // reads never end) is an empty index instead of a reader that never returns.
     int64_t remaining = index.size();
     if (remaining < 0) return -1;
-    std::string line;
-    int64_t number = 0;
-    bool open = false;  // bytes of a line not yet handed over
-    auto hand = [&]() {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        open = false;
-        bool more = visit(line, number);
-        line.clear();
-        ++number;
-        return more;
-    };
-    for (; remaining > 0; --remaining) {
-        int c = index.getByte();
-        if (c < 0) {
-            if (lastDosError() != 0) return -1;
-            break;  // the file shrank meanwhile
-        }
-        if (c == '\n') {
-            if (!hand()) return 0;
-            continue;
-        }
-        line += static_cast<char>(c);
-        open = true;
+    constexpr std::size_t kChunk = 256 << 10;
+    std::vector<char> chunk(static_cast<std::size_t>(std::min<int64_t>(remaining, kChunk)));
+    IndexLineSplitter lines;
+    while (remaining > 0) {
+        long got = index.read(chunk.data(), static_cast<std::size_t>(std::min<int64_t>(
+                                                remaining, static_cast<int64_t>(chunk.size()))));
+        if (got < 0) return -1;
+        if (got == 0) break;  // the file shrank meanwhile
+        remaining -= got;
+        if (!lines.feed(chunk.data(), static_cast<std::size_t>(got), visit)) return 0;
     }
-    if (endsOpen) *endsOpen = open;
-    if (open) hand();
+    if (endsOpen) *endsOpen = lines.hasOpen;
+    if (lines.hasOpen) visit(lines.openLine(), lines.next);
     return 0;
 }
 

@@ -3,7 +3,9 @@
 // paginex reads the store through these functions too.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -46,8 +48,77 @@ bool lineInMonth(std::string_view line, std::string_view monthKey);
 // The day digits of a 12-character line, or -1 when they are not two digits.
 int lineDay(std::string_view line);
 
-// Calls visit(line, lineNumber) for every line of an open index, terminator dropped
-// (CR LF or a bare LF), each line counted once; visit returns false to stop.
+// Index bytes split into lines as they come, a line cut between two pieces joined again:
+// the one reading of index lines, for a whole file and for what was appended to it. A
+// line ends at LF, one CR before it dropped; lines are numbered from 0. Of a line longer
+// than kIndexLineKept bytes only its first kIndexLineKept are kept and handed over (it is
+// no key, whatever follows), so a damaged index costs no memory.
+inline constexpr std::size_t kIndexLineKept = kPageKeyLength + 2;
+
+struct IndexLineSplitter {
+    std::array<char, kIndexLineKept> open{};  // the kept bytes of the line not yet ended
+    std::size_t openLength = 0;
+    bool hasOpen = false;  // bytes came after the last LF
+    bool cut = false;      // the open line is longer than what is kept of it
+    int64_t next = 0;      // the number of the next line to end
+
+    // Hands visit(line, number) every line that ends in bytes; visit returns false to
+    // stop. False when it stopped.
+    template <class Visit>
+    bool feed(const char* bytes, std::size_t count, Visit&& visit);
+    // The open line as a last line without its end (its number is next).
+    std::string_view openLine() const { return handed(open.data(), openLength, cut); }
+
+    static std::string_view handed(const char* text, std::size_t length, bool cut) {
+        if (!cut && length > 0 && text[length - 1] == '\r') --length;
+        return std::string_view(text, length);
+    }
+    void keep(const char* from, const char* to) {
+        hasOpen = true;
+        std::size_t room = kIndexLineKept - openLength;
+        std::size_t n = static_cast<std::size_t>(to - from);
+        if (n > room) {
+            cut = true;
+            n = room;
+        }
+        std::memcpy(open.data() + openLength, from, n);
+        openLength += n;
+    }
+};
+
+template <class Visit>
+bool IndexLineSplitter::feed(const char* bytes, std::size_t count, Visit&& visit) {
+    const char* p = bytes;
+    const char* const end = bytes + count;
+    while (p < end) {
+        const char* lf =
+            static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        if (!lf) {
+            keep(p, end);
+            return true;
+        }
+        std::string_view line;
+        if (!hasOpen) {
+            const std::size_t length = static_cast<std::size_t>(lf - p);
+            line = length > kIndexLineKept ? handed(p, kIndexLineKept, true)
+                                           : handed(p, length, false);
+        } else {
+            keep(p, lf);
+            line = openLine();
+        }
+        const int64_t number = next++;
+        const bool more = visit(line, number);
+        hasOpen = false;
+        cut = false;
+        openLength = 0;
+        p = lf + 1;
+        if (!more) return false;
+    }
+    return true;
+}
+
+// Calls visit(line, lineNumber) for every line of an open index from where it stands, in
+// large reads, a last line without its end included; visit returns false to stop.
 // Returns 0, or -1 on a read error (lastDosError() set). endsOpen, when given and the whole
 // index was read: its last line has no line end.
 int forEachIndexLine(DosFile& index,

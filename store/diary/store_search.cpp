@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <unordered_set>
 
 #include "date/calendar_date.h"
 #include "platform/dosfs.h"
+#include "store/diary/index_map.h"
+#include "store/diary/record_blocks.h"
 #include "store/store_lock.h"
 
 namespace {
@@ -45,14 +46,15 @@ SearchResult failed(StoreSearch& out, std::string_view name) {
 }
 
 // The pages the index names, in index order, first line of each day only.
-int readEntries(DosFile& index, std::vector<Entry>& entries) {
-    std::unordered_set<int32_t> seen;
-    return forEachIndexLine(index, [&](std::string_view line, int32_t number) {
+std::vector<Entry> mappedEntries(const IndexMap& map) {
+    std::vector<Entry> entries;
+    forEachMappedKey(map, [&](std::string_view key, int64_t line) {
         Entry e;
-        if (entryOf(line, number, e) && seen.insert(dateValue(e.day, e.month, e.year)).second)
-            entries.push_back(e);
-        return true;
+        if (entryOf(key, static_cast<int32_t>(line), e)) entries.push_back(e);
     });
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return a.line < b.line; });
+    return entries;
 }
 
 void fillHit(PageHit& hit, const PageMatch& m, const uint8_t* record) {
@@ -93,7 +95,8 @@ SearchResult searchStore(std::string_view directory, const PageQuery& query, Sto
                 return SearchResult::done;  // no index: an empty store
             return failed(out, indexName);
         }
-        if (readEntries(index, entries) != 0) return failed(out, indexName);
+        if (refreshIndexMap(index, keptIndex()) != 0) return failed(out, indexName);
+        entries = mappedEntries(keptIndex());
     }
     lock.unlock();
     if (entries.empty() || query.empty()) return SearchResult::done;
@@ -101,44 +104,34 @@ SearchResult searchStore(std::string_view directory, const PageQuery& query, Sto
     DosFile archive;
     if (archive.open(archiveName, FileMode::readBinary) != 0) return failed(out, archiveName);
     const int64_t total = static_cast<int64_t>(entries.size());
-    std::vector<uint8_t> block(static_cast<std::size_t>(kSearchBlockPages) * kPageRecordBytes);
-    std::size_t next = 0;  // the first entry not yet searched
-    while (next < entries.size()) {
-        // A block of records from the first entry's on; lines whose record falls in it are
-        // searched from memory, so the archive is read in long sequential reads.
-        const int32_t firstLine = entries[next].line;
-        lockStore(lock, directory, false);  // a record is never read while it is rewritten
-        long got = archive.seek(recordOffset(firstLine)) == 0
-                       ? archive.read(block.data(), block.size())
-                       : -1;
-        lock.unlock();
-        if (got < 0) return failed(out, archiveName);
-        const int32_t endLine = firstLine + kSearchBlockPages;
-        for (; next < entries.size() && entries[next].line < endLine; ++next) {
-            const Entry& e = entries[next];
-            uint8_t* record =
-                block.data() + static_cast<std::size_t>(e.line - firstLine) * kPageRecordBytes;
-            long inRecord = got - static_cast<long>(e.line - firstLine) * kPageRecordBytes;
-            if (inRecord < kPageRecordBytes)
-                diary::blankRecord(record, inRecord < 0 ? 0 : static_cast<int>(inRecord));
-            PageMatch m = matchPage(query, record);
-            if (!m.found) continue;
+    std::vector<int64_t> offsets;
+    offsets.reserve(entries.size());
+    for (const Entry& e : entries) offsets.push_back(recordOffset(e.line));
+    RecordBuffers buffers{{.batchPages = kSearchBlockPages}, {}, {}};
+    buffers.allocate(entries.size());
+    RecordsResult read = forEachRecord(
+        buffers, archive, directory, offsets,
+        [&](std::size_t i, const StoredRecord& record) {
+            PageMatch m = matchPage(query, record.bytes);
+            if (!m.found) return true;
+            const Entry& e = entries[i];
             PageHit hit;
             hit.day = e.day;
             hit.month = e.month;
             hit.year = e.year;
-            hit.offset = recordOffset(e.line);
-            fillHit(hit, m, record);
+            hit.offset = offsets[i];
+            fillHit(hit, m, record.bytes);
             out.hits.push_back(hit);
-        }
-        out.pages = static_cast<int64_t>(next);
-        if (step && next < entries.size() && !step(out.pages, total)) {
-            sortNewestFirst(out.hits);
-            return SearchResult::stopped;
-        }
-    }
+            return true;
+        },
+        [&](std::size_t done) {
+            out.pages = static_cast<int64_t>(done);
+            return !step || step(out.pages, total);
+        });
+    if (read == RecordsResult::readFailed) return failed(out, archiveName);
     sortNewestFirst(out.hits);
-    return SearchResult::done;
+    if (read == RecordsResult::done) out.pages = total;
+    return read == RecordsResult::stopped ? SearchResult::stopped : SearchResult::done;
 }
 
 int rematchHit(std::string_view directory, const PageQuery& query, PageHit& hit) {

@@ -16,7 +16,9 @@
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
 #include "store/diary/page_match.h"
+#include "store/diary/record_blocks.h"
 #include "store/diary/store_format.h"
+#include "store/store_lock.h"
 #include "tools/common/tool_messages.h"
 #include "tools/paginex/ask_overwrite.h"
 #include "tools/paginex/page_export.h"
@@ -24,7 +26,6 @@
 #include "tools/paginex/paginex_console.h"
 #include "tools/paginex/paginex_options.h"
 #include "tools/paginex/paginex_usage.h"
-#include "tools/paginex/record_batches.h"
 #include "tools/paginex/store_reader.h"
 #include "tools/paginex/typed_text.h"
 
@@ -167,16 +168,18 @@ bool storeIsThere(const Job& job) {
 }
 
 // The selected pages in date order. The index is read under the store's shared lock, so
-// no append is seen half done.
-bool selectPages(const Job& job, StoreLock& lock, std::vector<PageEntry>& entries) {
+// no append is seen half done; every line that is a key counts, each time it stands.
+bool selectPages(const Job& job, std::vector<PageEntry>& entries) {
     SourceFile index;
-    lock.share();
+    DirLock lock;
+    lockStore(lock, job.path, false);
     if (index.open(job.indexName) != 0) return finishNamed(job.indexName, kReadFailed);
-    int read = readIndexKeys(index.fd(), [&](std::string_view key, int64_t number) {
-        if (job.takes(keyDateValue(key)))
-            entries.push_back(PageEntry{std::string(key), number * kPageRecordBytes});
+    int read = forEachIndexLine(index.file, [&](std::string_view line, int64_t number) {
+        if (line.size() == kPageKeyLength && job.takes(keyDateValue(line)))
+            entries.push_back(PageEntry{std::string(line), recordOffset(number)});
+        return true;
     });
-    lock.release();
+    lock.unlock();
     if (read != 0) return finishNamed(job.indexName, kReadFailed);
     // The list is built at the front, so it holds the reverse of index order when sorted.
     std::reverse(entries.begin(), entries.end());
@@ -201,9 +204,12 @@ bool stopWith(const PageExport& out, ExportResult result) {
 }
 
 // The last step: the status of the run.
-int convertPages(const Job& job, StoreLock& lock, const std::vector<PageEntry>& entries) {
+int convertPages(const Job& job, const std::vector<PageEntry>& entries) {
     RecordBuffers buffers;
+    std::vector<int64_t> offsets;
     if (!buffers.obtain(entries.size())) return failed("abort: memoria insufficiente...");
+    offsets.reserve(entries.size());
+    for (const PageEntry& entry : entries) offsets.push_back(entry.offset);
     SourceFile archive;
     if (archive.open(job.archiveName) != 0) return failedNamed(job.archiveName, kReadFailed);
     PageExport out;
@@ -213,14 +219,13 @@ int convertPages(const Job& job, StoreLock& lock, const std::vector<PageEntry>& 
     if (!stopWith(out, beginExport(out))) return 1;
 
     ExportResult exported = ExportResult::ok;
-    RecordsResult read = forEachRecord(buffers, archive.fd(), lock, entries,
-                                       [&](const PageEntry& entry, const uint8_t* record) {
-                                           if (!recordHasText(record)) return true;
-                                           if (job.query && !matchPage(*job.query, record).found)
-                                               return true;
-                                           exported = exportPage(out, entry, record);
-                                           return exported == ExportResult::ok;
-                                       });
+    RecordsResult read = forEachRecord(
+        buffers, archive.file, job.path, offsets, [&](std::size_t i, const StoredRecord& record) {
+            if (!recordHasText(record.bytes)) return true;
+            if (job.query && !matchPage(*job.query, record.bytes).found) return true;
+            exported = exportPage(out, entries[i], record.bytes);
+            return exported == ExportResult::ok;
+        });
     if (read == RecordsResult::readFailed) return failedNamed(job.archiveName, kReadFailed);
     if (!stopWith(out, exported) || !stopWith(out, endExport(out))) return 1;
     // Like a search that finds nothing: done, but a script must be able to tell.
@@ -235,10 +240,9 @@ int run(int argc, const char* const* argv) {
     if (!askMissingNames(job)) return 1;
     say(kSeparator);
     if (!mayReplaceDestination(job) || !storeIsThere(job)) return 1;
-    StoreLock lock(job.path);
     std::vector<PageEntry> entries;
-    if (!selectPages(job, lock, entries)) return 1;
-    return convertPages(job, lock, entries);
+    if (!selectPages(job, entries)) return 1;
+    return convertPages(job, entries);
 }
 
 }  // namespace

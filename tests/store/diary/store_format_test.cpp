@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -90,6 +92,57 @@ TEST_F(IndexFile, CountsEveryLineOnceWhateverItsEnd) {
     write("10031997.dat\r\n02011997.dat\n05021997.dat\r\nshort\r\n\r\n31121999.dat");
     EXPECT_EQ(lines(), (std::vector<std::string>{"10031997.dat", "02011997.dat", "05021997.dat",
                                                  "short", "", "31121999.dat"}));
+}
+
+// What the one line reader hands over for an index of these bytes: the lines that are
+// keys, with their numbers.
+TEST_F(IndexFile, EveryLineCountsOnlyKeysAreHandedOver) {
+    using Keys = std::vector<std::pair<std::string, int64_t>>;
+    const std::string chunkFill(1 << 20, '-');  // a line that fills more than one read
+    struct {
+        std::string index;
+        Keys keys;
+    } const cases[] = {
+        {"", {}},
+        {"01011997.dat\r\n02011997.dat\n", {{"01011997.dat", 0}, {"02011997.dat", 1}}},
+        {"01011997.dat", {{"01011997.dat", 0}}},  // a last line without its end
+        {"\n\r\n01011997.dat\r\n", {{"01011997.dat", 2}}},
+        // Longer or shorter than a key, or with a second CR: no key, but still a line.
+        {"01011997.dat.old\n1011997.dat\n01011997.dat\r\r\n02011997.dat\n", {{"02011997.dat", 3}}},
+        {"01011997.datX\r\n01011997.dat\r", {{"01011997.dat", 1}}},
+        {"01011997.dat\r" + chunkFill + "\n03011997.dat\n", {{"03011997.dat", 1}}},
+        // A key split across two reads, and one that begins a read.
+        {chunkFill.substr(0, (1 << 18) - 7) + "\n01011997.dat\n", {{"01011997.dat", 1}}},
+        {chunkFill.substr(0, (1 << 18) - 1) + "\n02011997.dat\n", {{"02011997.dat", 1}}},
+    };
+    for (const auto& c : cases) {
+        write(c.index);
+        Keys keys;
+        EXPECT_EQ(forEachIndexLine(index_,
+                                   [&](std::string_view line, int64_t number) {
+                                       if (line.size() == kPageKeyLength)
+                                           keys.emplace_back(std::string(line), number);
+                                       return true;
+                                   }),
+                  0);
+        EXPECT_EQ(keys, c.keys) << c.index.substr(0, 40);
+        index_.close();
+    }
+}
+
+// A read that fails is an error, never data: not the keys read before it.
+TEST_F(IndexFile, AFailedReadIsAnError) {
+    write("01011997.dat\r\n02011997.dat\r\n");
+    injectFileFault({FileOp::read, path_.filename().string(), EACCES, 0, 1});
+    int taken = 0;
+    EXPECT_EQ(forEachIndexLine(index_,
+                               [&](std::string_view, int64_t) {
+                                   ++taken;
+                                   return true;
+                               }),
+              -1);
+    clearFileFaults();
+    EXPECT_EQ(taken, 0);
 }
 
 TEST_F(IndexFile, EmptyFileHasNoLines) {
