@@ -22,6 +22,7 @@ test_packages=(
     tmux faketime procps      # tests/e2e: the real program in tmux, a pinned date, ps/pgrep
     abook calcurse            # tests/tools: peers read what the tools write
     python3-vobject python3-icalendar # tests/tools: vCard and iCalendar parsers as checkers
+    python3-markdown          # tests/tools: the Markdown notes through a renderer
     chromium                  # tests/tools: the HTML export rendered by a browser
     mandoc groff-base man-db  # man/: lint of the manual pages, man -l
     dpkg-dev file             # the package test: cpack -G DEB, shared-library dependencies

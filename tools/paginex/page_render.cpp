@@ -59,6 +59,43 @@ std::string htmlEscaped(std::string_view utf8) {
     return out;
 }
 
+// A page's row in a Markdown note, so that every renderer shows it as the row it is: its
+// leading blanks as no-break spaces (no code block, the indentation kept), an escape where
+// it would begin a heading, a list, a quote, a rule or a fence, and the characters that
+// could join rows (a code span, HTML, a backslash before the line break) made plain.
+std::string markdownRow(std::string_view row) {
+    std::string out;
+    size_t at = 0;
+    for (; at < row.size() && row[at] == ' '; ++at) out += "\xc2\xa0";  // U+00A0
+    if (at < row.size()) {
+        const char first = row[at];
+        if (first == '#' || first == '>' || first == '+' || first == '-' || first == '*' ||
+            first == '_') {
+            out += '\\';
+        } else if (first == '=') {
+            out += "&#61;";  // a setext underline; not every renderer takes "\="
+            ++at;
+        } else if (first == '~') {
+            out += "&#126;";
+            ++at;
+        }
+    }
+    // "10. marzo" is no numbered list.
+    const size_t number = at;
+    size_t digits = at;
+    while (digits < row.size() && row[digits] >= '0' && row[digits] <= '9') ++digits;
+    for (; at < row.size(); ++at) {
+        const char c = row[at];
+        if (c == '\\' || c == '`' || (at == digits && digits > number && (c == '.' || c == ')')))
+            out += '\\';
+        if (c == '<')
+            out += "&lt;";
+        else
+            out += c;
+    }
+    return out;
+}
+
 }  // namespace
 
 void appendPageText(std::string_view key, const uint8_t* record, std::string& out) {
@@ -82,6 +119,7 @@ void appendPageUtf8(std::string_view key, const uint8_t* record, std::string& ou
     for (int row = 0; row < kPageRows; ++row) {
         for (int column = 0; column < kPageColumns; ++column)
             appendGlyph(out, cellChar(record, row, column));
+        while (out.back() == ' ') out.pop_back();  // the title's line end stops it
         out += '\n';
     }
 }
@@ -118,7 +156,15 @@ std::string firstTextRow(const std::vector<std::string>& rows) {
 
 std::string pageMarkdown(std::string_view key, const uint8_t* record) {
     std::string out = "# " + pageTitleUtf8(key) + "\n\n";
-    for (const std::string& row : pageRows(record)) out += row + "\n";
+    const std::vector<std::string> rows = pageRows(record);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        out += markdownRow(rows[i]);
+        // A line break where a row of text follows: Markdown joins the lines of a
+        // paragraph, and the break it has for that is no trailing blanks (which would be
+        // cut) but <br>. An empty row stays a paragraph's end.
+        if (!rows[i].empty() && i + 1 < rows.size() && !rows[i + 1].empty()) out += "<br>";
+        out += '\n';
+    }
     return out;
 }
 

@@ -11,7 +11,7 @@
 // testo: the title, an empty line and the 20 lines of 80 characters, CP437 as the page
 // holds it, DOS line ends.
 void appendPageText(std::string_view key, const uint8_t* record, std::string& out);
-// utf8: the same layout in UTF-8 with LF line ends.
+// utf8: the same layout in UTF-8 with LF line ends, each row without its trailing blanks.
 void appendPageUtf8(std::string_view key, const uint8_t* record, std::string& out);
 
 // The title ("05 Settembre 1997") in UTF-8.
@@ -22,7 +22,8 @@ std::vector<std::string> pageRows(const uint8_t* record);
 // The first row that is not blank, without its leading and trailing blanks ("" for none).
 std::string firstTextRow(const std::vector<std::string>& rows);
 
-// md: "# title", an empty line and the rows, LF line ends.
+// md: "# title", an empty line and the rows, LF line ends; each row renders as a line of
+// its own, as typed (no Markdown of its own is seen in it).
 std::string pageMarkdown(std::string_view key, const uint8_t* record);
 
 // html: the document's beginning, one page (its title as a heading, its 80 x 20 cells in

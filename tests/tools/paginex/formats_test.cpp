@@ -57,7 +57,7 @@ size_t count(const std::string& text, const std::string& what) {
 TEST_F(Paginex, FormatOptionInAnyCaseAnywhere) {
     threePages();
     const std::string ok = kSep + checks() + "O.K.\n";
-    const Bytes utf8Feb = "05 Febbraio 1997\n\nfebbraio" + std::string(72, ' ') + "\n";
+    const Bytes utf8Feb = "05 Febbraio 1997\n\nfebbraio\n";
     struct {
         std::vector<std::string> args;
         std::string output;
@@ -94,9 +94,8 @@ TEST_F(Paginex, Utf8IsTheSameLayoutWithLineFeeds) {
     store({{"05091997.dat", record({"caff\x82 \xc9\xcd\xbb"})}});
     Result r = run({"ARKIV", "out.txt", "formato=utf8"});
     EXPECT_EQ(r.out, kSep + checks() + "O.K.\n");
-    Bytes expected = "05 Settembre 1997\n\ncaff\xc3\xa9 \xe2\x95\x94\xe2\x95\x90\xe2\x95\x97" +
-                     std::string(71, ' ') + "\n";
-    for (int row = 1; row < 20; ++row) expected += std::string(80, ' ') + "\n";
+    Bytes expected = "05 Settembre 1997\n\ncaff\xc3\xa9 \xe2\x95\x94\xe2\x95\x90\xe2\x95\x97\n";
+    for (int row = 1; row < 20; ++row) expected += "\n";
     EXPECT_EQ(out(), expected);
 }
 

@@ -24,15 +24,18 @@ const uint8_t* bytes(const std::string& r) {
     return reinterpret_cast<const uint8_t*>(r.data());
 }
 
-TEST(PageRender, Utf8KeepsTheLayoutWithEachCellsGlyph) {
-    // An accented letter, box drawing, a control-range glyph, a NUL, the house sign.
-    const std::string r = record({"caff\x82 \xc9\xcd\xbb", std::string("\x01\0\x7f", 3)});
+TEST(PageRender, Utf8KeepsTheRowsWithEachCellsGlyphAndNoTrailingBlanks) {
+    // An accented letter, box drawing, a control-range glyph, a NUL, the house sign; a row
+    // that ends in a NUL and blanks; a row of blanks only.
+    const std::string r =
+        record({"caff\x82 \xc9\xcd\xbb", std::string("\x01\0\x7f", 3), std::string("  x\0 ", 5)});
     std::string out;
     appendPageUtf8("05091997.dat", bytes(r), out);
     std::string expected = "05 Settembre 1997\n\n";
-    expected += "caff\xc3\xa9 \xe2\x95\x94\xe2\x95\x90\xe2\x95\x97" + std::string(71, ' ') + "\n";
-    expected += "\xe2\x98\xba \xe2\x8c\x82" + std::string(77, ' ') + "\n";
-    for (int row = 2; row < 20; ++row) expected += std::string(80, ' ') + "\n";
+    expected += "caff\xc3\xa9 \xe2\x95\x94\xe2\x95\x90\xe2\x95\x97\n";
+    expected += "\xe2\x98\xba \xe2\x8c\x82\n";
+    expected += "  x\n";
+    for (int row = 3; row < 20; ++row) expected += "\n";
     EXPECT_EQ(out, expected);
 }
 
@@ -56,9 +59,35 @@ TEST(PageRender, RowsLoseTrailingBlanksAndEmptyRowsAtTheEnd) {
 }
 
 TEST(PageRender, MarkdownNoteHasTheTitleAndTheRows) {
-    const std::string r = record({"citt\x85  ", "", "  fine"});
+    const std::string r = record({"citt\x85  ", "seconda", "", "  fine"});
     EXPECT_EQ(pageMarkdown("02011997.dat", bytes(r)),
-              "# 02 Gennaio 1997\n\ncitt\xc3\xa0\n\n  fine\n");
+              "# 02 Gennaio 1997\n\ncitt\xc3\xa0<br>\nseconda\n\n\xc2\xa0\xc2\xa0"
+              "fine\n");
+}
+
+// What would make Markdown of a row is written so that it shows as typed.
+TEST(PageRender, MarkdownRowsShowAsTyped) {
+    struct {
+        std::string row, written;
+    } const cases[] = {
+        {"# non un titolo", "\\# non un titolo"},
+        {"- non un elenco", "\\- non un elenco"},
+        {"* e + e _", "\\* e + e _"},
+        {"> non una citazione", "\\> non una citazione"},
+        {"10. marzo", "10\\. marzo"},
+        {"3) tre", "3\\) tre"},
+        {"=====", "&#61;===="},
+        {"~~~", "&#126;~~"},
+        {"ore 10.30, 2*3", "ore 10.30, 2*3"},
+        {"a `b` <b>c</b> d\\", "a \\`b\\` &lt;b>c&lt;/b> d\\\\"},
+        {"    # rientrato", "\xc2\xa0\xc2\xa0\xc2\xa0\xc2\xa0\\# rientrato"},
+    };
+    for (const auto& c : cases) {
+        const std::string r = record({c.row});
+        EXPECT_EQ(pageMarkdown("02011997.dat", bytes(r)),
+                  "# 02 Gennaio 1997\n\n" + c.written + "\n")
+            << c.row;
+    }
 }
 
 TEST(PageRender, HtmlDrawsEveryCellInItsColours) {

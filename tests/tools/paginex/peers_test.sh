@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # paginex's exports read by other programs: the iCalendar file parsed by python3-icalendar
-# and imported into calcurse, the HTML page drawn by headless Chromium.
-# Usage: peers_test.sh icalendar|calcurse|chromium PAGINEX
+# and imported into calcurse, the HTML page drawn by headless Chromium, the Markdown notes
+# rendered by python3-markdown.
+# Usage: peers_test.sh icalendar|calcurse|chromium|markdown PAGINEX
 # Exits 77 (skipped) naming the package to install when the peer is missing.
 set -euo pipefail
 mode="$1" paginex="$2"
@@ -14,6 +15,7 @@ case "$mode" in
     icalendar) "$python" -c 'import icalendar' 2>/dev/null || skip "install python3-icalendar" ;;
     calcurse) command -v calcurse >/dev/null || skip "install calcurse" ;;
     chromium) command -v chromium >/dev/null || skip "install chromium" ;;
+    markdown) "$python" -c 'import markdown' 2>/dev/null || skip "install python3-markdown" ;;
     *) fail "unknown mode $mode" ;;
 esac
 
@@ -177,6 +179,53 @@ else:
         problems.append('pixel of the red cell %r' % (image[int(y)][int(x)],))
 for p in problems:
     print('FAIL:', p, file=sys.stderr)
+sys.exit(1 if problems else 0)
+PY
+    ;;
+markdown)
+    # A page whose rows a renderer would join, or read as headings, lists, quotes, rules,
+    # code or HTML: each must show as the row it is, in one paragraph up to the empty row.
+    "$python" - <<'PY'
+rows = [b'Caro diario,', b'oggi al mare con Anna.', b'    rientrato di quattro',
+        b'# non un titolo', b'- non un elenco', b'10. marzo', b'=====', b'a `b', b'c` d <b>',
+        b'x\\', b'> non una citazione', b'---', b'', b'  dopo una riga vuota   ', b'caff\x82']
+record = b''.join(bytes([c, 0x1F]) for r in range(20)
+                  for c in (rows[r] if r < len(rows) else b'').ljust(80))
+open('ARKIV/120ASD12.IND', 'wb').write(b'05091997.dat\r\n')
+open('ARKIV/120ASD12.DAT', 'wb').write(record)
+PY
+    convert note formato=md
+    "$python" - <<'PY' || exit 1
+import html.parser, markdown, sys
+text = open('note/1997-09-05.md', encoding='utf-8').read()
+class Blocks(html.parser.HTMLParser):
+    def __init__(self):
+        super().__init__()
+        self.blocks, self.tags = [], []
+    def handle_starttag(self, tag, attrs):
+        self.tags.append(tag)
+        if tag == 'br': self.blocks[-1][1].append('')
+        else: self.blocks.append((tag, ['']))
+    def handle_data(self, data):
+        if self.blocks: self.blocks[-1][1][-1] += data
+rendered = markdown.markdown(text)
+parser = Blocks()
+parser.feed(rendered)
+shown = [(tag, [line.replace('\u00a0', ' ').strip() for line in lines])
+         for tag, lines in parser.blocks]
+expected = [('h1', ['05 Settembre 1997']),
+            ('p', ['Caro diario,', 'oggi al mare con Anna.', 'rientrato di quattro',
+                   '# non un titolo', '- non un elenco', '10. marzo', '=====', 'a `b',
+                   'c` d <b>', 'x\\', '> non una citazione', '---']),
+            ('p', ['dopo una riga vuota', 'caffé'])]
+problems = []
+if shown != expected:
+    problems.append('rendered as %r' % shown)
+if any(line.endswith(' ') for line in text.split('\n')):
+    problems.append('a line with trailing blanks')
+for p in problems:
+    print('FAIL:', p, file=sys.stderr)
+    print(rendered, file=sys.stderr)
 sys.exit(1 if problems else 0)
 PY
     ;;
