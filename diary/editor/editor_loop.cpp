@@ -6,6 +6,7 @@
 #include "diary/editor/editor_state.h"
 #include "diary/editor/page_edit.h"
 #include "diary/editor/page_io.h"
+#include "diary/editor/versions_window.h"
 #include "platform/console.h"
 #include "screen/click.h"
 #include "screen/input.h"
@@ -87,6 +88,10 @@ int runEditorCommand(KeyCode k) {
     }
     if (k == key::f5) {
         toggleEditorClock();
+        return 0;
+    }
+    if (k == key::f7) {
+        showPageVersions();
         return 0;
     }
     int io = runPageIoCommand(k);

@@ -1,0 +1,213 @@
+#include "diary/editor/versions_window.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "diary/editor/editor_state.h"
+#include "diary/editor/page_edit.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "screen/click.h"
+#include "screen/dialogs.h"
+#include "screen/draw.h"
+#include "screen/frame.h"
+#include "screen/glyphs.h"
+#include "screen/pointer_guard.h"
+#include "screen/screen_save.h"
+#include "store/diary/page_history.h"
+
+namespace {
+
+// The box: a single frame at columns 5-76, rows 5-22; the list on rows 6-21.
+constexpr int kLeft = 5, kTop = 5, kInside = 70, kListRows = 16;
+constexpr int kRight = kLeft + kInside + 1, kBottom = kTop + kListRows + 1;
+constexpr int kFirstRow = kTop + 1;
+constexpr PcColour kInk = PcColour::black, kPaper = PcColour::lightGrey;
+
+// The first row of the page that holds text, without its blanks on either side.
+std::string firstLine(const diary::PageRecord& record) {
+    for (int row = 0; row < kPageRows; ++row) {
+        std::string line;
+        for (int c = 0; c < kPageColumns; ++c)
+            line += static_cast<char>(record[(row * kPageColumns + c) * 2]);
+        const auto first = line.find_first_not_of(' ');
+        if (first == std::string::npos) continue;
+        return line.substr(first, line.find_last_not_of(' ') - first + 1);
+    }
+    return {};
+}
+
+struct VersionsWindow {
+    std::string key;
+    std::vector<diary::PageVersionEntry> versions;
+    std::map<int64_t, std::string> lines;  // first lines read so far, by offset
+    VersionListView view;
+
+    // Each version's text is read only when its row is first shown: the list of a long
+    // history opens on its headers alone.
+    const std::string& lineOf(const diary::PageVersionEntry& v) {
+        auto it = lines.find(v.offset);
+        if (it != lines.end()) return it->second;
+        diary::PageRecord record;
+        std::string line =
+            diary::readPageVersion(v, record) == 0 ? firstLine(record) : "(illeggibile)";
+        return lines.emplace(v.offset, std::move(line)).first->second;
+    }
+
+    std::string rowText(int index) {
+        const diary::PageVersionEntry& v = versions[static_cast<std::size_t>(index)];
+        char head[64];
+        std::snprintf(head, sizeof head, " %02d.%02d.%04d %02d:%02d:%02d  %-10.10s ", v.when.day,
+                      v.when.month, v.when.year, v.when.hour, v.when.minute, v.when.second,
+                      v.origin.c_str());
+        std::string text = head + lineOf(v);
+        text.resize(kInside, ' ');
+        return text;
+    }
+
+    void draw() {
+        PointerHidden hidden;
+        drawFrame(kLeft, kTop, kInside, kListRows, kSingleFrame, kInk, kPaper);
+        const std::string title = " Versioni precedenti ";
+        putStringAt(kLeft + (kInside + 2 - static_cast<int>(title.size())) / 2, kTop, title, kInk,
+                    kPaper);
+        const std::string footer = " Invio: sulla pagina  Canc: elimina  Esc: ritorna ";
+        putStringAt(kLeft + (kInside + 2 - static_cast<int>(footer.size())) / 2, kBottom, footer,
+                    kInk, kPaper);
+        for (int r = 0; r < kListRows; ++r) {
+            const int index = view.top + r;
+            if (index >= view.count) break;
+            const bool chosen = index == view.selected;
+            putStringAt(kLeft + 1, kFirstRow + r, rowText(index), chosen ? kPaper : kInk,
+                        chosen ? kInk : kPaper);
+        }
+        // More above or below the rows shown.
+        if (view.top > 0)
+            putStringAt(kRight, kFirstRow, std::string(1, glyph::arrowUp), kInk, kPaper);
+        if (view.top + kListRows < view.count)
+            putStringAt(kRight, kFirstRow + kListRows - 1, std::string(1, glyph::arrowDown), kInk,
+                        kPaper);
+        gotoXY(kLeft + 2, kFirstRow + view.selected - view.top);
+    }
+
+    int load() {
+        lines.clear();
+        if (diary::listPageVersions(key, versions) != 0) versions.clear();
+        view.count = static_cast<int>(versions.size());
+        selectVersion(view, view.selected);
+        return view.count;
+    }
+};
+
+enum class Close { stay, back, chosen };
+
+// Del: the chosen version goes after a SI.
+Close removeChosen(VersionsWindow& w) {
+    if (askConfirm("Attenzione!", "La versione sarà eliminata"_cp, "per sempre. Continuo?") !=
+        Answer::yes)
+        return Close::stay;
+    diary::removePageVersion(w.versions[static_cast<std::size_t>(w.view.selected)]);
+    if (w.load() == 0) return Close::back;
+    w.draw();
+    return Close::stay;
+}
+
+// Enter: the chosen version onto the page, as a change of the user's.
+Close putChosenOnPage(VersionsWindow& w, diary::PageRecord& record) {
+    if (diary::readPageVersion(w.versions[static_cast<std::size_t>(w.view.selected)], record) !=
+        0) {
+        showMessage("Attenzione!", "La versione non è leggibile."_cp, "");
+        return Close::stay;
+    }
+    return Close::chosen;
+}
+
+}  // namespace
+
+void selectVersion(VersionListView& view, int to) {
+    view.selected = view.count == 0 ? 0 : std::clamp(to, 0, view.count - 1);
+    if (view.selected < view.top) view.top = view.selected;
+    if (view.selected >= view.top + view.rows) view.top = view.selected - view.rows + 1;
+    view.top = std::clamp(view.top, 0, std::max(0, view.count - view.rows));
+}
+
+bool moveVersionSelection(VersionListView& view, KeyCode k) {
+    switch (k) {
+        case key::up:
+            selectVersion(view, view.selected - 1);
+            return true;
+        case key::down:
+            selectVersion(view, view.selected + 1);
+            return true;
+        case key::pgUp:
+            view.top = std::max(0, view.top - view.rows);
+            selectVersion(view, view.selected - view.rows);
+            return true;
+        case key::pgDn:
+            view.top = std::min(std::max(0, view.count - view.rows), view.top + view.rows);
+            selectVersion(view, view.selected + view.rows);
+            return true;
+        case key::home:
+            selectVersion(view, 0);
+            return true;
+        case key::end:
+            selectVersion(view, view.count - 1);
+            return true;
+        default:
+            return false;
+    }
+}
+
+void showPageVersions() {
+    VersionsWindow w;
+    w.key = editor.visit.pageKey;
+    w.view.rows = kListRows;
+    if (w.load() == 0) {
+        showStatusMessage("Nessuna versione precedente");
+        return;
+    }
+    diary::PageRecord chosen;
+    Close close = Close::stay;
+    {
+        ScreenSave save;
+        if (!save) return;
+        setCursorShape(CursorShape::hidden);
+        w.draw();
+        mouseShow();
+        ClickDetector click{.previous = 1};  // the button of a click that opened it
+        while (close == Close::stay) {
+            KeyCode k = keyPressed() ? readKey() : 0;
+            int column, row;
+            if (click.poll(column, row) && k == 0) {
+                const int index = w.view.top + row - kFirstRow;
+                const bool onList = column > kLeft && column < kRight && row >= kFirstRow &&
+                                    row < kFirstRow + kListRows && index < w.view.count;
+                if (onList && index == w.view.selected) {
+                    k = key::enter;  // a click on the chosen row takes it
+                } else if (onList) {
+                    selectVersion(w.view, index);
+                    w.draw();
+                } else if (column < kLeft || column > kRight || row < kTop || row > kBottom) {
+                    k = key::esc;  // outside the box
+                }
+            }
+            if (moveVersionSelection(w.view, k)) {
+                w.draw();
+            } else if (k == key::esc) {
+                close = Close::back;
+            } else if (k == key::enter) {
+                close = putChosenOnPage(w, chosen);
+            } else if (k == key::del) {
+                close = removeChosen(w);
+            }
+        }
+    }
+    if (close != Close::chosen) return;
+    PointerHidden hidden;
+    restoreRegion(1, kPageFirstRow, kPageColumns, kPageLastRow, chosen.data());
+    takePageColoursFromPage();
+    editor.visit.modified = true;
+}

@@ -1,0 +1,166 @@
+// The editor's window of earlier versions, through the editor's own loop.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "diary/editor/versions_window.h"
+#include "store/diary/page_history.h"
+#include "store/diary/page_store.h"
+#include "tests/diary/editor/test_editor_fixture.h"
+
+namespace {
+
+history::Stamp gNow;
+history::Stamp testClock() {
+    return gNow;
+}
+
+diary::PageRecord pageWith(const std::string& firstRow) {
+    diary::PageRecord r;
+    diary::blankRecord(r.data());
+    for (std::size_t i = 0; i < firstRow.size(); ++i) r[2 * (kPageColumns * 2 + i)] = firstRow[i];
+    return r;
+}
+
+class VersionsWindowTest : public EditorTest {
+  protected:
+    void SetUp() override {
+        EditorTest::SetUp();
+        history::setClock(testClock);
+    }
+    void TearDown() override {
+        history::setClock(nullptr);
+        EditorTest::TearDown();
+    }
+    // The day stored with these texts in turn: each save keeps the one before it, at
+    // 10:0n where n is its place.
+    static void saveInTurn(const std::vector<std::string>& texts) {
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            gNow = {1997, 9, 5, 10, static_cast<int>(i), 0};
+            ASSERT_EQ(diary::trySaveRecord("05091997.dat", pageWith(texts[i])),
+                      diary::SaveOutcome::saved);
+        }
+    }
+    static std::vector<diary::PageVersionEntry> versions() {
+        std::vector<diary::PageVersionEntry> v;
+        EXPECT_EQ(diary::listPageVersions("05091997.dat", v), 0);
+        return v;
+    }
+    static std::string storedRow6() {
+        diary::PageRecord r;
+        diary::PageFound found;
+        EXPECT_EQ(diary::tryLoadRecord("05091997.dat", r, found), 0);
+        std::string row;
+        for (int c = 0; c < kPageColumns; ++c) row += static_cast<char>(r[2 * (160 + c)]);
+        return row.substr(0, row.find_last_not_of(' ') + 1);
+    }
+};
+
+// F7 lists the versions newest first; Enter puts the chosen one on the page as a change,
+// and saving it keeps the page it replaces in turn.
+TEST_F(VersionsWindowTest, EnterPutsAVersionOnThePageAndASaveKeepsTodaysInTurn) {
+    saveInTurn({"prima", "seconda", "oggi"});
+    headless::key(key::f7);
+    look([] {
+        EXPECT_NE(row(5).find("Versioni precedenti"), std::string::npos);
+        EXPECT_EQ(text(6, 6, 41), " 05.09.1997 10:02:00  velmora    seconda ");
+        EXPECT_EQ(text(6, 7, 41), " 05.09.1997 10:01:00  velmora    prima   ");
+        EXPECT_EQ(attr(8, 6), 0x07);  // the chosen row: grey on black
+        EXPECT_EQ(attr(8, 7), 0x70);
+    });
+    headless::keys({key::down, key::enter});
+    look([] {
+        EXPECT_EQ(text(1, 6, 6), "prima ");
+        EXPECT_EQ(row(5).find("Versioni"), std::string::npos);  // the window is gone
+    });
+    gNow = {1997, 9, 6, 8, 0, 0};
+    headless::keys({key::f2});
+    EXPECT_EQ(open(), 0);
+    EXPECT_EQ(storedRow6(), "prima");
+    auto v = versions();
+    ASSERT_EQ(v.size(), 3u);
+    diary::PageRecord r;
+    ASSERT_EQ(diary::readPageVersion(v[0], r), 0);
+    EXPECT_EQ(r, pageWith("oggi"));
+    EXPECT_EQ(v[0].when, (history::Stamp{1997, 9, 6, 8, 0, 0}));
+}
+
+TEST_F(VersionsWindowTest, EscGoesBackAndNothingChanges) {
+    saveInTurn({"prima", "oggi"});
+    headless::key(key::f7);
+    look([] { EXPECT_NE(row(6).find("prima"), std::string::npos); });
+    headless::key(key::esc);
+    look([] { EXPECT_EQ(text(1, 6, 5), "oggi "); });
+    headless::key(key::esc);  // not modified: leaves without a question
+    EXPECT_EQ(open(), 0);
+    EXPECT_EQ(storedRow6(), "oggi");
+}
+
+TEST_F(VersionsWindowTest, ADayWithoutVersionsSaysSo) {
+    saveInTurn({"sola"});
+    headless::key(key::f7);
+    look([this] { EXPECT_EQ(statusText(), centred("Nessuna versione precedente")); });
+    headless::key(key::esc);
+    EXPECT_EQ(open(), 0);
+}
+
+// A click chooses a row, a click on the chosen row takes it; a click outside goes back.
+TEST_F(VersionsWindowTest, TheMouseChoosesAndTakes) {
+    saveInTurn({"prima", "seconda", "oggi"});
+    headless::key(key::f7);
+    clickCell(30, 7);
+    look([] { EXPECT_EQ(attr(30, 7), 0x07); });
+    clickCell(30, 7);
+    look([] { EXPECT_EQ(text(1, 6, 6), "prima "); });
+    headless::key(key::f7);
+    clickCell(2, 24);
+    look([] { EXPECT_EQ(row(5).find("Versioni"), std::string::npos); });
+    headless::keys({key::esc, key::right, key::enter});  // modified: NO, leave unsaved
+    EXPECT_EQ(open(), 0);
+    EXPECT_EQ(storedRow6(), "oggi");
+}
+
+// Del asks; SI takes the version out of the history, NO keeps it.
+TEST_F(VersionsWindowTest, DelRemovesAVersionAfterSi) {
+    saveInTurn({"prima", "seconda", "oggi"});
+    headless::keys({key::f7, key::del});
+    look([] { EXPECT_NE(headless::rowText(11).find("eliminata"), std::string::npos); });
+    headless::keys({key::right, key::enter});  // NO
+    headless::key(key::del);
+    headless::key(key::enter);  // SI: "seconda" goes
+    look([] { EXPECT_NE(row(6).find("prima"), std::string::npos); });
+    headless::keys({key::esc, key::esc});
+    EXPECT_EQ(open(), 0);
+    auto v = versions();
+    ASSERT_EQ(v.size(), 1u);
+    diary::PageRecord r;
+    ASSERT_EQ(diary::readPageVersion(v[0], r), 0);
+    EXPECT_EQ(r, pageWith("prima"));
+}
+
+TEST(VersionListMoves, KeysMoveAndScrollWithinTheList) {
+    struct Case {
+        int count, selected, top;
+        KeyCode k;
+        int wantSelected, wantTop;
+    };
+    const std::vector<Case> cases = {
+        {40, 0, 0, key::up, 0, 0},     {40, 0, 0, key::down, 1, 0},
+        {40, 15, 0, key::down, 16, 1}, {40, 16, 1, key::up, 15, 1},
+        {40, 1, 1, key::up, 0, 0},     {40, 3, 0, key::pgDn, 19, 16},
+        {40, 19, 16, key::pgUp, 3, 0}, {40, 30, 24, key::pgDn, 39, 24},
+        {40, 5, 0, key::end, 39, 24},  {40, 39, 24, key::home, 0, 0},
+        {3, 1, 0, key::pgDn, 2, 0},    {3, 2, 0, key::end, 2, 0},
+        {0, 0, 0, key::down, 0, 0},
+    };
+    for (const Case& c : cases) {
+        VersionListView v{c.count, 16, c.selected, c.top};
+        EXPECT_TRUE(moveVersionSelection(v, c.k));
+        EXPECT_EQ(v.selected, c.wantSelected) << c.count << " " << c.selected << " " << c.k;
+        EXPECT_EQ(v.top, c.wantTop) << c.count << " " << c.selected << " " << c.k;
+    }
+    VersionListView v{40, 16, 5, 0};
+    EXPECT_FALSE(moveVersionSelection(v, key::enter));
+}
+
+}  // namespace
