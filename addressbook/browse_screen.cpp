@@ -15,6 +15,7 @@
 #include "screen/dialogs.h"
 #include "screen/draw.h"
 #include "screen/input.h"
+#include "screen/input_poll.h"
 #include "screen/pc_colour.h"
 #include "screen/pointer_guard.h"
 #include "screen/screen_save.h"
@@ -184,20 +185,18 @@ int runBrowseScreen() {
     drawFocusRing();
     flushKeys();
 
-    ClickDetector mouse;
+    InputPoll input;
     for (;;) {
-        int column = 0, row = 0;
         KeyCode command = 0;
-        if (mouse.poll(column, row)) {
-            if (int b = buttonAt(kRing, column, row); b >= 0) {
+        if (input.pollMouse()) {
+            if (int b = buttonAt(kRing, input.column, input.row); b >= 0) {
                 if (pressWithMouse(kRing, b)) command = kRing[b].command;
-                mouse.previous = 0;
+                input.mouse.previous = 0;
                 drawFocusRing();
             }
         } else {
-            if (!keyPressed()) continue;
-            command = readKey();
-            if (lastKeyPasted()) continue;  // pasted text is no command, and here no text
+            command = input.pollKey();
+            if (command == 0 || input.pasted) continue;  // pasted text is no command, nor text
             if (command == key::enter) {
                 pressWithKey(kRing, addressBookState.focus);
                 command = kRing[addressBookState.focus].command;

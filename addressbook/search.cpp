@@ -16,6 +16,7 @@
 #include "screen/dialogs.h"
 #include "screen/draw.h"
 #include "screen/input.h"
+#include "screen/input_poll.h"
 #include "screen/pointer_guard.h"
 #include "screen/screen_save.h"
 
@@ -96,20 +97,18 @@ int runSearchMode(const MatchList& matches) {
     int focus = 1;
     drawRing(focus);
 
-    ClickDetector mouse;
+    InputPoll input;
     for (;;) {
-        int column = 0, row = 0;
         KeyCode command = 0;
-        if (mouse.poll(column, row)) {
-            if (int b = buttonAt(kSearchRing, column, row); b >= 0) {
+        if (input.pollMouse()) {
+            if (int b = buttonAt(kSearchRing, input.column, input.row); b >= 0) {
                 if (pressWithMouse(kSearchRing, b)) command = kSearchRing[b].command;
-                mouse.previous = 0;
+                input.mouse.previous = 0;
                 drawRing(focus);
             }
         } else {
-            if (!keyPressed()) continue;
-            command = readKey();
-            if (lastKeyPasted()) continue;  // pasted text is no command, and here no text
+            command = input.pollKey();
+            if (command == 0 || input.pasted) continue;  // pasted text is no command, nor text
             if (command == key::enter) {
                 pressWithKey(kSearchRing, focus - 1);
                 command = kSearchRing[focus - 1].command;

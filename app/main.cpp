@@ -39,6 +39,8 @@ int main(int argc, char** argv) {
     modes.diary = runDiaryEditor;
     modes.monthView = showMonthView;
     modes.addressBook = runAddressBook;
-    modes.search = [](const OpenDay& openDay) { runDiarySearch(openDay); };
+    modes.search = [](const OpenDay& openDay, const std::function<void()>& eachPass) {
+        runDiarySearch(openDay, eachPass);
+    };
     return runCalendar(modes);
 }

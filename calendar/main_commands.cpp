@@ -6,6 +6,7 @@
 #include "calendar/main_screen.h"
 #include "calendar/moves.h"
 #include "platform/console.h"
+#include "screen/list_scroll.h"
 #include "screen/pointer_guard.h"
 
 namespace {
@@ -99,16 +100,20 @@ void openAddressBook(LoopState&, const ModeEntries& modes) {
 }
 
 // The diary search over the calendar; a day it opens moves the calendar there first, and
-// the calendar is redrawn once the search has given its screen back.
+// the calendar is redrawn before the window stands over it again.
 void openSearch(LoopState& s, const ModeEntries& modes) {
     if (!modes.search) return;
-    bool moved = false;
-    modes.search([&](const TargetDate& day) {
-        moveToDate(day, calendarState.date);
-        moved = true;
-        if (modes.diary) modes.diary(calendarState.date);
-    });
-    if (moved) runMove([](CalendarDate&) { return Redraw::full; });
+    modes.search(
+        [&](const TargetDate& day) {
+            moveToDate(day, calendarState.date);
+            if (modes.diary) modes.diary(calendarState.date);
+            // The calendar under the search's window shows the day it moved to.
+            runMove([](CalendarDate&) { return Redraw::full; });
+        },
+        [] {
+            PointerHidden hidden;
+            drawClock();
+        });
     afterMode(s);
 }
 
@@ -190,6 +195,15 @@ void mousePress(LoopState& s, int column, int row) {
         case MainSpot::none:
             return;
     }
+}
+
+void mouseWheelAt(int column, int row, int steps) {
+    const bool onHelp = column >= kHelpLeft && column <= kHelpLeft + kHelpInside + 1 &&
+                        row >= kHelpTop && row <= kHelpTop + kHelpVisibleLines + 1;
+    if (!onHelp || steps == 0) return;
+    const int top = calendarState.screen.scrollTop;
+    ListPosition p = scrolledBy({top, top}, kHelpLineCount, kHelpVisibleLines, steps * kWheelLines);
+    if (p.top != top) scrollHelp(p.top);
 }
 
 void runCommand(LoopState& s, const ModeEntries& modes) {

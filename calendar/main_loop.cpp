@@ -81,6 +81,7 @@ namespace {
 void pollMouse(LoopState& s) {
     int column = 0, row = 0, buttons = 0;
     bool click = s.mouse.poll(column, row, buttons);
+    mouseWheelAt(column, row, mouseWheel());
     if (buttons == 3) {
         s.command = key::esc;
         s.fromMouse = true;

@@ -19,6 +19,7 @@ struct ModeEntries {
     void (*monthView)(const CalendarDate&) = nullptr;
     void (*addressBook)() = nullptr;
     // Alt+C, the diary search: it gives the screen back as it found it; the calendar is
-    // redrawn afterwards when a found day moved it.
-    void (*search)(const OpenDay& openDay) = nullptr;
+    // redrawn afterwards when a found day moved it. eachPass keeps the calendar's clock
+    // going while the search's window is open.
+    void (*search)(const OpenDay& openDay, const std::function<void()>& eachPass) = nullptr;
 };

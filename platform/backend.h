@@ -28,6 +28,10 @@ class ConsoleBackend {
     virtual void stop() {}
     // Push what changed in the video memory since the last present.
     virtual void present(const VideoMemory& vm) = 0;
+    // The same, input waiting or not: what is drawn before a slow step.
+    virtual void presentNow(const VideoMemory& vm) { present(vm); }
+    // The program has work pending: its polls must not sleep, input still interrupts.
+    virtual void setWorkPending(bool /*pending*/) {}
     // A raw key byte waits (pumps input; may nap briefly when called again idle).
     virtual bool keyWaiting() = 0;
     // Waits for the next raw key byte.
@@ -39,6 +43,8 @@ class ConsoleBackend {
     virtual bool mouseShow() = 0;
     virtual void mouseHide() {}
     virtual MouseReport mouseRead() = 0;
+    // Wheel steps since the last call: negative away from the user (up), positive down.
+    virtual int mouseWheel() { return 0; }
     virtual void mouseMove(int /*column*/, int /*row*/) {}
     virtual void delay(int milliseconds) = 0;
     virtual HostDateTime now() = 0;

@@ -13,6 +13,7 @@ namespace {
 VideoMemory gVideo;
 ConsoleBackend* gInstalledBackend = nullptr;
 BreakHandler gBreakHandler = nullptr;
+int gPendingWork = 0;
 
 bool inside(int column, int row) {
     return column >= 1 && column <= kScreenColumns && row >= 1 && row <= kScreenRows;
@@ -198,6 +199,22 @@ int getRawKey() {
         int key = consoleBackend().readRawKey();
         if (key >= 0) return key;
     }
+}
+
+void beginPendingWork() {
+    if (gPendingWork++ == 0) consoleBackend().setWorkPending(true);
+}
+
+void endPendingWork() {
+    if (gPendingWork > 0 && --gPendingWork == 0) consoleBackend().setWorkPending(false);
+}
+
+void presentNow() {
+    if (gVideo.takenOver) consoleBackend().presentNow(gVideo);
+}
+
+int mouseDriverWheel() {
+    return consoleBackend().mouseWheel();
 }
 
 int mouseDriverShow() {

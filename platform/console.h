@@ -34,9 +34,16 @@ void consoleWrite(const char* text, int length, bool keepAttributes);
 void clearScreen();
 void writeCellBios(uint8_t character, uint8_t attribute);
 
-// Keyboard: a raw key is a character byte, or 0 followed by the scan code.
+// Keyboard: a raw key is a character byte, or 0 followed by the scan code. An idle
+// program's polls may sleep until the next moment the screen can change.
 bool keyPressed();
 int getRawKey();
+// Work pending (a search between batches, a paste being typed): while at least one such
+// scope is open, polls never sleep; input still reaches them at once.
+void beginPendingWork();
+void endPendingWork();
+// Shows what is drawn now, before a slow step, even while input waits.
+void presentNow();
 
 // Mouse driver functions 1-4. Positions are pixels, 8 to a cell. Show returns 0, or -1
 // when no pointer is there (the carry flag of the driver).
@@ -44,6 +51,8 @@ int mouseDriverShow();
 void mouseDriverHide();
 void mouseDriverRead(int& x, int& y, int& buttons);
 void mouseDriverMove(int x, int y);
+// The wheel's steps since the last call (the driver's wheel counter): negative up.
+int mouseDriverWheel();
 
 // Clock and calendar.
 void delayMs(int milliseconds);

@@ -2,10 +2,10 @@
 
 #include "platform/console.h"
 #include "screen/button_ring.h"
-#include "screen/click.h"
 #include "screen/dialog_box.h"
 #include "screen/dialogs.h"
 #include "screen/input.h"
+#include "screen/input_poll.h"
 #include "screen/pointer_guard.h"
 
 namespace {
@@ -35,10 +35,9 @@ Answer askConfirm(std::string_view title, std::string_view line2, std::string_vi
     bool onSi = true;
     drawFocus(onSi);
     Answer result = Answer::notShown;  // until the user answers
-    ClickDetector mouse;
+    InputPoll input;
     while (result == Answer::notShown) {
-        if (keyPressed()) {
-            KeyCode k = readKey();
+        if (KeyCode k = input.pollKey()) {
             if (k == key::left || k == key::right || k == key::tab) {
                 onSi = k == key::left || (k == key::tab && !onSi);
                 drawFocus(onSi);
@@ -47,14 +46,13 @@ Answer askConfirm(std::string_view title, std::string_view line2, std::string_vi
                 continue;
             }
         }
-        int column, row;
-        if (!mouse.poll(column, row)) continue;
-        if (int b = buttonAt(kConfirmRing, column, row); b >= 0) {
+        if (!input.pollMouse()) continue;
+        if (int b = buttonAt(kConfirmRing, input.column, input.row); b >= 0) {
             if (pressWithMouse(kConfirmRing, b))
                 result = b == 0 ? Answer::yes : Answer::no;
             else
                 drawFocus(onSi);
-            mouse.previous = 0;
+            input.mouse.previous = 0;
         }
     }
     closeBox(box);

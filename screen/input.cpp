@@ -48,6 +48,10 @@ void mousePoll(int& column, int& row, int& buttons) {
     row = y / 8 + 1;
 }
 
+int mouseWheel() {
+    return mouseActive ? mouseDriverWheel() : 0;
+}
+
 void mouseMoveTo(int column, int row) {
     if (mouseActive) mouseDriverMove((column - 1) * 8, (row - 1) * 8);
 }

@@ -39,3 +39,5 @@ void mouseShow();
 void mouseHide();
 void mousePoll(int& column, int& row, int& buttons);
 void mouseMoveTo(int column, int row);
+// The wheel's steps since the last call while the pointer is shown: negative up.
+int mouseWheel();

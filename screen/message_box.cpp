@@ -1,8 +1,8 @@
 #include "platform/console.h"
-#include "screen/click.h"
 #include "screen/dialog_box.h"
 #include "screen/dialogs.h"
 #include "screen/input.h"
+#include "screen/input_poll.h"
 
 namespace {
 
@@ -18,17 +18,15 @@ void showMessage(std::string_view title, std::string_view line2, std::string_vie
     drawPushButton(kOkButton);
     gotoXY(40, 14);
     mouseShow();
-    ClickDetector mouse;
+    InputPoll input;
     for (;;) {
-        if (keyPressed()) {
-            KeyCode k = readKey();
+        if (KeyCode k = input.pollKey()) {
             if (k == key::enter || k == key::space || k == 'o') k = key::esc;
             if (k == key::esc) break;
         }
-        int column, row;
-        if (mouse.poll(column, row) && kOkButton.contains(column, row)) {
+        if (input.pollMouse() && kOkButton.contains(input.column, input.row)) {
             if (trackPress(kOkButton, kButtonPressedMs)) break;
-            mouse.previous = 0;
+            input.mouse.previous = 0;
         }
     }
     closeBox(box);

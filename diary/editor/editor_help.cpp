@@ -6,11 +6,11 @@
 #include "platform/buffer.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
-#include "screen/click.h"
 #include "screen/draw.h"
 #include "screen/frame.h"
 #include "screen/glyphs.h"
 #include "screen/input.h"
+#include "screen/input_poll.h"
 #include "screen/pc_colour.h"
 #include "screen/pointer_guard.h"
 
@@ -122,15 +122,16 @@ void showEditorHelp() {
     drawPage(kPage1);
     mouseShow();
 
-    ClickDetector click{.previous = 1};  // the click that asked for help is not taken again
+    InputPoll input{.mouse = {.previous = 1}};  // the click that asked for help is not taken again
     for (;;) {
-        KeyCode k = 0;
-        if (keyPressed()) k = readKey();
-        int mc, mr;
-        bool clicked = click.poll(mc, mr);
+        KeyCode k = input.pollKey();
+        bool clicked = input.pollMouse();
+        const int mc = input.column, mr = input.row;
         if (k == 0 && clicked && mr == kFooterRow &&
             ((mc >= 25 && mc <= 28) || (mc >= 51 && mc <= 54)))
             k = footerKey(mc);
+        // The wheel turns the two pages as PgUp and PgDn do.
+        if (k == 0 && input.wheel != 0) k = input.wheel < 0 ? key::pgUp : key::pgDn;
         if (k == key::esc) break;
         if (k == key::pgUp || k == key::pgDn) {
             PointerHidden hidden;

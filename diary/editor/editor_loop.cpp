@@ -8,8 +8,7 @@
 #include "diary/editor/page_io.h"
 #include "diary/editor/versions_window.h"
 #include "platform/console.h"
-#include "screen/click.h"
-#include "screen/input.h"
+#include "screen/input_poll.h"
 #include "screen/pointer_guard.h"
 
 namespace {
@@ -36,6 +35,13 @@ struct PasteRun {
     bool stopped = false;
 };
 
+constexpr const char* kPasteCutText = "fine pagina: il resto non \x8A stato incollato";
+
+void stopPaste(PasteRun& paste) {
+    paste.stopped = true;
+    showStatusMessage(kPasteCutText);
+}
+
 // A pasted key is text, never a command: a character is typed, a line end placed as
 // Enter places it, a tab taken as Tab.
 void takePastedKey(KeyCode k, PasteRun& paste) {
@@ -46,12 +52,12 @@ void takePastedKey(KeyCode k, PasteRun& paste) {
         int row = cursorRow();
         runEditCommand(k);
         // Enter moves to column 1 of a lower row, or does nothing at all.
-        if (cursorRow() == row) paste.stopped = true;
+        if (cursorRow() == row) stopPaste(paste);
     } else if (k == key::tab) {
         runEditCommand(k);
     } else if (k >= 32 && k <= 255) {
         if (atPageEnd) {
-            paste.stopped = true;
+            stopPaste(paste);
             return;
         }
         runEditCommand(k);
@@ -104,27 +110,23 @@ int runEditorCommand(KeyCode k) {
 }
 
 void runEditorLoop() {
-    bool acted = false;                  // the previous pass had a KeyCode or a command
-    bool cursorHidden = false;           // hidden while an extended key's command ran
-    ClickDetector click{.previous = 1};  // a button still down from the caller is no click
+    bool acted = false;                         // the previous pass had a KeyCode or a command
+    bool cursorHidden = false;                  // hidden while an extended key's command ran
+    InputPoll input{.mouse = {.previous = 1}};  // a button still down from the caller is no click
     PasteRun paste;
     for (;;) {
         if (acted) {
             if (cursorHidden) setCursorShape(CursorShape::normal);
             cursorHidden = false;
-            click.previous = 1;  // nor one still down after a command
+            input.mouse.previous = 1;  // nor one still down after a command
             acted = false;
         }
-        KeyCode k = 0;
-        bool pasted = false;
-        if (keyPressed()) {
-            k = readKey();
-            pasted = lastKeyPasted();
-        }
+        KeyCode k = input.pollKey();
+        const bool pasted = input.pasted;
         if (editor.run.clockShown) drawEditorClock(kClockColumn, kStatusRow);
 
-        int column, row;
-        bool clicked = click.poll(column, row);
+        bool clicked = input.pollMouse();
+        const int column = input.column, row = input.row;
         // A click that would give a KeyCode yields to a key read in the same pass; one on
         // the page still moves the cursor, so the key lands where the user clicked.
         if (clicked && k == 0) {
@@ -135,6 +137,8 @@ void runEditorLoop() {
             clicked = false;
         }
         if (k == 0 && !clicked) continue;
+        // The rest of a paste cut at the page's end goes, its message stays.
+        if (pasted && paste.stopped && !lastKeyBeginsPaste() && !clicked) continue;
         acted = true;
 
         if (editor.visit.messageShown) {

@@ -7,10 +7,10 @@
 #include "diary/editor/editor_state.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
-#include "screen/click.h"
 #include "screen/draw.h"
 #include "screen/frame.h"
 #include "screen/glyphs.h"
+#include "screen/input_poll.h"
 #include "screen/pc_colour.h"
 #include "screen/pointer_guard.h"
 #include "screen/screen_save.h"
@@ -224,12 +224,11 @@ MenuResult menuLoop(const OpenMenu& m) {
         PointerHidden hidden;
         drawMenu(m, n);
     }
-    ClickDetector click{.previous = 1};  // the click that opened the menu is not taken again
+    InputPoll input{.mouse = {.previous = 1}};  // the click that opened the menu is not taken again
     for (;;) {
-        KeyCode k = 0;
-        if (keyPressed()) k = readKey();
-        int column, row;
-        bool clicked = click.poll(column, row);
+        KeyCode k = input.pollKey();
+        bool clicked = input.pollMouse();
+        const int column = input.column, row = input.row;
 
         if (k == 0 && clicked) {
             bool inBox = column >= s.left && column <= s.right && row >= s.top && row <= s.bottom;

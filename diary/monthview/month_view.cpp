@@ -5,7 +5,7 @@
 #include "platform/console.h"
 #include "screen/ask_retry.h"
 #include "screen/draw.h"
-#include "screen/input.h"
+#include "screen/input_poll.h"
 #include "screen/pc_colour.h"
 #include "screen/screen_save.h"
 #include "store/diary/month_scan.h"
@@ -14,14 +14,12 @@ namespace {
 
 // Esc, Space or Enter, or one mouse button alone, leaves the view.
 void waitForLeave() {
+    InputPoll input;
     for (;;) {
-        if (keyPressed()) {
-            KeyCode k = readKey();
-            if (k == key::esc || k == key::space || k == key::enter) return;
-        }
-        int column, row, buttons;
-        mousePoll(column, row, buttons);
-        if (buttons == 1 || buttons == 2) return;
+        KeyCode k = input.pollKey();
+        if (k == key::esc || k == key::space || k == key::enter) return;
+        input.pollMouse();
+        if (input.buttons == 1 || input.buttons == 2) return;
     }
 }
 
@@ -35,6 +33,7 @@ int runMonthView(const CalendarDate& date) {
     setTextBackground(colourNumber(PcColour::black));
     clearScreen();
     consolePrint("attendere...\n");
+    presentNow();  // before the reads, which may take long
 
     DayMarks marks;
     resetDayMarks(marks, date.monthLength);

@@ -4,7 +4,7 @@
 #include "diary/search/search_box.h"
 #include "screen/dialogs.h"
 
-int runDiarySearch(const OpenFoundDay& openDay) {
+int runDiarySearch(const OpenFoundDay& openDay, const std::function<void()>& eachPass) {
     SearchRequest request;
     switch (runSearchBox(request)) {
         case BoxOutcome::noMemory:
@@ -18,5 +18,5 @@ int runDiarySearch(const OpenFoundDay& openDay) {
         showMessage("Nessuna pagina contiene", request.text, "");
         return 0;
     }
-    return showResults(request.found.hits, request.text, openDay) < 0 ? -1 : 0;
+    return showResults(request.found.hits, request.text, openDay, eachPass) < 0 ? -1 : 0;
 }

@@ -18,4 +18,5 @@
 
 // 0 when the user has left the search; -1 at once, nothing shown, when the memory to save
 // the screen cannot be obtained. An empty openDay opens nothing.
-int runDiarySearch(const OpenFoundDay& openDay);
+// eachPass, when given, runs on every pass of the results window (the caller's clock).
+int runDiarySearch(const OpenFoundDay& openDay, const std::function<void()>& eachPass = {});

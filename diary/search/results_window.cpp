@@ -6,11 +6,12 @@
 
 #include "diary/search/result_lines.h"
 #include "platform/console.h"
-#include "screen/click.h"
 #include "screen/draw.h"
 #include "screen/frame.h"
 #include "screen/glyphs.h"
 #include "screen/input.h"
+#include "screen/input_poll.h"
+#include "screen/list_scroll.h"
 #include "screen/pc_colour.h"
 #include "screen/pointer_guard.h"
 #include "screen/screen_save.h"
@@ -110,20 +111,28 @@ void drawWindow(const Window& w) {
     drawLines(w);
 }
 
-// Selects hit i (kept within the list), scrolling the fewest lines that show it.
-void select(Window& w, int i) {
-    i = std::clamp(i, 0, std::max(0, count(w) - 1));
+// Shows the list at p, redrawing only the lines that changed.
+void moveTo(Window& w, ListPosition p) {
     const int oldTop = w.top, oldSelected = w.selected;
-    w.selected = i;
-    if (i < w.top) w.top = i;
-    if (i >= w.top + kLines) w.top = i - kLines + 1;
+    w.top = p.top;
+    w.selected = p.selected;
     PointerHidden hidden;
     if (w.top != oldTop) {
         drawLines(w);
-    } else if (oldSelected != i) {
+    } else if (oldSelected != w.selected) {
         drawLine(w, oldSelected - w.top);
-        drawLine(w, i - w.top);
+        drawLine(w, w.selected - w.top);
     }
+}
+
+// Selects hit i (kept within the list), scrolling the fewest lines that show it.
+void select(Window& w, int i) {
+    moveTo(w, selectedAt({w.top, w.selected}, count(w), kLines, i));
+}
+
+// The wheel and the scroll marks move the view; the selection stays on a shown line.
+void scroll(Window& w, int lines) {
+    if (lines != 0) moveTo(w, scrolledBy({w.top, w.selected}, count(w), kLines, lines));
 }
 
 TargetDate dayOf(const PageHit& hit) {
@@ -133,8 +142,17 @@ TargetDate dayOf(const PageHit& hit) {
 
 // The day opens over the window (the calendar moves there and the editor opens on it);
 // the window is there again when it returns.
-void openSelected(const Window& w, const OpenFoundDay& openDay) {
-    if (openDay) openDay(dayOf(w.hits[static_cast<std::size_t>(w.selected)]));
+// The caller opens the day on its own screen, the window taken away; what it leaves
+// there (a calendar moved to the day) is what the window then stands over.
+void openSelected(Window& w, const OpenFoundDay& openDay) {
+    if (openDay) {
+        mouseHide();
+        restoreRegion(1, 1, kScreenColumns, kScreenRows, w.under.cells.get());
+        openDay(dayOf(w.hits[static_cast<std::size_t>(w.selected)]));
+        mouseHide();
+        saveRegion(1, 1, kScreenColumns, kScreenRows, w.under.cells.get());
+        drawWindow(w);
+    }
     mouseShow();
 }
 
@@ -162,27 +180,33 @@ bool refreshSelected(Window& w) {
 }  // namespace
 
 int showResults(std::vector<PageHit>& hits, const std::string& text, const OpenFoundDay& openDay,
-                const char* directory) {
+                const std::function<void()>& eachPass, const char* directory) {
     Window w{hits, text, makePageQuery(text), directory, 0, 0, {}};
     // The whole screen, cursor, colours and pointer come back when the window closes.
     if (!takeSnapshot(w.under)) return -1;
     setCursorShape(CursorShape::hidden);
     drawWindow(w);
     mouseShow();
-    ClickDetector mouse;  // the window opens from the keyboard: no button is held
+    InputPoll input;  // the window opens from the keyboard: no button is held
     for (;;) {
-        int mc = 0, mr = 0;
-        const bool click = mouse.poll(mc, mr);
+        if (eachPass) eachPass();
+        const bool click = input.pollMouse();
+        const int mc = input.column, mr = input.row;
         KeyCode k = 0;
+        const ScrollMark mark =
+            click ? markAt({w.top, w.selected}, count(w), kLines, kArrowColumn, kFirstLine, mc, mr)
+                  : ScrollMark::none;
+        scroll(w, mouseScrollLines(input.wheel, mark));
         if (click && mr == kTop && mc >= kCloseColumn && mc < kCloseColumn + 3) k = key::esc;
-        if (click && mr >= kFirstLine && mr < kFirstLine + kLines && mc > kLeft && mc < kRight) {
+        if (click && mark == ScrollMark::none && mr >= kFirstLine && mr < kFirstLine + kLines &&
+            mc > kLeft && mc < kRight) {
             const int i = w.top + mr - kFirstLine;
             if (i == w.selected)
                 k = key::enter;
             else if (i < count(w))
                 select(w, i);
         }
-        if (k == 0 && keyPressed()) k = readKey();
+        if (k == 0) k = input.pollKey();
         switch (k) {
             case key::esc:
                 putSnapshotBack(w.under);
@@ -207,7 +231,7 @@ int showResults(std::vector<PageHit>& hits, const std::string& text, const OpenF
                 break;
             case key::enter:
                 openSelected(w, openDay);
-                mouse.previous = 1;  // a button still down after the editor is no click
+                input.mouse.previous = 1;  // a button still down after the editor is no click
                 if (!refreshSelected(w)) {
                     putSnapshotBack(w.under);
                     return 0;

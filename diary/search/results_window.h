@@ -2,6 +2,7 @@
 // first, the selected one opened through the caller's openDay.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,5 +24,6 @@ inline constexpr int kCloseColumn = kLeft + 2;  // "[■]" on the top border
 // memory to save the screen under it cannot be obtained. text is what was searched (CP437)
 // in the store in directory; a page opened and changed so that it no longer holds the text
 // leaves the list, and the window closes when none is left.
+// eachPass, when given, runs on every pass of the window's loop (the calendar's clock).
 int showResults(std::vector<PageHit>& hits, const std::string& text, const OpenFoundDay& openDay,
-                const char* directory = "ARKIV");
+                const std::function<void()>& eachPass = {}, const char* directory = "ARKIV");

@@ -12,6 +12,7 @@
 #include "screen/draw.h"
 #include "screen/frame.h"
 #include "screen/input.h"
+#include "screen/input_poll.h"
 #include "screen/pc_colour.h"
 #include "screen/pointer_guard.h"
 #include "screen/screen_save.h"
@@ -94,14 +95,18 @@ SearchResult searchWithRetry(const PageQuery& query, StoreSearch& found, const c
     for (;;) {
         StopWatch watch(pacing.pollMs);
         clearErrorState();
-        const auto start = std::chrono::steady_clock::now();
-        SearchResult r = searchStore(directory, query, found, [&](int64_t done, int64_t total) {
-            if (total <= pacing.quietPages && std::chrono::steady_clock::now() - start <
-                                                  std::chrono::milliseconds(pacing.quietMs))
-                return true;
-            showProgress(done, total);
-            return !watch.escPressed();
-        });
+        SearchResult r;
+        {
+            PendingWork busy;  // between batches the polls for Esc never sleep
+            const auto start = std::chrono::steady_clock::now();
+            r = searchStore(directory, query, found, [&](int64_t done, int64_t total) {
+                if (total <= pacing.quietPages && std::chrono::steady_clock::now() - start <
+                                                      std::chrono::milliseconds(pacing.quietMs))
+                    return true;
+                showProgress(done, total);
+                return !watch.escPressed();
+            });
+        }
         if (r != SearchResult::failed) return r;
         if (!errorState.hardError) {
             errorState.errorNumber = static_cast<int16_t>(found.dosError);

@@ -57,6 +57,7 @@ bool HeadlessBackend::advance(bool forKey) {
             return true;
         } else {
             mouse = taken.mouseState;  // a mouse state passed on the way to a key
+            wheelSteps += taken.wheel;
         }
     }
     return false;
@@ -65,6 +66,11 @@ bool HeadlessBackend::advance(bool forKey) {
 void HeadlessBackend::idle() {
     if (++idlePolls > idleLimit)
         throw ScriptExhausted("the screen kept polling after the script ended");
+}
+
+void HeadlessBackend::present(const VideoMemory& vm) {
+    ++presents;
+    if (shown.cells != vm.cells) shown = vm;
 }
 
 bool HeadlessBackend::keyWaiting() {
@@ -126,6 +132,7 @@ MouseReport HeadlessBackend::mouseRead() {
     }
     if (!script.empty() && script.front().kind == Event::mouse) {
         mouse = script.front().mouseState;
+        wheelSteps += script.front().wheel;
         script.pop_front();
         idlePolls = 0;
     } else if (script.empty()) {
@@ -135,6 +142,12 @@ MouseReport HeadlessBackend::mouseRead() {
         mouse.buttons = 0;
     }
     return mouse;
+}
+
+int HeadlessBackend::mouseWheel() {
+    int steps = wheelSteps;
+    wheelSteps = 0;
+    return steps;
 }
 
 void HeadlessBackend::mouseMove(int column, int row) {
@@ -227,6 +240,14 @@ void mouseAt(int column, int row, int buttons) {
 void click(int column, int row) {
     mouseAt(column, row, 1);
     mouseAt(column, row, 0);
+}
+
+void wheel(int column, int row, int steps) {
+    HeadlessBackend::Event e;
+    e.kind = HeadlessBackend::Event::mouse;
+    e.mouseState = MouseReport{column, row, 0};
+    e.wheel = steps;
+    backend().script.push_back(std::move(e));
 }
 
 void action(std::function<void()> run) {

@@ -22,13 +22,16 @@ struct ScriptExhausted : std::runtime_error {
 
 class HeadlessBackend : public ConsoleBackend {
   public:
-    void present(const VideoMemory&) override { ++presents; }
+    void present(const VideoMemory& vm) override;
+    void presentNow(const VideoMemory& vm) override { present(vm); }
+    void setWorkPending(bool pending) override { workPending = pending; }
     bool keyWaiting() override;
     int readRawKey() override;
     KeyOrigin lastKeyOrigin() override { return lastOrigin; }
     bool pastedKeyWaiting() override;
     bool mouseShow() override { return mousePresent; }
     MouseReport mouseRead() override;
+    int mouseWheel() override;
     void mouseMove(int column, int row) override;
     void delay(int milliseconds) override;
     HostDateTime now() override { return clock; }
@@ -41,18 +44,22 @@ class HeadlessBackend : public ConsoleBackend {
         int code = 0;  // a KeyCode
         KeyOrigin origin = KeyOrigin::typed;
         MouseReport mouseState{};
+        int wheel = 0;  // steps the mouse state brings: negative up
         std::function<void()> run;
     };
     std::deque<Event> script;
     int pendingScan = -1;  // second half of an extended key
     KeyOrigin lastOrigin = KeyOrigin::typed;
     MouseReport mouse{};
+    int wheelSteps = 0;  // not yet taken by mouseWheel
     bool mousePresent = true;
     bool breakPending = false;
     HostDateTime clock{1997, 9, 5, 12, 0, 0, 0};
     int setDateResult = 0;  // what setDate answers (errno set to EPERM when -1)
     std::string out;        // what plainPrint sent to standard output
     long presents = 0;
+    VideoMemory shown;  // the screen as the last present showed it
+    bool workPending = false;
     long idlePolls = 0;
     long idleLimit = 200000;
     long delayedMs = 0;
@@ -75,7 +82,8 @@ void text(std::string_view utf8);  // each character as its CP437 key
 // forms), 13 for each line end, 9 for a tab, other controls left out.
 void paste(std::string_view utf8);
 void mouseAt(int column, int row, int buttons);
-void click(int column, int row);  // press and release on the cell
+void click(int column, int row);             // press and release on the cell
+void wheel(int column, int row, int steps);  // the wheel turned over the cell: negative up
 void action(std::function<void()> run);
 void breakKey();
 

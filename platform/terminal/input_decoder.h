@@ -48,6 +48,7 @@ struct InputState {
     bool pasteAfterCr = false;  // a line feed right after a carriage return ends no line
     std::deque<RawKey> keys;
     std::deque<MouseReport> mouse{MouseReport{}};  // front: the state reported now
+    int wheel = 0;  // steps not yet taken: negative up, positive down
 };
 
 inline constexpr int kLongestMouseQueue = 64;
@@ -60,6 +61,8 @@ int64_t inputDeadline(const InputState& s);
 void expireInput(InputState& s, int64_t nowMs);
 // The mouse state for the next poll: queued button changes one at a time.
 MouseReport takeMouse(InputState& s);
+// The wheel's steps since the last call.
+int takeWheel(InputState& s);
 // The raw keys of a text pasted as the terminal would send it (bracketed).
 std::vector<RawKey> pastedKeys(std::string_view utf8);
 

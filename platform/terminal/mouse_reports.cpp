@@ -26,6 +26,14 @@ bool readNumber(std::string_view& text, int& value) {
     return true;
 }
 
+// Wheel reports come as presses of buttons 4 and 5 (64 and 65), never released; a
+// terminal that shows only the size notice has nothing to scroll.
+void wheelEvent(InputState& s, int button) {
+    constexpr int kLargestWheel = 1000;
+    if (s.tooSmall || (button & 128) || (button & 3) > 1) return;  // extra buttons
+    s.wheel = std::clamp(s.wheel + ((button & 3) == 0 ? -1 : 1), -kLargestWheel, kLargestWheel);
+}
+
 }  // namespace
 
 void mouseEvent(InputState& s, int column, int row, int buttons) {
@@ -60,7 +68,11 @@ void sgrMouseReport(InputState& s, std::string_view parameters, char final) {
     if (!readNumber(parameters, x) || parameters.empty() || parameters[0] != ';') return;
     parameters.remove_prefix(1);
     if (!readNumber(parameters, y)) return;
-    if (b & (64 | 128)) return;  // wheel, or an extra button such as back and forward
+    if (b & (64 | 128)) {
+        // The wheel, or an extra button such as back and forward.
+        if (final == 'M' && !(b & 32)) wheelEvent(s, b);
+        return;
+    }
     int buttons = s.mouse.back().buttons;
     int bit = (b & 3) == 0 ? 1 : (b & 3) == 2 ? 2 : 0;
     if (!(b & 32)) {
@@ -72,7 +84,10 @@ void sgrMouseReport(InputState& s, std::string_view parameters, char final) {
 
 // X10 report: three values after "\e[M" (each sent as 32 + value); button 3 is a release.
 void x10MouseReport(InputState& s, int button, int column, int row) {
-    if (button & (64 | 128)) return;  // wheel, or an extra button
+    if (button & (64 | 128)) {
+        if (!(button & 32)) wheelEvent(s, button);
+        return;
+    }
     int buttons = s.mouse.back().buttons;
     int low = button & 3;
     if (!(button & 32)) {
@@ -82,6 +97,12 @@ void x10MouseReport(InputState& s, int button, int column, int row) {
             buttons = pressAgain(s, column, row, buttons, low == 0 ? 1 : low == 2 ? 2 : 0);
     }
     mouseEvent(s, column, row, buttons);
+}
+
+int takeWheel(InputState& s) {
+    int steps = s.wheel;
+    s.wheel = 0;
+    return steps;
 }
 
 MouseReport takeMouse(InputState& s) {

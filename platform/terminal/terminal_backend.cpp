@@ -23,11 +23,14 @@ class TerminalBackend final : public ConsoleBackend {
     void present(const VideoMemory& vm) override { presentVideo(t_, vm); }
     bool keyWaiting() override;
     int readRawKey() override;
-    KeyOrigin lastKeyOrigin() override { return t_.lastOrigin; }
+    KeyOrigin lastKeyOrigin() override { return t_.io.lastOrigin; }
     bool pastedKeyWaiting() override;
     bool mouseShow() override;
     void mouseHide() override;
     MouseReport mouseRead() override;
+    int mouseWheel() override { return takeWheel(t_.io.input); }
+    void presentNow(const VideoMemory& vm) override { presentVideo(t_, vm, true); }
+    void setWorkPending(bool pending) override { t_.io.workPending = pending; }
     void delay(int milliseconds) override;
     HostDateTime now() override;
     int setDate(int year, int month, int day) override;
@@ -35,74 +38,42 @@ class TerminalBackend final : public ConsoleBackend {
 
   private:
     TerminalState t_;
+    TerminalHost host_{t_};
 };
 
 std::unique_ptr<TerminalBackend> gTerminal;
 
 bool TerminalBackend::keyWaiting() {
-    pump(t_);
-    return !t_.input.keys.empty();
+    pumpInput(t_.io, host_);
+    return !t_.io.input.keys.empty();
 }
 
 int TerminalBackend::readRawKey() {
-    for (;;) {
-        if (!t_.input.keys.empty()) {
-            RawKey k = t_.input.keys.front();
-            t_.input.keys.pop_front();
-            t_.lastOrigin = k.origin;
-            return k.byte;
-        }
-        if (t_.input.breakPending) return -1;  // the caller runs the break handler
-        handleSignals(t_);
-        if (!drain(t_)) sleepUntilInput(t_, idleTimeoutMs(t_));
-        handleSignals(t_);
-    }
+    return nextKeyByte(t_.io, host_);
 }
 
 bool TerminalBackend::pastedKeyWaiting() {
-    return !t_.input.keys.empty() && t_.input.keys.front().origin != KeyOrigin::typed;
+    const auto& keys = t_.io.input.keys;
+    return !keys.empty() && keys.front().origin != KeyOrigin::typed;
 }
 
 void TerminalBackend::mouseHide() {
-    if (!t_.pointerShown) return;
-    t_.pointerShown = false;
-    t_.readWhileHidden = false;
+    hidePointer(t_.io);
 }
 
 bool TerminalBackend::mouseShow() {
     if (!t_.active || !t_.mouseAvailable) return false;
-    if (!t_.pointerShown && t_.readWhileHidden) {
-        // Hidden for a mode, a prompt or a pause that kept reading the terminal: the
-        // clicks queued meanwhile are stale, only the state now counts, as a driver that
-        // reports state would give. A drawing sequence reads nothing, so a quick click
-        // read just before it (press and release in one go) is still a click.
-        drain(t_);
-        while (t_.input.mouse.size() > 1) t_.input.mouse.pop_front();
-    }
-    t_.pointerShown = true;
+    showPointer(t_.io, host_);
     return true;
 }
 
 MouseReport TerminalBackend::mouseRead() {
-    pump(t_);
-    return takeMouse(t_.input);
+    pumpInput(t_.io, host_);
+    return takeMouse(t_.io.input);
 }
 
 void TerminalBackend::delay(int milliseconds) {
-    int64_t end = monotonicMs() + milliseconds;
-    // A pause shows what it pauses on, input waiting or not.
-    if (t_.framePending && t_.lastVideo) presentVideo(t_, *t_.lastVideo, true);
-    for (;;) {
-        handleSignals(t_);
-        drain(t_);  // keeps noticing Ctrl+C, resizes and hang-ups
-        if (t_.input.breakPending) return;
-        int64_t left = end - monotonicMs();
-        if (left <= 0) {
-            t_.idleStreak = 0;  // the screen moves on after a pause
-            return;
-        }
-        waitForInput(t_, static_cast<int>(left));
-    }
+    pauseInput(t_.io, host_, milliseconds);
 }
 
 HostDateTime TerminalBackend::now() {
@@ -139,8 +110,8 @@ int TerminalBackend::setDate(int year, int month, int day) {
 
 bool TerminalBackend::takeBreak() {
     handleSignals(t_);
-    bool taken = t_.input.breakPending;
-    t_.input.breakPending = false;
+    bool taken = t_.io.input.breakPending;
+    t_.io.input.breakPending = false;
     return taken;
 }
 

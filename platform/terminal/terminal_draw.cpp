@@ -19,7 +19,7 @@ namespace {
 constexpr int64_t kFrameIntervalMs = 50;
 
 bool inputWaiting(const TerminalState& t) {
-    if (!t.input.keys.empty()) return true;
+    if (!t.io.input.keys.empty()) return true;
     pollfd p{STDIN_FILENO, POLLIN, 0};
     return poll(&p, 1, 0) > 0;
 }
@@ -70,7 +70,7 @@ void writeAll(std::string_view bytes) {
 
 void presentVideo(TerminalState& t, const VideoMemory& vm, bool evenIfInputWaits) {
     t.lastVideo = &vm;
-    if (!t.active || t.input.tooSmall) return;
+    if (!t.active || t.io.input.tooSmall) return;
     if (showsAlready(t, vm)) {
         t.framePending = false;
         return;  // the common case of a polling loop: nothing changed
@@ -91,12 +91,12 @@ void presentVideo(TerminalState& t, const VideoMemory& vm, bool evenIfInputWaits
 
 void checkSize(TerminalState& t) {
     if (LINES < kScreenRows || COLS < kScreenColumns) {
-        t.input.tooSmall = true;
+        t.io.input.tooSmall = true;
         showNotice(t);
         return;
     }
     // Large enough (again, or larger): the next frame repaints everything.
-    t.input.tooSmall = false;
+    t.io.input.tooSmall = false;
     t.shown.valid = false;
     t.shown.cursorShown = -1;
     if (t.lastVideo) presentVideo(t, *t.lastVideo);

@@ -146,7 +146,7 @@ void firstStart(TerminalState& t) {
     keypad(stdscr, TRUE);  // the keypad sends what the terminal description names
     intrflush(stdscr, FALSE);
     meta(stdscr, TRUE);
-    t.input.setup = decoderSetup(utf8);
+    t.io.input.setup = decoderSetup(utf8);
     t.colors = setupColors();
     t.sequences = terminalSequences(t.colors, utf8);
 
@@ -184,13 +184,14 @@ void takeOver(TerminalState& t) {
         refresh();
     }
     mouseinterval(0);
+    // The wheel as well: lists scroll with it.
     mmask_t wanted = BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON3_PRESSED | BUTTON3_RELEASED |
-                     REPORT_MOUSE_POSITION;
+                     BUTTON4_PRESSED | BUTTON5_PRESSED | REPORT_MOUSE_POSITION;
     t.mouseAvailable = mousemask(wanted, nullptr) != 0;
     t.active = true;
     setTaken(true);
-    MouseReport last = t.input.mouse.back();
-    t.input.mouse.assign(1, MouseReport{last.column, last.row, 0});  // the pointer stays
+    MouseReport last = t.io.input.mouse.back();
+    t.io.input.mouse.assign(1, MouseReport{last.column, last.row, 0});  // the pointer stays
     t.shown = ShownScreen{};
     // ncurses clears the screen; the backend's first frame then draws it all.
     clearok(curscr, TRUE);

@@ -13,6 +13,7 @@
 #include "platform/terminal/cell_look.h"
 #include "platform/terminal/frame_output.h"
 #include "platform/terminal/input_decoder.h"
+#include "platform/terminal/input_pump.h"
 
 namespace terminal {
 
@@ -22,8 +23,6 @@ struct TerminalState {
     SCREEN* screen = nullptr;
     ColorMode colors = ColorMode::none;
     bool mouseAvailable = false;
-    bool pointerShown = false;     // between mouseShow and mouseHide: polls may read the queue
-    bool readWhileHidden = false;  // the terminal was read since the pointer was hidden
     TerminalSequences sequences;
 
     // What the terminal shows, and the frame being built.
@@ -33,9 +32,7 @@ struct TerminalState {
     int64_t lastFrameMs = -1000;
     bool framePending = false;  // a present was put off while input waited
 
-    InputState input;
-    KeyOrigin lastOrigin = KeyOrigin::typed;
-    int idleStreak = 0;  // polls in a row that found nothing
+    InputPump io;
 };
 
 // terminal_setup.cpp
@@ -56,18 +53,20 @@ void checkSize(TerminalState& t);
 
 // terminal_wait.cpp
 int64_t monotonicMs();
-// Reads what the terminal sent without waiting; true when something came.
-bool drain(TerminalState& t);
-// One poll of the program: drains input; called again with nothing to do, sleeps until
-// input, a signal or the next deadline (the next whole second for the clocks, an
-// incomplete sequence, a held button's repeat).
-void pump(TerminalState& t);
-// How long an idle wait may sleep.
-int idleTimeoutMs(const TerminalState& t);
-// Shows a frame put off, then waits for input as waitForInput does.
-bool sleepUntilInput(TerminalState& t, int milliseconds);
-// Blocks until input, a signal or the timeout; true when input or a signal came.
-bool waitForInput(TerminalState& t, int milliseconds);
+// The terminal as the input pump's host: its file descriptor, the clocks, the signals.
+class TerminalHost final : public InputHost {
+  public:
+    explicit TerminalHost(TerminalState& t) : t_(t) {}
+    int64_t nowMs() override { return monotonicMs(); }
+    int msToNextSecond() override;
+    bool readInput(std::string& bytes) override;
+    bool waitForInput(int milliseconds) override;
+    void handleSignals(InputState& s) override;
+    void beforeSleep() override;
+
+  private:
+    TerminalState& t_;
+};
 // Acts on the signals seen: Ctrl+Break, a resize, an end signal (which ends the program).
 void handleSignals(TerminalState& t);
 [[noreturn]] void hangUp(TerminalState& t);

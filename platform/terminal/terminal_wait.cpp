@@ -1,11 +1,10 @@
-// Reading the terminal and waiting for it: bytes go to the pure decoder; signals are
-// acted on here, outside their handlers.
+// Reading the terminal and waiting for it: bytes go to the input pump and its pure
+// decoder; signals are acted on here, outside their handlers.
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -20,16 +19,6 @@ namespace {
 // One read of at most this much per drain, so that a flood of input still lets the
 // program draw.
 constexpr size_t kDrainBatch = 4096;
-// Polls in a row that find nothing before the wait sleeps: the loops keep the state of
-// their previous poll (a press after a quiet poll is a click), so each loop passes quietly
-// at least once before it sleeps.
-constexpr int kQuietPollsBeforeSleep = 4;
-// While a button is held the screens repeat what it does: wake up this often.
-constexpr int kHeldButtonMs = 10;
-
-bool nothingPending(const TerminalState& t) {
-    return t.input.keys.empty() && t.input.mouse.size() <= 1 && !t.input.breakPending;
-}
 
 void resize(TerminalState& t) {
     winsize size{};
@@ -55,7 +44,7 @@ int64_t monotonicMs() {
 }
 
 void handleSignals(TerminalState& t) {
-    if (takeInterruptSignal()) t.input.breakPending = true;
+    if (takeInterruptSignal()) t.io.input.breakPending = true;
     if (int s = pendingEndSignal()) {
         giveBack(t);
         dieOfSignal(s);
@@ -63,74 +52,44 @@ void handleSignals(TerminalState& t) {
     if (t.active && takeResizeSignal()) resize(t);
 }
 
-bool drain(TerminalState& t) {
-    if (!t.active) return false;
-    if (!t.pointerShown) t.readWhileHidden = true;
-    bool got = false;
-    pollfd p{STDIN_FILENO, POLLIN, 0};
-    if (poll(&p, 1, 0) > 0) {
-        if (p.revents & POLLNVAL) hangUp(t);
-        std::array<char, kDrainBatch> bytes;
-        ssize_t n = read(STDIN_FILENO, bytes.data(), bytes.size());
-        if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) hangUp(t);
-        if (n > 0) {
-            feedInput(t.input, std::string_view(bytes.data(), static_cast<size_t>(n)),
-                      monotonicMs());
-            got = true;
-        }
-    }
-    expireInput(t.input, monotonicMs());
-    return got;
+void TerminalHost::handleSignals(InputState&) {
+    terminal::handleSignals(t_);
 }
 
-bool waitForInput(TerminalState& t, int milliseconds) {
-    if (!t.active) {
+bool TerminalHost::readInput(std::string& bytes) {
+    if (!t_.active) return false;
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0) return false;
+    if (p.revents & POLLNVAL) hangUp(t_);
+    std::array<char, kDrainBatch> buffer;
+    ssize_t n = read(STDIN_FILENO, buffer.data(), buffer.size());
+    if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) hangUp(t_);
+    if (n <= 0) return false;
+    bytes.append(buffer.data(), static_cast<size_t>(n));
+    return true;
+}
+
+bool TerminalHost::waitForInput(int milliseconds) {
+    if (!t_.active) {
         poll(nullptr, 0, milliseconds);
         return false;
     }
-    int64_t deadline = inputDeadline(t.input);
-    if (deadline >= 0)
-        milliseconds =
-            static_cast<int>(std::clamp<int64_t>(deadline - monotonicMs(), 0, milliseconds));
     pollfd p{STDIN_FILENO, POLLIN, 0};
     int n = poll(&p, 1, milliseconds);
     if (n < 0) return errno == EINTR;  // a signal
     return n > 0;
 }
 
-int idleTimeoutMs(const TerminalState& t) {
+int TerminalHost::msToNextSecond() {
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
     // Just past the next whole second, so that a clock drawn on waking shows it.
-    int ms = static_cast<int>(1000 - ts.tv_nsec / 1000000) + 1;
-    if (t.input.mouse.back().buttons != 0) ms = std::min(ms, kHeldButtonMs);
-    return ms;
+    return static_cast<int>(1000 - ts.tv_nsec / 1000000) + 1;
 }
 
-bool sleepUntilInput(TerminalState& t, int milliseconds) {
+void TerminalHost::beforeSleep() {
     // A frame put off while input waited is shown before the program sleeps.
-    if (t.framePending && t.lastVideo) presentVideo(t, *t.lastVideo, true);
-    return waitForInput(t, milliseconds);
-}
-
-void pump(TerminalState& t) {
-    handleSignals(t);
-    bool got = false;
-    bool woke = false;
-    if (t.idleStreak < kQuietPollsBeforeSleep || !nothingPending(t)) {
-        got = drain(t);
-    } else {
-        // Called again with nothing to do: asleep until input, a signal or the deadline.
-        // What woke it is read by the next poll, so that the loop sees this quiet poll
-        // first (a press after a quiet poll is a click).
-        if (sleepUntilInput(t, idleTimeoutMs(t))) handleSignals(t);
-        expireInput(t.input, monotonicMs());
-        woke = true;
-    }
-    if (got || woke || !nothingPending(t))
-        t.idleStreak = 0;
-    else
-        ++t.idleStreak;
+    if (t_.framePending && t_.lastVideo) presentVideo(t_, *t_.lastVideo, true);
 }
 
 }  // namespace terminal

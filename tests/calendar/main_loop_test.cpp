@@ -247,7 +247,7 @@ TEST_F(CalendarRun, ModesFromKeysButtonsAndTheSelectedDay) {
 TEST_F(CalendarRun, SearchOpensFoundDaysAndTheCalendarFollows) {
     static std::vector<std::string> seen;
     seen.clear();
-    modes.search = [](const OpenDay& openDay) {
+    modes.search = [](const OpenDay& openDay, const std::function<void()>&) {
         calls.push_back({'s', calendarState.date, mouseActive, videoMemory().cursorShape});
         if (calls.size() > 3) {  // the second time: a search that opens nothing
             videoMemory().cells[9][49].ch = 'S';

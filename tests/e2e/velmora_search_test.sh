@@ -81,6 +81,8 @@ mouse_release 40 5
 t send-keys Escape
 wait_for 'Cerca nel diario: GIULIA' "$limit"
 t send-keys Escape
+# The row above the window showed the opened day already: the window's end is awaited.
+wait_gone 'Cerca nel diario' "$limit"
 wait_for 'Oggi 10   MARZO   1997 Lunedi' "$limit"
 
 # No page holds the text: the message, then the calendar as it was.

@@ -47,7 +47,9 @@ class SearchPathTest : public ScreenTest {
         headless::key(key::enter);  // "Vuoi veramente uscire?" SI
         ModeEntries modes;
         modes.diary = runDiaryEditor;
-        modes.search = [](const OpenDay& openDay) { runDiarySearch(openDay); };
+        modes.search = [](const OpenDay& openDay, const std::function<void()>& eachPass) {
+            runDiarySearch(openDay, eachPass);
+        };
         EXPECT_EQ(runCalendar(modes), 0);
         expectScriptDone();
         return seen;
