@@ -7,6 +7,7 @@
 #include "platform/dosfs.h"
 #include "store/diary/index_map.h"
 #include "store/diary/page_history.h"
+#include "store/diary/save_journal.h"
 #include "store/diary/store_format.h"
 #include "store/store_lock.h"
 
@@ -96,44 +97,28 @@ int checkFreeSpace(int64_t adding) {
     return 0;
 }
 
-// Appends the key's line and puts it on the device; a line that could not be written whole
-// is taken back.
+// Writes the key's line at the index's end and puts it on the device. The index is
+// updated at the length the save found (no append mode: the save knows where the line
+// goes, and the journal holds that length).
 int appendIndexLine(std::string_view key, const SaveTarget& target) {
     DosFile index;
-    if (index.open(kDiaryIndexName, FileMode::appendText) != 0 || errorState.hardError)
+    FileMode mode = target.indexExists ? FileMode::updateBinary : FileMode::createExclusive;
+    if (index.open(kDiaryIndexName, mode) != 0 || errorState.hardError)
         return recordFileFailure(kDiaryIndexName, lastDosError());
     if (index.setBuffer(kIndexBufferBytes) != 0) return noMemory();
+    if (index.seek(target.indexLength) != 0 || errorState.hardError)
+        return recordFileFailure(kDiaryIndexName, lastDosError());
     std::string line = target.lookup.endsOpen ? "\r\n" : "";
     line.append(key);
     line += "\r\n";
-    bool failed = false;
     for (char c : line) {
         if (index.putByte(static_cast<unsigned char>(c)) != 0 || errorState.hardError ||
-            index.error()) {
-            failed = true;
-            break;
-        }
+            index.error())
+            return recordFileFailure(kDiaryIndexName, kDosWriteError);
     }
-    if (!failed && (index.sync() != 0 || errorState.hardError)) failed = true;
-    if (index.close() != 0 || errorState.hardError) failed = true;
-    if (!failed) return 0;
-    DosFile undo;
-    if (undo.open(kDiaryIndexName, FileMode::updateBinary) == 0) undo.truncate(target.indexLength);
-    return recordFileFailure(kDiaryIndexName, kDosWriteError);
-}
-
-// Puts the index and the archive back to their lengths before a failed add.
-void takeBackAdd(const SaveTarget& target) {
-    uint16_t hard = errorState.hardError;
-    DosFile index;
-    if (index.open(kDiaryIndexName, FileMode::updateBinary) == 0)
-        index.truncate(target.indexLength);
-    index.close();
-    DosFile archive;
-    if (archive.open(kDiaryArchiveName, FileMode::updateBinary) == 0)
-        archive.truncate(target.archiveLength);
-    archive.close();
-    errorState.hardError = hard;
+    if (index.sync() != 0 || errorState.hardError || index.close() != 0 || errorState.hardError)
+        return recordFileFailure(kDiaryIndexName, kDosWriteError);
+    return 0;
 }
 
 // Opens the archive for updating, without touching it yet (an archive that is not there
@@ -222,6 +207,45 @@ int replacedToKeep(const SaveTarget& target, const PageRecord& record, PageVersi
     return stored.record != record && !recordIsBlankPage(stored.record.data()) ? 1 : 0;
 }
 
+// The intent of a save for the journal: both lengths, where the record goes and what of
+// the archive it replaces (stored: the record as read, when the save read it already).
+int describeSave(std::string_view key, const SaveTarget& target, PageVersion& stored,
+                 SaveIntent& intent) {
+    intent.key = std::string(key);
+    intent.indexLength = target.indexLength;
+    intent.archiveLength = target.archiveLength;
+    intent.recordOffset = target.offset();
+    const int64_t held = target.archiveLength - intent.recordOffset;
+    intent.replacedBytes = static_cast<int>(std::clamp<int64_t>(held, 0, kPageRecordBytes));
+    if (intent.replacedBytes == 0) return 0;
+    if (!stored.stored) {
+        if (readStoredRecord(intent.recordOffset, stored.record) != 0) return -1;
+        stored.stored = true;
+    }
+    std::copy(stored.record.begin(), stored.record.end(), intent.replaced);
+    return 0;
+}
+
+// The store's writes of a save, each file on the device before the next one is touched.
+int writeStore(std::string_view key, const SaveTarget& target, const PageRecord& record,
+               DosFile& archive) {
+    if (!target.lookup.found && appendIndexLine(key, target) != 0) return -1;
+    if (openArchiveAt(archive, target) != 0 || writeRecord(archive, record.data()) != 0) return -1;
+    // A file created by this save: its name reaches the device too.
+    if ((!target.indexExists || !target.archiveExists) &&
+        (syncDirectory(kDataDirName) != 0 || errorState.hardError))
+        return recordFileFailure(kDataDirName, kDosWriteError);
+    return 0;
+}
+
+// Undoes a failed save: the failure told stays the save's own.
+void takeBack(const SaveIntent& intent) {
+    const ErrorState failure = errorState;
+    clearErrorState();
+    undoSave(intent);
+    errorState = failure;
+}
+
 }  // namespace
 
 int tryLoadRecord(std::string_view key, PageRecord& record, PageFound& found) {
@@ -229,6 +253,8 @@ int tryLoadRecord(std::string_view key, PageRecord& record, PageFound& found) {
     clearErrorState();
     DirLock lock;
     lockStore(lock, kDataDirName, false);  // advisory: no ARKIV, nothing to share
+    // A save cut short is taken back before anything of it is read.
+    if (settleStore(lock, false) != 0) return -1;
 
     DosFile index;
     if (index.open(kDiaryIndexName, FileMode::readText) != 0 || errorState.hardError) {
@@ -263,6 +289,8 @@ SaveOutcome trySaveRecord(std::string_view key, const PageRecord& record,
         errorState.storeBusy = true;  // nothing is written without the lock
         return SaveOutcome::failed;
     }
+    // A save cut short before this one is taken back first.
+    if (finishInterruptedSave() != 0) return SaveOutcome::failed;
     SaveTarget target;
     if (findSaveTarget(key, target) != 0) return SaveOutcome::failed;
     PageVersion stored;
@@ -292,20 +320,15 @@ SaveOutcome trySaveRecord(std::string_view key, const PageRecord& record,
         }
     }
 
-    const bool replace = target.lookup.found;
-    if (!replace && appendIndexLine(key, target) != 0) return SaveOutcome::failed;
-    int result = openArchiveAt(archive, target);
-    if (result == 0) result = writeRecord(archive, record.data());
-    if (result != 0) {
+    // What the save is about to change goes to the journal first; the history's copy of
+    // the replaced record stands for it when there is one.
+    SaveIntent intent;
+    if (describeSave(key, target, stored, intent) != 0) return SaveOutcome::failed;
+    if (intent.replacedBytes > 0) intent.keptIn = keeping ? KeptIn::pageHistory : KeptIn::journal;
+    if (beginSave(intent) != 0) return SaveOutcome::failed;
+    if (writeStore(key, target, record, archive) != 0 || endSave() != 0) {
         archive.close();
-        if (!replace) takeBackAdd(target);
-        return SaveOutcome::failed;
-    }
-    // A file created by this save: its name reaches the device too.
-    if ((!target.indexExists || !target.archiveExists) &&
-        (syncDirectory(kDataDirName) != 0 || errorState.hardError)) {
-        recordFileFailure(kDataDirName, kDosWriteError);
-        if (!replace) takeBackAdd(target);  // a failed save adds no page
+        takeBack(intent);
         return SaveOutcome::failed;
     }
     return SaveOutcome::saved;

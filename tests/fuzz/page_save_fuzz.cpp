@@ -1,6 +1,7 @@
 // The page save under injected faults, on small and damaged stores: whatever fails, a save
 // changes only its own record. Every other day loads as before; a save that succeeded
-// loads back as saved; a new page whose save failed is still absent.
+// loads back as saved; a save that failed leaves its own day as it was (a new page absent),
+// and no save is left for the next program to take back.
 // Input: the index lines (a count, then for each a key choice and a line end), the
 // archive's length, the day saved, the fault (operation, calls let through, error), then
 // the bytes of the saved record and of the archive.
@@ -20,17 +21,18 @@
 #include "errors/error_state.h"
 #include "platform/dosfs.h"
 #include "store/diary/page_store.h"
+#include "store/diary/save_journal.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace {
 
 const std::array<const char*, 6> kKeys = {"01011997.dat", "02011997.dat", "05091997.dat",
                                           "31121999.dat", "29021996.dat", "bad line"};
-constexpr std::array<FileOp, 8> kOps = {FileOp::open, FileOp::read,  FileOp::write,
-                                        FileOp::seek, FileOp::flush, FileOp::close,
-                                        FileOp::sync, FileOp::buffer};
+constexpr std::array<FileOp, 10> kOps = {
+    FileOp::open,  FileOp::read, FileOp::write,  FileOp::seek,     FileOp::flush,
+    FileOp::close, FileOp::sync, FileOp::buffer, FileOp::truncate, FileOp::remove};
 constexpr std::array<int, 4> kErrors = {ENOSPC, EACCES, EIO, EROFS};
-constexpr std::array<const char*, 3> kNames = {"120asd12.ind", "120asd12.dat", ""};
+constexpr std::array<const char*, 4> kNames = {"120asd12.ind", "120asd12.dat", "120asd12.jnl", ""};
 
 struct Reader {
     const uint8_t* data;
@@ -112,9 +114,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::array<Loaded, kKeys.size()> before;
     for (size_t k = 0; k < kKeys.size(); ++k) before[k] = load(kKeys[k]);
 
-    if (op % 9 != 8)
-        injectFileFault(
-            {kOps[op % 9], kNames[(op / 9) % kNames.size()], kErrors[error % 4], skip % 16, 1});
+    constexpr unsigned kChoices = kOps.size() + 1;  // the last: no fault
+    if (op % kChoices != kOps.size())
+        injectFileFault({kOps[op % kChoices], kNames[(op / kChoices) % kNames.size()],
+                         kErrors[error % 4], skip % 16, 1});
     clearErrorState();
     const diary::SaveOutcome outcome = diary::trySaveRecord(saved, record);
     clearFileFaults();
@@ -127,8 +130,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (outcome == diary::SaveOutcome::saved) {
                 FUZZ_CHECK(now.result == 0);
                 FUZZ_CHECK(now.record == record);
-            } else if (!indexed[k]) {
-                FUZZ_CHECK(now.result != 0);  // a failed add left no page
+            } else {
+                // A failed save is taken back whole: the day's page as it was.
+                FUZZ_CHECK(now.result == before[k].result);
+                FUZZ_CHECK(now.result != 0 || now.record == before[k].record);
+                if (!indexed[k]) FUZZ_CHECK(now.result != 0);  // a failed add left no page
             }
             continue;
         }
@@ -143,5 +149,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FUZZ_CHECK(now.record == blank);
         }
     }
+    FUZZ_CHECK(!diary::interruptedSavePending());  // the loads took back what was left
     return 0;
 }

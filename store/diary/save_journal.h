@@ -1,0 +1,65 @@
+// The rollback journal of the page store, ARKIV\120ASD12.JNL: what one page save is about
+// to change, on the device before the index or the archive is touched, so that a save cut
+// short (a kill, a failed write, a power cut) is taken back whole by whoever comes next.
+//
+// How a save uses it, under the data directory's exclusive lock:
+//   1. finishInterruptedSave()  - a journal left by a save that never ended is undone
+//                                 first (also run by every reader, see settleStore).
+//   2. beginSave(intent)        - the intent is written and synced (and the directory,
+//                                 when the journal file is new); only then the store.
+//   3. the store's writes, each file synced.
+//   4. endSave()                - the journal is emptied and synced: the save stands.
+//   On a failure in 3 or 4: undoSave(intent) puts both files back and empties the journal.
+//
+// The intent holds both files' lengths before the save and the bytes of the record it
+// replaces. Those bytes are written once: kept in the journal itself, or, when the page
+// history already holds them on the device (appended and synced under the same lock, as
+// the history record of the version being replaced), named there by day and CRC-32 and
+// read back from it if an undo is needed. A journal whose own CRC does not hold was cut
+// short before it was synced, so the store was not touched: it is dropped.
+//
+// File layout: a 64-byte header, then the 3200 replaced bytes when kept in the journal.
+// Header: "VJN1", the 12-character key, the index length, archive length and record
+// offset before the save (64-bit little-endian), how many bytes of the record the archive
+// held (32 bits), the CRC-32 of the 3200-byte record as loaded (short records completed
+// with blank cells), where it is kept (1 byte: 0 nowhere, 1 journal, 2 page history),
+// zeros, and the CRC-32 of the 60 bytes before it. An empty or missing journal: nothing
+// pending.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/dosfs.h"
+#include "store/diary/store_format.h"
+
+namespace diary {
+
+inline constexpr std::string_view kSaveJournalName = "ARKIV\\120ASD12.JNL";
+
+enum class KeptIn : uint8_t { nowhere = 0, journal = 1, pageHistory = 2 };
+
+struct SaveIntent {
+    std::string key;
+    int64_t indexLength = 0;    // 0 also when there was no index
+    int64_t archiveLength = 0;  // 0 also when there was no archive
+    int64_t recordOffset = 0;
+    int replacedBytes = 0;                 // of the record at recordOffset that the archive held
+    uint8_t replaced[kPageRecordBytes]{};  // those bytes, blank cells after them
+    KeptIn keptIn = KeptIn::nowhere;
+};
+
+// Each returns 0, or -1 with errorState set (failedFile the file that failed).
+int beginSave(const SaveIntent& intent);
+int endSave();
+int undoSave(const SaveIntent& intent);
+// The caller holds the exclusive lock.
+int finishInterruptedSave();
+// A journal that is not empty stands in ARKIV (one stat).
+bool interruptedSavePending();
+// For a store operation that holds lock (shared or exclusive) on ARKIV: an interrupted
+// save is undone first, under the exclusive lock, and the lock is then held as before.
+int settleStore(DirLock& lock, bool exclusive);
+
+}  // namespace diary
