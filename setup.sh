@@ -26,6 +26,7 @@ test_packages=(
     chromium                  # tests/tools: the HTML export rendered by a browser
     mandoc groff-base man-db  # man/: lint of the manual pages, man -l
     dpkg-dev file             # the package test: cpack -G DEB, shared-library dependencies
+    clang-format              # tests/app: every source as .clang-format writes it
 )
 bench_packages=(
     libbenchmark-dev          # bench/*.cpp

@@ -29,10 +29,10 @@ inline constexpr std::size_t kMaxBookFileRecords = 65536;
 int readBookFile(std::vector<AddressRecord>& records, std::size_t maxRecords,
                  const BookFiles& files = {});
 
-// Writes the records, each with its identity (given one when it has none), to the new file and puts it in the book's place
-// once every byte reached the disk, then syncs the directory: 0, or -1 with lastDosError()
-// set and the new file gone (24 after a failed directory sync, when the new book already
-// stands in the old one's place). The caller holds the data directory's lock.
+// Writes the records, each with its identity (given one when it has none), to the new file and puts
+// it in the book's place once every byte reached the disk, then syncs the directory: 0, or -1 with
+// lastDosError() set and the new file gone (24 after a failed directory sync, when the new book
+// already stands in the old one's place). The caller holds the data directory's lock.
 int writeBookFile(const std::vector<AddressRecord>& records, const BookFiles& files = {});
 
 struct BookSaveResult {
@@ -55,10 +55,11 @@ struct BookSaveResult {
 };
 
 // loaded: the entries the visit read (any order); final: its book at the end, in book
-// order; both named by giveIdentities here, as the visit names them at its load. When the disk still holds what was loaded, final is written as it stands;
-// otherwise the visit's own changes are applied to the disk book, which is written
-// sorted. Every entry of the disk book that the new book no longer holds goes to the book
-// history first (on the device before the book is replaced), unless keepRemoved is false.
+// order; both named by giveIdentities here, as the visit names them at its load. When the disk
+// still holds what was loaded, final is written as it stands; otherwise the visit's own changes are
+// applied to the disk book, which is written sorted. Every entry of the disk book that the new book
+// no longer holds goes to the book history first (on the device before the book is replaced),
+// unless keepRemoved is false.
 BookSaveResult saveVisitChanges(const std::vector<AddressRecord>& loaded,
                                 const std::vector<AddressRecord>& final,
                                 const BookFiles& files = {}, bool keepRemoved = true);

@@ -176,7 +176,8 @@ int finishInterruptedSave() {
     bool whole = got == static_cast<long>(header.size()) && parseHeader(header, intent, recordCrc);
     if (whole && intent.keptIn == KeptIn::journal) {
         got = journal.read(intent.replaced, kPageRecordBytes);
-        if (got < 0 || errorState.hardError) return recordFileFailure(kSaveJournalName, kDosReadError);
+        if (got < 0 || errorState.hardError)
+            return recordFileFailure(kSaveJournalName, kDosReadError);
         whole = got == kPageRecordBytes &&
                 history::crc32Of(intent.replaced, kPageRecordBytes) == recordCrc;
     }
