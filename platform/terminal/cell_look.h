@@ -6,10 +6,18 @@
 
 namespace terminal {
 
-enum class ColorMode { none, eight, sixteen };
+// palette: 256 colours, the PC's drawn as the nearest of them; direct: any colour.
+enum class ColorMode { none, eight, sixteen, palette, direct };
 
 // The terminal's colour number of a PC colour (0-15).
 short ansiOf(int pcColor);
+// The PC colour (0-15) of a terminal colour number: ansiOf backwards.
+int pcOfAnsi(int ansiColor);
+// The PC's own colour as 0xRRGGBB (brown is 0xAA5500).
+uint32_t pcRgb(int pcColor);
+// The colour of the 256-colour palette nearest to a PC colour, of the 6 x 6 x 6 cube and
+// the grey ramp (the first 16 are the terminal's own and may be anything).
+int palette256Of(int pcColor);
 
 struct CellLook {
     bool bold = false;
@@ -20,9 +28,10 @@ struct CellLook {
     bool operator==(const CellLook&) const = default;
 };
 
-// With 16 colours every cell has its own pair of colours; with 8 a bright foreground is
-// bold, and light grey on black is the terminal's default colours; without colours a
-// background is reverse video and a bright foreground bold.
+// With 16 colours or more every cell has its own pair of colours; with 8 a bright
+// foreground is bold; both colours are always set, never left to the terminal's defaults
+// (often black on white). Without colours a background is reverse video and a bright
+// foreground bold.
 CellLook lookOf(uint8_t attribute, ColorMode mode);
 
 char asciiStandIn(uint8_t character);

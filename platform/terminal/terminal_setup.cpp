@@ -40,13 +40,14 @@ std::string terminfoString(const char* name, const char* fallback) {
 
 ColorMode setupColors() {
     if (!has_colors() || start_color() == ERR) return ColorMode::none;
-    if (COLORS >= 16 && COLOR_PAIRS >= 129) {
+    ColorMode mode = colorModeOf(COLORS, COLOR_PAIRS, tigetflag("RGB") > 0);
+    if (mode != ColorMode::eight && mode != ColorMode::none) {
         for (int bg = 0; bg < 8; ++bg)
             for (int fg = 0; fg < 16; ++fg)
                 init_pair(static_cast<short>(1 + bg * 16 + fg), ansiOf(fg), ansiOf(bg));
-        return ColorMode::sixteen;
+        return mode;
     }
-    if (COLORS >= 8 && COLOR_PAIRS >= 64) {
+    if (mode == ColorMode::eight) {
         // Pair 0 is fixed to light grey on black, so the foreground runs backwards.
         for (int bg = 0; bg < 8; ++bg)
             for (int fg = 0; fg < 8; ++fg) {
@@ -94,15 +95,35 @@ std::string glyphBytes(int byte, bool utf8) {
     return out;
 }
 
+}  // namespace
+
+ColorMode colorModeOf(int colors, int pairs, bool rgb) {
+    if (colors >= 16 && pairs >= 129) {
+        if (rgb || colors >= 0x1000000) return ColorMode::direct;
+        if (colors >= 256) return ColorMode::palette;
+        return ColorMode::sixteen;
+    }
+    if (colors >= 8 && pairs >= 64) return ColorMode::eight;
+    return ColorMode::none;
+}
+
 TerminalSequences terminalSequences(ColorMode colors, bool utf8) {
     TerminalSequences sq;
     sq.colors = colors;
     for (int i = 0; i < 256; ++i) sq.glyphs[static_cast<size_t>(i)] = glyphBytes(i, utf8);
-    int count = colors == ColorMode::sixteen ? 16 : colors == ColorMode::eight ? 8 : 0;
+    int count = colors == ColorMode::eight ? 8 : colors == ColorMode::none ? 0 : 16;
+    // Past 16 colours the PC's are drawn by their own values, not by whatever the
+    // terminal's first 16 are (its "brown" is often a yellow).
+    auto number = [colors](int ansi) {
+        int pc = pcOfAnsi(ansi);
+        if (colors == ColorMode::palette) return palette256Of(pc);
+        if (colors == ColorMode::direct) return static_cast<int>(pcRgb(pc));
+        return ansi;
+    };
     for (int c = 0; c < count; ++c)
-        sq.foreground[static_cast<size_t>(c)] = parameterised("setaf", c);
+        sq.foreground[static_cast<size_t>(c)] = parameterised("setaf", number(c));
     for (int c = 0; c < std::min(count, 8); ++c)
-        sq.background[static_cast<size_t>(c)] = parameterised("setab", c);
+        sq.background[static_cast<size_t>(c)] = parameterised("setab", number(c));
     sq.resetAttributes = terminfoString("sgr0", "\033[m");
     if (colors != ColorMode::none) sq.resetAttributes += terminfoString("op", "");
     sq.bold = terminfoString("bold", "");
@@ -121,6 +142,8 @@ TerminalSequences terminalSequences(ColorMode colors, bool utf8) {
     sq.lastCellScrolls = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
     return sq;
 }
+
+namespace {
 
 void firstStart(TerminalState& t) {
     std::setlocale(LC_ALL, "");

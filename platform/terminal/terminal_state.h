@@ -36,6 +36,10 @@ struct TerminalState {
 };
 
 // terminal_setup.cpp
+// The colours a terminal description offers, and the bytes of every sequence a frame uses
+// (from the current terminal description).
+ColorMode colorModeOf(int colors, int pairs, bool rgb);
+TerminalSequences terminalSequences(ColorMode colors, bool utf8);
 void takeOver(TerminalState& t);
 void giveBack(TerminalState& t);
 // Private modes written straight to the terminal, after ncurses' own output.

@@ -225,10 +225,28 @@ wait_format() {
 
 # Colours of the pane as capture-pane -e gives them. Attributes carry over from one line
 # to the next there, so the state runs from the top of the pane.
+# The PC colours as velmora draws them on 256 colours (the palette's nearest to each), as
+# the terminal colour numbers the states below keep (1 red, 4 blue, bright + 8).
+_palette_ansi() {
+    local pc=-1 i palette=(16 19 34 37 124 127 130 248 240 63 83 87 203 207 227 231)
+    local ansi=(0 4 2 6 1 5 3 7)
+    for i in "${!palette[@]}"; do ((palette[i] == $1)) && pc=$i; done
+    ((pc < 0)) && { echo "$1"; return; }
+    echo $((ansi[pc & 7] + (pc & 8)))
+}
+
 _sgr_apply() {
-    local params="${1:-0}" p ps
+    local params="${1:-0}" p ps i
     IFS=';' read -ra ps <<<"$params"
-    for p in "${ps[@]}"; do
+    for ((i = 0; i < ${#ps[@]}; i++)); do
+        p="${ps[i]}"
+        if [[ $p == 38 || $p == 48 ]] && [ "${ps[i + 1]:-}" = 5 ]; then
+            local n
+            n="$(_palette_ansi "${ps[i + 2]:-0}")"
+            if [ "$p" = 38 ]; then _fg=$n; else _bg=$n; fi
+            i=$((i + 2))
+            continue
+        fi
         case "$p" in
             0) _fg=7 _bg=0 _bold=0 _reverse=0 ;;
             1) _bold=1 ;;

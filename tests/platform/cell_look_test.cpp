@@ -27,8 +27,9 @@ TEST(CellLook, AttributesInEachColourMode) {
                    {0x1F, ColorMode::sixteen, "15/4"},
                    {0x4E, ColorMode::sixteen, "11/1"},
                    {0x8E, ColorMode::sixteen, "k11/0"},
-                   {0x07, ColorMode::eight,   "-1/-1"},  // the terminal's own colours
-                   {0x0F, ColorMode::eight,   "b-1/-1"},
+                   {0x07, ColorMode::palette, "7/0"},
+                   {0x07, ColorMode::eight,   "7/0"},  // set, never the terminal's defaults
+                   {0x0F, ColorMode::eight,   "b7/0"},
                    {0x00, ColorMode::eight,   "0/0"},
                    {0x1F, ColorMode::eight,   "b7/4"},
                    {0x71, ColorMode::eight,   "4/7"},
