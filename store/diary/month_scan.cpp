@@ -8,6 +8,7 @@
 #include "platform/dosfs.h"
 #include "store/diary/index_map.h"
 #include "store/diary/record_blocks.h"
+#include "store/diary/save_journal.h"
 #include "store/diary/store_format.h"
 #include "store/store_lock.h"
 
@@ -43,6 +44,7 @@ int findMonthPages(DayMarks& dayMarks, int month, int year) {
     // Shared with other readers, excluded while a writer appends; no ARKIV, no index.
     DirLock lock;
     lockStore(lock, kDataDirName, false);
+    if (diary::settleStore(lock, false) != 0) return -1;  // a save cut short is taken back first
     DosFile index;
     if (index.open(kDiaryIndexName, FileMode::readText) != 0 || errorState.hardError) {
         // No index is an empty store; anything else in its place is said.
@@ -81,6 +83,7 @@ int dropBlankPages(DayMarks& dayMarks) {
     clearErrorState();
     DirLock lock;
     lockStore(lock, kDataDirName, false);
+    if (diary::settleStore(lock, false) != 0) return -1;
     DosFile archive;
     if (archive.open(kDiaryArchiveName, FileMode::readBinary) != 0 || errorState.hardError) {
         int dosError = lastDosError();

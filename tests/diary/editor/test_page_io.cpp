@@ -655,3 +655,47 @@ TEST_F(PageIoTest, UnwritableHistoryAsksBeforeTheOldPageIsLost) {
 }
 
 }  // namespace
+
+namespace {
+
+// A save that failed part-way leaves the stored page as it was: the retry after it (SI on
+// the hardware error, or the question on leaving) saves without taking the first attempt
+// for another program's change.
+TEST_F(PageIoTest, TheRetryAfterAFailedSaveNeverSeesItAsAnotherProgramsChange) {
+    struct Case {
+        const char* what;
+        FileFault fault;
+        bool leaving;  // the failed F3, then Esc and SI to "Vuoi salvarlo ora?"
+    };
+    const Case cases[] = {
+        {"SI after a write fault", {FileOp::write, "120asd12.dat", EIO, 1600, 1}, false},
+        {"leaving after a full disk", {FileOp::write, "120asd12.dat", ENOSPC, 1600, 1}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeStore(kKey + "\r\n", pageRecord("vecchia"));
+        ASSERT_EQ(openVisitPage(), 1);
+        setRow(4, "nuova  ");
+        editor.visit.modified = true;
+        injectFileFault(c.fault);
+        std::string dialogs;
+        auto look = [&] { headless::action([&] { dialogs += headless::screenDump(); }); };
+        look();
+        si();  // SI to "Errore hardware", or closes "Errore software"
+        if (c.leaving) {
+            EXPECT_EQ(saveCommand(), -1);
+            EXPECT_EQ(readFile(archive()), pageRecord("vecchia"));
+            look();
+            si();  // "Vuoi salvarlo ora?"
+            EXPECT_EQ(leaveCommand(), 1);
+        } else {
+            EXPECT_EQ(saveCommand(), 0);
+        }
+        expectScriptDone();
+        EXPECT_EQ(dialogs.find("cambiata"), std::string::npos) << dialogs;
+        EXPECT_EQ(readFile(archive()), screenRecord());
+        clearFileFaults();
+    }
+}
+
+}  // namespace
