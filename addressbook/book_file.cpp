@@ -67,7 +67,9 @@ void emptyBook() {
 
 // One attempt: 0 saved, -1 failed with ErrorState telling why. Once the new book is in
 // place only the directory sync is repeated: merging again would add the entries twice.
-int trySaveBook(const std::vector<AddressRecord>& final, BookSaveResult& result) {
+// One attempt: 0 saved, -1 failed with ErrorState telling why, 1 the entries it would
+// remove or change could not be kept in the book history (nothing written).
+int trySaveBook(const std::vector<AddressRecord>& final, BookSaveResult& result, bool keepRemoved) {
     startAttempt();
     if (probeDataDir() != 0) return -1;
     int dosError = 0;
@@ -75,8 +77,13 @@ int trySaveBook(const std::vector<AddressRecord>& final, BookSaveResult& result)
         if (syncBookDirectory() == 0) return 0;
         dosError = lastDosError();
     } else {
-        result = saveVisitChanges(addressBookState.book.loaded, final);
+        result = saveVisitChanges(addressBookState.book.loaded, final, {}, keepRemoved);
         if (result.status == 0) return 0;
+        if (result.historyUnwritable && result.noSpace) {
+            errorState.errorNumber = 23;  // "spazio disco insufficiente"
+            return -1;
+        }
+        if (result.historyUnwritable) return 1;
         if (result.busy) {
             errorState.storeBusy = true;
             return -1;
@@ -127,8 +134,18 @@ void saveBook() {
     final.reserve(static_cast<std::size_t>(addressBookState.book.count));
     for (int p = 1; p <= addressBookState.book.count; ++p) final.push_back(recordAt(p));
     BookSaveResult result;
-    while (trySaveBook(final, result) != 0)
-        if (!askRetry()) return;
+    bool keepRemoved = true;
+    for (int r; (r = trySaveBook(final, result, keepRemoved)) != 0;) {
+        if (r > 0) {
+            // What the book loses cannot be kept: gone for good only if the user says so.
+            if (askConfirm("Attenzione!", "Le voci tolte non possono",
+                           "essere conservate. Salvo?") != Answer::yes)
+                return;
+            keepRemoved = false;
+        } else if (!askRetry()) {
+            return;
+        }
+    }
     if (result.written && result.diskChanged)
         showMessage(kMergedBookLines[0], kMergedBookLines[1], kMergedBookLines[2]);
 }

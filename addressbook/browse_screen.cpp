@@ -8,6 +8,7 @@
 #include "addressbook/book.h"
 #include "addressbook/book_button.h"
 #include "addressbook/browse_form.h"
+#include "addressbook/deleted_entries.h"
 #include "addressbook/entry_form.h"
 #include "addressbook/search.h"
 #include "platform/console.h"
@@ -125,6 +126,12 @@ bool carryOut(KeyCode command) {
             break;
         case key::f3:
             commandSearch();
+            break;
+        case key::f7:
+            if (int back = showDeletedEntries(); back > 0) {
+                addressBookState.position = back;
+                showRecord(back);
+            }
             break;
         case key::tab:
             addressBookState.focus = stepFocus(kRing, addressBookState.focus, 1);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "screen/input.h"
+
 namespace {
 
 int lastTop(int count, int shown) {
@@ -22,6 +24,34 @@ ListPosition selectedAt(ListPosition p, int count, int shown, int i) {
     if (p.selected < p.top) p.top = p.selected;
     if (p.selected >= p.top + shown) p.top = p.selected - shown + 1;
     return p;
+}
+
+bool movedByKey(ListPosition& p, int count, int shown, int k) {
+    int to = 0;
+    switch (k) {
+        case key::up:
+            to = p.selected - 1;
+            break;
+        case key::down:
+            to = p.selected + 1;
+            break;
+        case key::pgUp:
+            to = p.selected - shown;
+            break;
+        case key::pgDn:
+            to = p.selected + shown;
+            break;
+        case key::home:
+            to = 0;
+            break;
+        case key::end:
+            to = count - 1;
+            break;
+        default:
+            return false;
+    }
+    p = selectedAt(p, count, shown, to);
+    return true;
 }
 
 ScrollMark markAt(ListPosition p, int count, int shown, int markColumn, int firstRow, int column,

@@ -20,6 +20,10 @@ ListPosition scrolledBy(ListPosition p, int count, int shown, int lines);
 // show it.
 ListPosition selectedAt(ListPosition p, int count, int shown, int i);
 
+// The position after a list key: Up and Down a line, PgUp and PgDn a page, Home and End
+// the first and last line. False, p unchanged, for any other key.
+bool movedByKey(ListPosition& p, int count, int shown, int k);
+
 // The scroll marks of a list whose first shown line is on firstRow, drawn in markColumn:
 // the up mark on the first line, the down mark on the last; each counts only while lines
 // lie that way.

@@ -10,11 +10,12 @@
 #include "diary/editor/page_edit.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
-#include "screen/click.h"
 #include "screen/dialogs.h"
 #include "screen/draw.h"
 #include "screen/frame.h"
 #include "screen/glyphs.h"
+#include "screen/input_poll.h"
+#include "screen/list_scroll.h"
 #include "screen/pointer_guard.h"
 #include "screen/screen_save.h"
 #include "store/diary/page_history.h"
@@ -44,7 +45,8 @@ struct VersionsWindow {
     std::string key;
     std::vector<diary::PageVersionEntry> versions;
     std::map<int64_t, std::string> lines;  // first lines read so far, by offset
-    VersionListView view;
+    ListPosition view;
+    int count = 0;
 
     // Each version's text is read only when its row is first shown: the list of a long
     // history opens on its headers alone.
@@ -79,7 +81,7 @@ struct VersionsWindow {
                     kInk, kPaper);
         for (int r = 0; r < kListRows; ++r) {
             const int index = view.top + r;
-            if (index >= view.count) break;
+            if (index >= count) break;
             const bool chosen = index == view.selected;
             putStringAt(kLeft + 1, kFirstRow + r, rowText(index), chosen ? kPaper : kInk,
                         chosen ? kInk : kPaper);
@@ -87,7 +89,7 @@ struct VersionsWindow {
         // More above or below the rows shown.
         if (view.top > 0)
             putStringAt(kRight, kFirstRow, std::string(1, glyph::arrowUp), kInk, kPaper);
-        if (view.top + kListRows < view.count)
+        if (view.top + kListRows < count)
             putStringAt(kRight, kFirstRow + kListRows - 1, std::string(1, glyph::arrowDown), kInk,
                         kPaper);
         gotoXY(kLeft + 2, kFirstRow + view.selected - view.top);
@@ -96,9 +98,9 @@ struct VersionsWindow {
     int load() {
         lines.clear();
         if (diary::listPageVersions(key, versions) != 0) versions.clear();
-        view.count = static_cast<int>(versions.size());
-        selectVersion(view, view.selected);
-        return view.count;
+        count = static_cast<int>(versions.size());
+        view = selectedAt(scrolledBy(view, count, kListRows, 0), count, kListRows, view.selected);
+        return count;
     }
 };
 
@@ -127,44 +129,9 @@ Close putChosenOnPage(VersionsWindow& w, diary::PageRecord& record) {
 
 }  // namespace
 
-void selectVersion(VersionListView& view, int to) {
-    view.selected = view.count == 0 ? 0 : std::clamp(to, 0, view.count - 1);
-    if (view.selected < view.top) view.top = view.selected;
-    if (view.selected >= view.top + view.rows) view.top = view.selected - view.rows + 1;
-    view.top = std::clamp(view.top, 0, std::max(0, view.count - view.rows));
-}
-
-bool moveVersionSelection(VersionListView& view, KeyCode k) {
-    switch (k) {
-        case key::up:
-            selectVersion(view, view.selected - 1);
-            return true;
-        case key::down:
-            selectVersion(view, view.selected + 1);
-            return true;
-        case key::pgUp:
-            view.top = std::max(0, view.top - view.rows);
-            selectVersion(view, view.selected - view.rows);
-            return true;
-        case key::pgDn:
-            view.top = std::min(std::max(0, view.count - view.rows), view.top + view.rows);
-            selectVersion(view, view.selected + view.rows);
-            return true;
-        case key::home:
-            selectVersion(view, 0);
-            return true;
-        case key::end:
-            selectVersion(view, view.count - 1);
-            return true;
-        default:
-            return false;
-    }
-}
-
 void showPageVersions() {
     VersionsWindow w;
     w.key = editor.visit.pageKey;
-    w.view.rows = kListRows;
     if (w.load() == 0) {
         showStatusMessage("Nessuna versione precedente");
         return;
@@ -177,24 +144,34 @@ void showPageVersions() {
         setCursorShape(CursorShape::hidden);
         w.draw();
         mouseShow();
-        ClickDetector click{.previous = 1};  // the button of a click that opened it
+        InputPoll input;
+        input.mouse.previous = 1;  // the button of a click that opened it
         while (close == Close::stay) {
-            KeyCode k = keyPressed() ? readKey() : 0;
-            int column, row;
-            if (click.poll(column, row) && k == 0) {
+            const bool clicked = input.pollMouse();
+            const int column = input.column, row = input.row;
+            const ScrollMark mark =
+                clicked ? markAt(w.view, w.count, kListRows, kRight, kFirstRow, column, row)
+                        : ScrollMark::none;
+            if (const int lines = mouseScrollLines(input.wheel, mark); lines != 0) {
+                w.view = scrolledBy(w.view, w.count, kListRows, lines);
+                w.draw();
+            }
+            KeyCode k = 0;
+            if (clicked && mark == ScrollMark::none) {
                 const int index = w.view.top + row - kFirstRow;
                 const bool onList = column > kLeft && column < kRight && row >= kFirstRow &&
-                                    row < kFirstRow + kListRows && index < w.view.count;
+                                    row < kFirstRow + kListRows && index < w.count;
                 if (onList && index == w.view.selected) {
                     k = key::enter;  // a click on the chosen row takes it
                 } else if (onList) {
-                    selectVersion(w.view, index);
+                    w.view = selectedAt(w.view, w.count, kListRows, index);
                     w.draw();
                 } else if (column < kLeft || column > kRight || row < kTop || row > kBottom) {
                     k = key::esc;  // outside the box
                 }
             }
-            if (moveVersionSelection(w.view, k)) {
+            if (k == 0) k = input.pollKey();
+            if (movedByKey(w.view, w.count, kListRows, k)) {
                 w.draw();
             } else if (k == key::esc) {
                 close = Close::back;

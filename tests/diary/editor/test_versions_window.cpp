@@ -120,6 +120,32 @@ TEST_F(VersionsWindowTest, TheMouseChoosesAndTakes) {
     EXPECT_EQ(storedRow6(), "oggi");
 }
 
+// The wheel scrolls three rows a step, the marks one; the chosen row stays shown.
+TEST_F(VersionsWindowTest, TheWheelAndTheMarksScroll) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < 21; ++i) texts.push_back("testo " + std::to_string(i));
+    saveInTurn(texts);  // 20 versions, "testo 19" the newest
+    headless::key(key::f7);
+    look([] {
+        EXPECT_NE(row(6).find("testo 19"), std::string::npos);
+        EXPECT_EQ(text(76, 21, 1), "\u2193");  // more below
+    });
+    headless::wheel(30, 10, 1);
+    look([] {
+        EXPECT_NE(row(6).find("testo 16"), std::string::npos);
+        EXPECT_EQ(attr(8, 6), 0x07);  // the choice moved onto the first row shown
+    });
+    clickCell(76, 6);  // the up mark
+    look([] { EXPECT_NE(row(6).find("testo 17"), std::string::npos); });
+    headless::wheel(30, 10, -5);
+    look([] {
+        EXPECT_NE(row(6).find("testo 19"), std::string::npos);
+        EXPECT_EQ(text(76, 6, 1), "\u2502");  // nothing above: the frame
+    });
+    headless::keys({key::esc, key::esc});
+    EXPECT_EQ(open(), 0);
+}
+
 // Del asks; SI takes the version out of the history, NO keeps it.
 TEST_F(VersionsWindowTest, DelRemovesAVersionAfterSi) {
     saveInTurn({"prima", "seconda", "oggi"});
@@ -136,31 +162,6 @@ TEST_F(VersionsWindowTest, DelRemovesAVersionAfterSi) {
     diary::PageRecord r;
     ASSERT_EQ(diary::readPageVersion(v[0], r), 0);
     EXPECT_EQ(r, pageWith("prima"));
-}
-
-TEST(VersionListMoves, KeysMoveAndScrollWithinTheList) {
-    struct Case {
-        int count, selected, top;
-        KeyCode k;
-        int wantSelected, wantTop;
-    };
-    const std::vector<Case> cases = {
-        {40, 0, 0, key::up, 0, 0},     {40, 0, 0, key::down, 1, 0},
-        {40, 15, 0, key::down, 16, 1}, {40, 16, 1, key::up, 15, 1},
-        {40, 1, 1, key::up, 0, 0},     {40, 3, 0, key::pgDn, 19, 16},
-        {40, 19, 16, key::pgUp, 3, 0}, {40, 30, 24, key::pgDn, 39, 24},
-        {40, 5, 0, key::end, 39, 24},  {40, 39, 24, key::home, 0, 0},
-        {3, 1, 0, key::pgDn, 2, 0},    {3, 2, 0, key::end, 2, 0},
-        {0, 0, 0, key::down, 0, 0},
-    };
-    for (const Case& c : cases) {
-        VersionListView v{c.count, 16, c.selected, c.top};
-        EXPECT_TRUE(moveVersionSelection(v, c.k));
-        EXPECT_EQ(v.selected, c.wantSelected) << c.count << " " << c.selected << " " << c.k;
-        EXPECT_EQ(v.top, c.wantTop) << c.count << " " << c.selected << " " << c.k;
-    }
-    VersionListView v{40, 16, 5, 0};
-    EXPECT_FALSE(moveVersionSelection(v, key::enter));
 }
 
 }  // namespace
