@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "platform/console.h"
 #include "screen/button_ring.h"
 #include "screen/input.h"
 
@@ -15,6 +16,13 @@ inline constexpr int value = colourNumber(PcColour::white);     // a shown entry
 inline constexpr int surface = colourNumber(PcColour::blue);
 inline constexpr int face = colourNumber(PcColour::red);  // buttons and their focus marks
 }  // namespace bookColour
+
+// The whole screen blank in the book's colours, which stay the current ones.
+inline void clearToBookColours() {
+    setTextColor(bookColour::text);
+    setTextBackground(bookColour::surface);
+    clearScreen();
+}
 
 constexpr RingButton bookButton(std::string_view label, int column, int row, KeyCode command,
                                 int cursorColumn, bool clickable = true) {

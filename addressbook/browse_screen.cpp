@@ -179,9 +179,7 @@ int runBrowseScreen() {
         showMessage("Errore", "memoria insufficiente...", "");
         return -1;
     }
-    setTextColor(bookColour::text);
-    setTextBackground(bookColour::surface);
-    clearScreen();
+    clearToBookColours();
     printBrowseForm();
     putStringAt(1, 25, "F1= Help", bookColour::text, bookColour::surface);
     mouseShow();

@@ -308,9 +308,7 @@ int editRecord(int position) {
         showMessage("Errore", "memoria insufficiente...", "");
         return -1;
     }
-    setTextColor(bookColour::text);
-    setTextBackground(bookColour::surface);
-    clearScreen();
+    clearToBookColours();
     printEntryForm();
     RecordBlock fresh;
     if (position > 0)

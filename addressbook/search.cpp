@@ -80,9 +80,7 @@ int runSearchMode(const MatchList& matches) {
     const int total = matchCount(matches);
     {
         PointerHidden hidden;
-        setTextColor(bookColour::text);
-        setTextBackground(bookColour::surface);
-        clearScreen();
+        clearToBookColours();
         printBrowseForm();
     }
     int m = 1;
@@ -173,9 +171,7 @@ int searchBook() {
         showMessage("Errore", "memoria insufficiente...", "");
         return -1;
     }
-    setTextColor(bookColour::text);
-    setTextBackground(bookColour::surface);
-    clearScreen();
+    clearToBookColours();
     printEntryForm();
     mouseShow();
     drawFormButtons();
