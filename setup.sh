@@ -4,6 +4,7 @@
 #   GROUPS: comma-separated, among build (always included), test, bench, fuzz.
 #   SETUP_LOG=FILE appends the output of cmake and ninja to FILE instead of the standard error.
 #   SETUP_TARGETS="t1 t2" builds only those ninja targets (default: everything).
+#   CMAKE_BUILD_PARALLEL_LEVEL=N builds with N jobs at once (default: every core).
 # As a normal user with packages missing it stops and names them, before anything is built.
 set -euo pipefail
 src="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -25,7 +26,7 @@ test_packages=(
     python3-markdown          # tests/tools: the Markdown notes through a renderer
     chromium                  # tests/tools: the HTML export rendered by a browser
     mandoc groff-base man-db  # man/: lint of the manual pages, man -l
-    dpkg-dev file             # the package test: cpack -G DEB, shared-library dependencies
+    dpkg-dev debhelper lintian # the package test: dpkg-buildpackage from debian/, lintian
     clang-format              # tests/app: every source as .clang-format writes it
 )
 bench_packages=(
@@ -96,5 +97,6 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 cmake -S "$src" -B "$build" -G Ninja "$@" >&3 2>&1
+# cmake --build runs CMAKE_BUILD_PARALLEL_LEVEL jobs at once when it is set (else every core).
 # shellcheck disable=SC2086 # a list of target names
-ninja -C "$build" ${SETUP_TARGETS:-} >&3 2>&1
+cmake --build "$build" ${SETUP_TARGETS:+--target $SETUP_TARGETS} >&3 2>&1

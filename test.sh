@@ -6,6 +6,8 @@
 #   --sanitize: the same suite built and run under AddressSanitizer and
 #   UndefinedBehaviorSanitizer, in a build directory of its own.
 #   Further options go to ctest, e.g. -R NAME to run only matching tests.
+# CMAKE_BUILD_PARALLEL_LEVEL=N builds with N jobs, CTEST_PARALLEL_LEVEL=N runs N tests at
+# once; each is every core when unset.
 set -euo pipefail
 src="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 if [ "${1:-}" = "--sanitize" ]; then
@@ -42,7 +44,7 @@ fi
 tty=0
 [ -t 1 ] && tty=1
 set +e
-(cd "$build" && ctest -V -j "$(nproc)" --timeout 300 "$@") 2>&1 | tee -a "$log" |
+(cd "$build" && ctest -V -j "${CTEST_PARALLEL_LEVEL:-$(nproc)}" --timeout 300 "$@") 2>&1 | tee -a "$log" |
     LC_ALL=C awk -v tty="$tty" -v width="$(tput cols 2>/dev/null || echo 80)" '
         /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: / {
             split($1, n, "/")
