@@ -1,32 +1,73 @@
 #include "store/diary/index_map.h"
 
-#include <time.h>
-
 #include <algorithm>
 #include <cstring>
-#include <vector>
+#include <limits>
 
 namespace {
 
-// File times advance in ticks of the kernel's coarse clock (a few ms); a file modified
-// less than this before it was read may change again without its times changing.
-constexpr int64_t kClockGrainNs = 100'000'000;
 constexpr std::size_t kTailBytes = 64;
+constexpr std::size_t kReadChunk = 256 << 10;
+// Keys appended since the last sort that a lookup walks before they are sorted in.
+constexpr std::size_t kUnsortedKeys = 1024;
+constexpr int64_t kMaxLines = std::numeric_limits<uint32_t>::max();
 
-int64_t nowNs() {
-    timespec t{};
-    clock_gettime(CLOCK_REALTIME, &t);
-    return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
+// yyyymmdd of a line "ddmmyyyy.dat" of eight digits, or -1.
+int64_t dateOfKey(std::string_view line) {
+    if (line.size() != kPageKeyLength || line.substr(8) != ".dat") return -1;
+    int64_t value = 0;
+    for (int i : {4, 5, 6, 7, 2, 3, 0, 1}) {
+        if (line[i] < '0' || line[i] > '9') return -1;
+        value = value * 10 + (line[i] - '0');
+    }
+    return value;
 }
 
-// Takes the lines of bytes appended after what the map holds: each 12-character line keyed
-// to its number, the first one of a key kept.
+void keyOfDate(int64_t date, char* out) {
+    const int day = static_cast<int>(date % 100), month = static_cast<int>(date / 100 % 100);
+    const int year = static_cast<int>(date / 10000);
+    out[0] = static_cast<char>('0' + day / 10);
+    out[1] = static_cast<char>('0' + day % 10);
+    out[2] = static_cast<char>('0' + month / 10);
+    out[3] = static_cast<char>('0' + month % 10);
+    out[4] = static_cast<char>('0' + year / 1000);
+    out[5] = static_cast<char>('0' + year / 100 % 10);
+    out[6] = static_cast<char>('0' + year / 10 % 10);
+    out[7] = static_cast<char>('0' + year % 10);
+    std::memcpy(out + 8, ".dat", 4);
+}
+
+constexpr uint64_t packed(int64_t date, int64_t line) {
+    return static_cast<uint64_t>(date) << 32 | static_cast<uint64_t>(line);
+}
+constexpr int64_t dateOf(uint64_t entry) {
+    return static_cast<int64_t>(entry >> 32);
+}
+constexpr int64_t lineOf(uint64_t entry) {
+    return static_cast<int64_t>(entry & 0xFFFFFFFFu);
+}
+
+void sortIn(IndexMap& map) {
+    if (map.sorted == map.dated.size()) return;
+    // Keys mostly arrive in date order (a page a day): often nothing is out of place.
+    if (!std::is_sorted(map.dated.begin() + static_cast<std::ptrdiff_t>(map.sorted),
+                        map.dated.end()) ||
+        (map.sorted > 0 && map.dated[map.sorted] < map.dated[map.sorted - 1]))
+        std::sort(map.dated.begin(), map.dated.end());
+    map.sorted = map.dated.size();
+}
+
+// Takes the lines of bytes appended after what the map holds.
 void takeLines(IndexMap& map, const char* bytes, std::size_t count) {
     map.split.feed(bytes, count, [&map](std::string_view line, int64_t number) {
-        if (line.size() == kPageKeyLength) {
-            IndexKey key;
+        if (line.size() != kPageKeyLength) return true;
+        if (int64_t date = dateOfKey(line); date >= 0) {
+            map.dated.push_back(packed(date, number));
+        } else {
+            IndexMap::OddKey key;
             std::memcpy(key.text.data(), line.data(), kPageKeyLength);
-            map.lines.try_emplace(key, number);
+            key.line = number;
+            map.odd.push_back(key);
         }
         return true;
     });
@@ -43,7 +84,8 @@ void keepTail(IndexMap& map, const char* bytes, std::size_t count) {
 
 // The file is the one read, grown, and its last bytes read are still there: an append.
 bool isAppend(DosFile& index, const IndexMap& map, const FileIdentity& now) {
-    if (!map.valid || !now.sameFile(map.read) || now.size <= map.read.size) return false;
+    if (!map.valid || map.readShort || !now.sameFile(map.read) || now.size <= map.read.size)
+        return false;
     if (map.tail.empty()) return true;
     std::string there(map.tail.size(), '\0');
     int64_t at = map.read.size - static_cast<int64_t>(map.tail.size());
@@ -52,41 +94,72 @@ bool isAppend(DosFile& index, const IndexMap& map, const FileIdentity& now) {
            there == map.tail;
 }
 
+int failed(IndexMap& map, int dosError = 0) {
+    const uint64_t builds = map.builds;
+    map = IndexMap{};
+    map.builds = builds;
+    if (dosError) setLastDosError(dosError);
+    return -1;
+}
+
+// The first line of date among the entries: the sorted part, then the appended ones.
+int64_t datedLine(const IndexMap& map, int64_t date) {
+    const auto end = map.dated.begin() + static_cast<std::ptrdiff_t>(map.sorted);
+    const auto at = std::lower_bound(map.dated.begin(), end, packed(date, 0));
+    if (at != end && dateOf(*at) == date) return lineOf(*at);
+    for (std::size_t i = map.sorted; i < map.dated.size(); ++i)
+        if (dateOf(map.dated[i]) == date) return lineOf(map.dated[i]);
+    return -1;
+}
+
+int64_t oddLine(const IndexMap& map, std::string_view key) {
+    for (const IndexMap::OddKey& k : map.odd)
+        if (std::string_view(k.text.data(), k.text.size()) == key) return k.line;
+    return -1;
+}
+
+// Reads the whole index again into map: 0, or -1.
+int rebuild(DosFile& index, IndexMap& map) {
+    map.valid = false;
+    return refreshIndexMap(index, map);
+}
+
 }  // namespace
 
 int refreshIndexMap(DosFile& index, IndexMap& map) {
     FileIdentity now;
-    if (index.identify(now) != 0) {
-        map = IndexMap{};
-        return -1;
-    }
-    if (map.valid && now == map.read && !map.mayChangeUnseen) return 0;
+    if (index.identify(now) != 0) return failed(map);
+    if (map.valid && !map.readShort && now == map.read) return 0;
     int64_t from = 0;
     if (isAppend(index, map, now)) {
         from = map.read.size;
     } else {
+        const uint64_t builds = map.builds;
         map = IndexMap{};
+        map.builds = builds + 1;
+        // Sized once: a key line takes at least 13 bytes.
+        map.dated.reserve(static_cast<std::size_t>(now.size / (kPageKeyLength + 1) + 1));
     }
-    // One read of everything not yet in the map.
-    std::vector<char> bytes(static_cast<size_t>(now.size - from));
-    long got = 0;
-    if (!bytes.empty()) {
-        if (index.seek(from) != 0) {
-            map = IndexMap{};
-            return -1;
-        }
-        got = index.read(bytes.data(), bytes.size());
-        if (got < 0) {
-            map = IndexMap{};
-            return -1;
-        }
+    if (now.size > from && index.seek(from) != 0) return failed(map);
+    // Read in pieces, so that building the map needs no second copy of the file.
+    std::vector<char> chunk(static_cast<std::size_t>(std::min<int64_t>(
+        std::max<int64_t>(now.size - from, 0), static_cast<int64_t>(kReadChunk))));
+    int64_t got = 0;
+    while (from + got < now.size) {
+        const std::size_t want = static_cast<std::size_t>(
+            std::min<int64_t>(now.size - from - got, static_cast<int64_t>(chunk.size())));
+        long n = index.read(chunk.data(), want);
+        if (n < 0) return failed(map);
+        if (n == 0) break;  // the file shrank meanwhile
+        takeLines(map, chunk.data(), static_cast<std::size_t>(n));
+        keepTail(map, chunk.data(), static_cast<std::size_t>(n));
+        got += n;
     }
-    takeLines(map, bytes.data(), static_cast<size_t>(got));
-    keepTail(map, bytes.data(), static_cast<size_t>(got));
+    if (map.split.next + 1 > kMaxLines) return failed(map, kDosNoMemory);
+    if (map.dated.size() - map.sorted > (from == 0 ? 0 : kUnsortedKeys)) sortIn(map);
     map.read = now;
-    map.read.size = from + got;  // less when the file shrank meanwhile
-    map.mayChangeUnseen =
-        now.modifiedNs + kClockGrainNs >= nowNs() || got != static_cast<long>(bytes.size());
+    map.read.size = from + got;
+    map.readShort = from + got != now.size;
     map.valid = true;
     return 0;
 }
@@ -99,11 +172,11 @@ IndexLookup lookupKey(const IndexMap& map, std::string_view key) {
         result.endsOpen = open;
         return result;
     }
-    IndexKey k;
-    std::memcpy(k.text.data(), key.data(), kPageKeyLength);
-    if (auto it = map.lines.find(k); it != map.lines.end()) {
+    const int64_t date = dateOfKey(key);
+    const int64_t line = date >= 0 ? datedLine(map, date) : oddLine(map, key);
+    if (line >= 0) {
         result.found = true;
-        result.line = it->second;
+        result.line = line;
         return result;
     }
     if (open && map.split.openLine() == key) {
@@ -115,13 +188,56 @@ IndexLookup lookupKey(const IndexMap& map, std::string_view key) {
     return result;
 }
 
+int lookUpChecked(DosFile& index, IndexMap& map, std::string_view key, IndexLookup& lookup) {
+    if (refreshIndexMap(index, map) != 0) return -1;
+    lookup = lookupKey(map, key);
+    if (!lookup.found) return 0;
+    bool holds = false;
+    if (map.split.regular) {
+        // Line n starts at byte 14 n: read back, it is the key, ended or the file's last.
+        char there[kPageKeyLength + 2];
+        if (index.seek(lookup.line * static_cast<int64_t>(sizeof there)) != 0) return -1;
+        long n = index.read(there, sizeof there);
+        if (n < 0) return -1;
+        std::string_view line(there, static_cast<std::size_t>(n));
+        line = line.substr(0, line.find('\n'));
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        holds = line == key;
+    } else {
+        IndexLookup scanned;
+        if (index.seek(0) != 0 || findKey(index, key, scanned) != 0) return -1;
+        holds = scanned.found && scanned.line == lookup.line;
+    }
+    if (holds) return 0;
+    if (rebuild(index, map) != 0) return -1;
+    lookup = lookupKey(map, key);
+    return 0;
+}
+
 void forEachMappedKey(const IndexMap& map,
                       const std::function<void(std::string_view, int64_t)>& visit) {
-    for (const auto& [key, line] : map.lines)
-        visit(std::string_view(key.text.data(), key.text.size()), line);
+    char key[kPageKeyLength];
+    for (std::size_t i = 0; i < map.dated.size(); ++i) {
+        const int64_t date = dateOf(map.dated[i]), line = lineOf(map.dated[i]);
+        // In the sorted part the first line of a date comes first; an appended one may
+        // repeat a key already there.
+        if (i < map.sorted ? (i > 0 && dateOf(map.dated[i - 1]) == date)
+                           : datedLine(map, date) != line)
+            continue;
+        keyOfDate(date, key);
+        visit(std::string_view(key, kPageKeyLength), line);
+    }
+    for (const IndexMap::OddKey& k : map.odd) {
+        const std::string_view text(k.text.data(), k.text.size());
+        if (oddLine(map, text) == k.line) visit(text, k.line);
+    }
     std::string_view last = map.split.hasOpen ? map.split.openLine() : std::string_view();
     if (last.size() == kPageKeyLength && lookupKey(map, last).line == map.split.next)
         visit(last, map.split.next);
+}
+
+std::size_t mapBytes(const IndexMap& map) {
+    return map.dated.capacity() * sizeof(uint64_t) + map.odd.capacity() * sizeof(IndexMap::OddKey);
 }
 
 IndexMap& keptIndex() {

@@ -1,40 +1,43 @@
-// The diary index held in memory: the line of every page key, read in one piece and kept
-// across operations while the file stays as it was read, so that a lookup costs the same
-// in a store of a thousand pages as in one of a hundred thousand. Other programs may write
-// the index at any time: each refresh (made under the store's lock) compares the file with
-// what was read, reads only what was appended to it, and reads it all again when it was
-// changed in any other way.
+// The diary index held in memory: the line of every page key, built in one pass over the
+// file and kept across operations while the file stays as it was read, so that a lookup
+// costs the same in a store of a thousand pages as in one of a million. Compact: a key
+// of eight digits and ".dat" (every key velmora writes) is its date as a number, held
+// with its line in one sorted array of 8 bytes a line; other 12-character lines (a
+// damaged index) are held as they are, apart.
+//
+// Other programs may write the index at any time: each refresh (made under the store's
+// lock) compares the file with what was read (which file, its size and times, and the
+// bytes at the old end), reads only what was appended, and reads it all again when it was
+// changed in any other way. What the file's times cannot show (a rewrite of the same size
+// within one tick of the clock) is caught where it matters: lookUpChecked reads back the
+// line the map names before a page is loaded from it or written through it.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "platform/dosfs.h"
 #include "store/diary/store_format.h"
 
-struct IndexKey {
-    std::array<char, kPageKeyLength> text;
-    bool operator==(const IndexKey&) const = default;
-};
-struct IndexKeyHash {
-    std::size_t operator()(const IndexKey& k) const {
-        return std::hash<std::string_view>{}(std::string_view(k.text.data(), k.text.size()));
-    }
-};
-
 struct IndexMap {
     bool valid = false;
-    FileIdentity read{};  // the file as it was read; read.size bytes are in the map
-    // The file had been written so shortly before it was read that a rewrite of the same
-    // size within the clock's grain would leave the same times: read it again next time.
-    bool mayChangeUnseen = false;
-    std::unordered_map<IndexKey, int64_t, IndexKeyHash> lines;  // first line of each key
+    FileIdentity read{};     // the file as it was read; read.size bytes are in the map
+    bool readShort = false;  // the file shrank while it was read: read it all next time
+    // (date << 32 | line) of every key of eight digits: [0, sorted) in ascending order,
+    // the rest appended since the last sort, in line order.
+    std::vector<uint64_t> dated;
+    std::size_t sorted = 0;
+    struct OddKey {
+        std::array<char, kPageKeyLength> text;
+        int64_t line;
+    };
+    std::vector<OddKey> odd;  // other 12-character lines, in line order
     IndexLineSplitter split;  // lines ended so far, and the bytes after the last line feed
     std::string tail;         // the last bytes read, to recognise an append
+    uint64_t builds = 0;      // whole readings of the file, this one included
 };
 
 // The one map of the index this process keeps, shared by the editor, the month view, the
@@ -42,11 +45,18 @@ struct IndexMap {
 IndexMap& keptIndex();
 
 // Brings map up to date with the open index. 0, or -1 on a read error (lastDosError()
-// set; the map is then emptied).
+// set; the map is then emptied), or when the index has more lines than a map can name
+// (lastDosError() 8, no memory for it).
 int refreshIndexMap(DosFile& index, IndexMap& map);
 // What findKey would find in the index the map was read from.
 IndexLookup lookupKey(const IndexMap& map, std::string_view key);
+// lookupKey, with a found key checked against the file: its line is read back (in an
+// index of 14-byte lines a single read; in a damaged one the whole index is scanned) and
+// when it no longer holds the key the map is read again whole. 0, or -1 on a read error.
+int lookUpChecked(DosFile& index, IndexMap& map, std::string_view key, IndexLookup& lookup);
 // Calls visit(key, line) for every page key of the map, with the first line it stands on
 // (a last line without its end included), in no particular order.
 void forEachMappedKey(const IndexMap& map,
                       const std::function<void(std::string_view key, int64_t line)>& visit);
+// Bytes the map holds (its arrays), for the benchmarks.
+std::size_t mapBytes(const IndexMap& map);

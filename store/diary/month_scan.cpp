@@ -58,11 +58,21 @@ int findMonthPages(DayMarks& dayMarks, int month, int year) {
     // Each day of the month looked up in the kept map: the same cost at any store size.
     IndexMap& map = keptIndex();
     int r = refreshIndexMap(index, map);
+    uint64_t builds = map.builds;
     if (r == 0) {
         int days = daysCovered(dayMarks);
-        for (int day = 1; day <= days; ++day) {
-            IndexLookup found = lookupKey(map, pageKey(day, month + 1, year));
-            if (!found.found) continue;
+        for (int day = 1; day <= days && r == 0; ++day) {
+            // A line read back that no longer held its key made the map read again: the
+            // days marked before come from the new one too.
+            if (map.builds != builds) {
+                builds = map.builds;
+                clearMarks(dayMarks);
+                day = 1;
+            }
+            const std::string key = pageKey(day, month + 1, year);
+            IndexLookup found = lookupKey(map, key);
+            if (found.found) r = lookUpChecked(index, map, key, found);
+            if (r != 0 || !found.found) continue;
             dayMarks[static_cast<std::size_t>(day - 1)].marked = 1;
             dayMarks[static_cast<std::size_t>(day - 1)].recordOffset = recordOffset(found.line);
         }

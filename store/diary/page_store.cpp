@@ -26,11 +26,10 @@ bool indexIsMissing() {
     return e == kDosFileNotFound || e == kDosPathNotFound;
 }
 
-// Looks key up in the open index through the kept map. 0, or -1 on a read error.
+// Looks key up in the open index through the kept map, the line it names read back. 0, or
+// -1 on a read error.
 int lookUp(DosFile& index, std::string_view key, IndexLookup& lookup) {
-    if (refreshIndexMap(index, keptIndex()) != 0) return -1;
-    lookup = lookupKey(keptIndex(), key);
-    return 0;
+    return lookUpChecked(index, keptIndex(), key, lookup);
 }
 
 int noMemory() {

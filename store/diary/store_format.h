@@ -61,6 +61,8 @@ struct IndexLineSplitter {
     bool hasOpen = false;  // bytes came after the last LF
     bool cut = false;      // the open line is longer than what is kept of it
     int64_t next = 0;      // the number of the next line to end
+    bool regular = true;   // every line ended so far is 14 bytes, CR LF included: line n
+                           // starts at byte 14 n
 
     // Hands visit(line, number) every line that ends in bytes; visit returns false to
     // stop. False when it stopped.
@@ -100,10 +102,13 @@ bool IndexLineSplitter::feed(const char* bytes, std::size_t count, Visit&& visit
         std::string_view line;
         if (!hasOpen) {
             const std::size_t length = static_cast<std::size_t>(lf - p);
+            regular = regular && length == kIndexLineKept - 1 && lf[-1] == '\r';
             line = length > kIndexLineKept ? handed(p, kIndexLineKept, true)
                                            : handed(p, length, false);
         } else {
             keep(p, lf);
+            regular =
+                regular && !cut && openLength == kIndexLineKept - 1 && open[openLength - 1] == '\r';
             line = openLine();
         }
         const int64_t number = next++;

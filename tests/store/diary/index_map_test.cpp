@@ -101,7 +101,6 @@ TEST_F(IndexMapTest, ReadsOnlyWhatChanged) {
     age();
     IndexMap map;
     EXPECT_EQ(viaMap(map, "02011997.dat").line, 1);
-    EXPECT_FALSE(map.mayChangeUnseen);
 
     injectFileFault({FileOp::read, "index", EIO, 0, -1, 0});  // any read of byte 0 fails
     EXPECT_EQ(viaMap(map, "02011997.dat").line, 1);           // unchanged: nothing read
@@ -111,7 +110,6 @@ TEST_F(IndexMapTest, ReadsOnlyWhatChanged) {
 
     age();
     viaMap(map, "05091997.dat");
-    ASSERT_FALSE(map.mayChangeUnseen);  // trusted: only the file's times can tell
     write("02011997.dat\r\n01011997.dat\r\n" + std::string(100, 'y') +
           "\r\n05091997.dat\r\n");  // same size
     EXPECT_EQ(viaMap(map, "01011997.dat").line, 1);
@@ -131,16 +129,57 @@ TEST_F(IndexMapTest, ReadsOnlyWhatChanged) {
     EXPECT_FALSE(viaMap(map, "05091997.dat").found);
 }
 
-// A file written within the clock's grain of its reading may change again with the same
-// times: the map reads it again next time; an older one is trusted.
-TEST_F(IndexMapTest, FreshFileIsReadAgain) {
-    write("01011997.dat\r\n");
-    IndexMap map;
-    viaMap(map, "01011997.dat");
-    EXPECT_TRUE(map.mayChangeUnseen);
-    age();
-    viaMap(map, "01011997.dat");
-    EXPECT_FALSE(map.mayChangeUnseen);
+// Times later than the clock (a file from another machine, a clock set back) or a file
+// written just now are no reason to read the file again: unchanged, nothing is read.
+TEST_F(IndexMapTest, AFileTimeIsNoReasonToReadAgain) {
+    for (int64_t shiftSeconds : {int64_t{3600} * 24 * 365 * 30, int64_t{0}}) {
+        write("01011997.dat\r\n02011997.dat\r\n");
+        timespec times[2];
+        clock_gettime(CLOCK_REALTIME, &times[0]);
+        times[0].tv_sec += shiftSeconds;
+        times[1] = times[0];
+        ASSERT_EQ(utimensat(AT_FDCWD, path_.c_str(), times, 0), 0);
+        IndexMap map;
+        EXPECT_EQ(viaMap(map, "02011997.dat").line, 1);
+        injectFileFault({FileOp::read, "index", EIO, 0, -1, 0});  // any read of byte 0 fails
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(viaMap(map, "02011997.dat").line, 1) << shiftSeconds;
+        clearFileFaults();
+        EXPECT_EQ(map.builds, 1u);
+    }
+}
+
+// A rewrite that leaves the file's size and times as they were (within one tick of the
+// clock) is caught when the line the map names is read back: the map is read again.
+TEST_F(IndexMapTest, ARewriteTheTimesCannotShowIsCaughtByTheLineReadBack) {
+    struct {
+        const char* what;
+        std::string before, after;
+        int64_t line;  // of 02011997.dat after
+    } const cases[] = {
+        {"lines of 14 bytes", "01011997.dat\r\n02011997.dat\r\n03011997.dat\r\n",
+         "02011997.dat\r\n01011997.dat\r\n03011997.dat\r\n", 0},
+        {"a damaged index", "01011997.dat\n02011997.dat\nx\n03011997.dat\n",
+         "02011997.dat\nx\n01011997.dat\n03011997.dat\n", 0},
+        {"the key's line moved", "01011997.dat\r\n02011997.dat\r\n03011997.dat\r\n",
+         "01011997.dat\r\n03011997.dat\r\n02011997.dat\r\n", 2},
+    };
+    for (const auto& c : cases) {
+        write(c.before);
+        IndexMap map;
+        EXPECT_EQ(viaMap(map, "02011997.dat").line, 1) << c.what;
+        write(c.after);
+        DosFile f;
+        ASSERT_EQ(f.open(path_, FileMode::readBinary), 0);
+        ASSERT_EQ(f.identify(map.read), 0);  // what the times cannot tell apart
+        IndexLookup found;
+        ASSERT_EQ(lookUpChecked(f, map, "02011997.dat", found), 0) << c.what;
+        EXPECT_TRUE(found.found) << c.what;
+        EXPECT_EQ(found.line, c.line) << c.what;
+        EXPECT_EQ(map.builds, 2u) << c.what;
+        // Once read again, the line read back holds its key: nothing more is read.
+        ASSERT_EQ(lookUpChecked(f, map, "03011997.dat", found), 0) << c.what;
+        EXPECT_EQ(map.builds, 2u) << c.what;
+    }
 }
 
 TEST_F(IndexMapTest, ReadErrorEmptiesTheMap) {
