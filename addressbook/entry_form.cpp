@@ -97,10 +97,12 @@ void drawButtonMarks(int item) {
     drawFocusRing(kFormRing, item - kOkItem);
 }
 
-// A paste is text: its characters are typed and its tabs move to the next item, but its
-// line ends and anything else are no command (a pasted line end would leave the box).
-bool takesPastedKey(KeyCode k) {
+// A paste is text: its characters are typed, and its tabs and line ends move to the next
+// item as a tab does (a pasted line end never presses a button); anything else is no
+// command.
+bool takesPastedKey(KeyCode& k) {
     if (!lastKeyPasted()) return true;
+    if (k == key::enter) k = key::tab;
     return k == key::tab || (k >= 32 && k <= 255);
 }
 

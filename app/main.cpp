@@ -1,4 +1,7 @@
 // velmora: the perpetual calendar, with the diary, the month view and the address book.
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
 
 #include "addressbook/address_book.h"
@@ -28,6 +31,12 @@ int main(int argc, char** argv) {
             return 2;
         case StartOption::run:
             break;
+    }
+    // The full screen needs a terminal on both sides: a pipe or a file would only collect
+    // escape codes.
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        std::fputs("velmora: serve un terminale su standard input e standard output\n", stderr);
+        return 2;
     }
     useDataDirFromEnvironment();
 

@@ -154,11 +154,14 @@ struct CommandKey {
     KeyCode key;
     void (*run)(LoopState&, const ModeEntries&);
 };
-constexpr std::array<CommandKey, 11> kCommandKeys = {{
+constexpr std::array<CommandKey, 12> kCommandKeys = {{
     {key::altM, openMonthView},
     {key::f6, openDiary},
     {key::f10, openAddressBook},
     {key::altC, openSearch},
+    // The search's way in where Alt does not arrive (a terminal sending it as an 8-bit
+    // character): the key every program finds with.
+    {key::ctrlF, openSearch},
     {key::f7, goToDate},
     {key::f2, saveDate},
     {key::f4, backToPreviousDate},

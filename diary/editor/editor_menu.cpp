@@ -292,7 +292,9 @@ MenuResult runEditorMenu(EditorMenu menu) {
 KeyCode resolveMenuKey(KeyCode k) {
     for (;;) {
         EditorMenu menu;
-        if (k == key::altF)
+        // F9 opens the menu bar where Alt does not arrive (a terminal sending it as an
+        // 8-bit character); Left and Right then reach the other menus.
+        if (k == key::altF || k == key::f9)
             menu = EditorMenu::file;
         else if (k == key::altE)
             menu = EditorMenu::editore;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/terminal/terminal_state.h"
@@ -43,9 +44,13 @@ void showNotice(TerminalState& t) {
     erase();
     char size[64];
     std::snprintf(size, sizeof size, "ora %d x %d.", COLS, LINES);
-    const char* lines[] = {"Finestra troppo piccola:", "servono 80 x 25 caratteri,", size};
-    int top = std::max(0, LINES / 2 - 1);
-    for (int i = 0; i < 3 && top + i < LINES; ++i) {
+    // Under tmux its status line takes a row: an 80 x 25 window leaves 80 x 24.
+    const bool tmux = std::getenv("TMUX") != nullptr;
+    const char* lines[] = {"Finestra troppo piccola:", "servono 80 x 25 caratteri,", size,
+                           "in tmux: tmux set -g status off", "o una finestra pi\xC3\xB9 alta."};
+    const int count = tmux ? 5 : 3;
+    int top = std::max(0, LINES / 2 - 1 - (count - 3) / 2);
+    for (int i = 0; i < count && top + i < LINES; ++i) {
         int length = static_cast<int>(std::strlen(lines[i]));
         int left = std::max(0, (COLS - length) / 2);
         mvaddnstr(top + i, left, lines[i], std::max(0, COLS - left));

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A tab-separated paste into a new entry of the address book, as a terminal brackets it:
-# each tab moves to the next box, the line end is no Enter, nothing is flushed; F1 adds
+# each tab moves to the next box, the line end too (no Enter), nothing is flushed; F1 adds
 # the entry and leaving saves it. Usage: addressbook_paste_e2e_test.sh VELMORA ELENTEX
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/tmux_lib.sh"
@@ -24,7 +24,7 @@ t paste-buffer -p -r -b entry
 expect_at 7 3 "ACME "
 expect_at 7 7 "Rossi "
 expect_at 40 7 "Nicolò "
-cursor_at 46 7  # still in the name box: the line end did not move on
+cursor_at 7 11  # the line end moved on as a tab does, to the next box
 t send-keys F1
 expect_at 70 4 "1/1"
 expect_at 3 5 "società ACME"

@@ -348,14 +348,16 @@ struct PasteCase {
     std::vector<std::pair<int, std::string>> fields;  // the others stay blank
 };
 
-// A paste is typed, never flushed: a pasted tab moves to the next box, a pasted line end
-// is no Enter, and a box takes no more than it holds.
+// A paste is typed, never flushed: a pasted tab or line end moves to the next box (no
+// Enter), and a box takes no more than it holds.
 TEST_F(FormTest, APasteIsTypedAndItsTabsMoveToTheNextBox) {
     const PasteCase cases[] = {
         {"tab-separated",
          "ACME\tRossi\tMario",
          {{company, "ACME"}, {surname, "Rossi"}, {firstName, "Mario"}}},
-        {"line ends ignored", "Rossi\nMario\r\n", {{company, "RossiMario"}}},
+        {"line ends move on as tabs",
+         "ACME\nRossi\r\nMario\n",
+         {{company, "ACME"}, {surname, "Rossi"}, {firstName, "Mario"}}},
         {"empty boxes passed", "\t\tVerdi", {{firstName, "Verdi"}}},
         {"a full box drops the rest",
          "\t\t\t\t12345\tRoma",
@@ -367,6 +369,7 @@ TEST_F(FormTest, APasteIsTypedAndItsTabsMoveToTheNextBox) {
         headless::install();
         openBlankForm();
         headless::paste(c.pasted);
+        settle();  // F1 comes after the paste has been typed, not with it
         press(key::f1);
         EXPECT_EQ(runFormItems(), FieldEnd::confirm);
         expectScriptDone();
@@ -378,10 +381,11 @@ TEST_F(FormTest, APasteIsTypedAndItsTabsMoveToTheNextBox) {
     }
 }
 
-// On OK and CANCEL a pasted line end presses nothing; a pasted tab still moves on.
+// On OK a pasted line end presses nothing: it moves on to CANCEL as a tab does.
 TEST_F(FormTest, APastedLineEndPressesNoButton) {
     openBlankForm();
-    headless::paste(std::string(kOkItem, '\t') + "x\n\tz\n");  // OK, then CANCEL
+    headless::paste(std::string(kOkItem, '\t') + "x\n");  // OK, then CANCEL
+    settle();
     action([] { EXPECT_EQ(textAt(72, 23, 9), "►CANCEL◄▄"); });
     keys({key::shiftTab, key::enter});  // typed: OK
     EXPECT_EQ(runFormItems(), FieldEnd::confirm);

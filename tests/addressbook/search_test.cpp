@@ -141,6 +141,7 @@ TEST_F(SearchTest, APastedValueIsSearchedFor) {
     settle();
     press(key::f3);
     headless::paste("\tbruni\n");
+    settle();
     press(key::f1);
     action([] {
         EXPECT_EQ(shown(2, 25, 30), "corrispondenze trovate: 1");

@@ -37,6 +37,21 @@ check "file -h"            0 '^Sintassi:'                    ''  # arguments are
 check "--version"          0 '^velmora 1\.2( |$)'            ''
 check "-x"                 2 ''                              'opzione sconosciuta -x .*velmora --help'
 check "--bogus -h"         2 ''                              'opzione sconosciuta --bogus '
+# No options, and no terminal on either side: one line, status 2, nothing drawn.
+check ""                   2 ''                              '^velmora: serve un terminale'
+[ "$(wc -l <err)" = 1 ] || { failures=$((failures + 1)); echo "FAIL more than one line"; }
+
+# A terminal on one side only (a pty for standard output, standard input from a file):
+# refused as well, before the screen is touched.
+if command -v script >/dev/null 2>&1; then
+    got=0
+    TERM=xterm timeout 10 script -qec "'$velmora' </dev/null 2>err" /dev/null >out || got=$?
+    if [ "$got" != 2 ] || ! grep -q '^velmora: serve un terminale' err || grep -q $'\e' out; then
+        failures=$((failures + 1))
+        echo "FAIL standard input not a terminal: status $got"
+        cat err out
+    fi
+fi
 # The help's first line is the version line.
 "$velmora" --help >help
 head -1 help >first

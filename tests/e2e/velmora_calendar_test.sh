@@ -15,16 +15,6 @@ expect_date() {
     expect_at 6 21 "e $3: $4 "
 }
 
-# The ARKIV messages go to standard error, before the terminal is taken over; the
-# standard output has none of them. (No terminal input here: velmora ends at once.)
-plain="$E2E_DIR/plain"
-mkdir "$plain"
-(cd "$plain" && TERM=xterm timeout 20 bash -c "$pinned '$velmora' </dev/null >out 2>err") || true
-[ "$(sed -n 1p "$plain/err")" = "directory ARKIV non trovata!" ] || fail "stderr: $(cat "$plain/err")"
-[ "$(sed -n 2p "$plain/err")" = "ARKIV ...creata." ] || fail "stderr: $(cat "$plain/err")"
-[ -d "$plain/ARKIV" ] || fail "ARKIV not created"
-grep -q ARKIV "$plain/out" && fail "ARKIV messages on standard output"
-
 # The real run, in a directory of its own.
 run="$E2E_DIR/run"
 mkdir "$run"
