@@ -17,6 +17,7 @@ using PageRecord = std::array<uint8_t, kPageRecordBytes>;  // as page_store.h na
 
 inline constexpr std::string_view kPageHistoryName = "ARKIV\\120ASD12.VER";
 inline constexpr std::string_view kPageHistoryFresh = "ARKIV\\120ASD12.VEN";
+inline constexpr std::string_view kPageHistoryFileName = "120ASD12.VER";  // in any ARKIV
 inline constexpr history::Kind kPageHistoryKind{"PAG1", kPageRecordBytes};
 
 using PageVersionEntry = history::Entry;  // subject: the page key

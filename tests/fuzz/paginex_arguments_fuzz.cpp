@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/fuzz/fuzz_check.h"
+#include "tools/common/tool_options.h"
 #include "tools/paginex/ask_overwrite.h"
 #include "tools/paginex/page_format.h"
 #include "tools/paginex/page_order.h"
@@ -67,6 +68,11 @@ void checkArguments(const std::vector<std::string>& args) {
             break;
         case ArgumentsResult::unknownFormat:
             FUZZ_CHECK(!formatNamed(options.unknownOption));
+            break;
+        case ArgumentsResult::badVersions:
+            FUZZ_CHECK(someOption(args, "versioni=", [](std::string_view v) {
+                return !equalsNoCase(v, "si") && !equalsNoCase(v, "no");
+            }));
             break;
         case ArgumentsResult::run: {
             // Names come from the arguments, the destination only after the path.

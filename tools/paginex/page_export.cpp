@@ -72,8 +72,60 @@ ExportResult writeNoteFile(const std::string& host, const std::string& text) {
     return ::close(fd) == 0 && written ? ExportResult::ok : ExportResult::writeFailed;
 }
 
+// The line above an earlier version: "Versione precedente, sostituita il 05/09/1997
+// alle 12:30:15 da velmora" (ASCII: the same bytes in every format).
+std::string versionLine(const PageVersionText& v) {
+    char line[96];
+    std::snprintf(line, sizeof line,
+                  "Versione precedente, sostituita il %02d/%02d/%04d alle %02d:%02d:%02d da ",
+                  v.when.day, v.when.month, v.when.year, v.when.hour, v.when.minute, v.when.second);
+    return line + v.origin;
+}
+
+// A version's Markdown: its line as a heading of the second level, then its rows.
+std::string versionMarkdown(const PageEntry& entry, const PageVersionText& v) {
+    std::string page = pageMarkdown(entry.line, v.record.data());
+    return "\n## " + versionLine(v) + page.substr(page.find('\n'));
+}
+
+std::string htmlEscaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else if (c == '&')
+            out += "&amp;";
+        else
+            out += c;
+    }
+    return out;
+}
+
+void appendVersion(PageExport& out, const PageEntry& entry, const PageVersionText& v) {
+    switch (out.format) {
+        case PageFormat::text:
+            out.pending += "\r\n" + versionLine(v) + "\r\n";
+            appendPageText(entry.line, v.record.data(), out.pending);
+            break;
+        case PageFormat::utf8:
+            out.pending += "\n" + versionLine(v) + "\n";
+            appendPageUtf8(entry.line, v.record.data(), out.pending);
+            break;
+        case PageFormat::html:
+            out.pending += "<p class=\"versione\">" + htmlEscaped(versionLine(v)) + "</p>\n";
+            appendPageHtml(entry.line, v.record.data(), out.pending);
+            break;
+        case PageFormat::ics:
+        case PageFormat::md:
+            break;
+    }
+}
+
 // md: the page's own file in the directory, after asking when it is there already.
-ExportResult writeNote(PageExport& out, const PageEntry& entry, const uint8_t* record) {
+ExportResult writeNote(PageExport& out, const PageEntry& entry, const uint8_t* record,
+                       const std::vector<PageVersionText>& versions) {
     std::optional<PageDate> date = keyDigits(entry.line);
     if (!date) {
         sayNoDate(entry);
@@ -106,7 +158,9 @@ ExportResult writeNote(PageExport& out, const PageEntry& entry, const uint8_t* r
                 return ExportResult::cancelled;
         }
     }
-    ExportResult written = writeNoteFile(host, pageMarkdown(entry.line, record));
+    std::string note = pageMarkdown(entry.line, record);
+    for (const PageVersionText& v : versions) note += versionMarkdown(entry, v);
+    ExportResult written = writeNoteFile(host, note);
     if (written == ExportResult::ok) ++out.converted;
     return written;
 }
@@ -138,7 +192,8 @@ ExportResult beginExport(PageExport& out) {
     return ExportResult::ok;
 }
 
-ExportResult exportPage(PageExport& out, const PageEntry& entry, const uint8_t* record) {
+ExportResult exportPage(PageExport& out, const PageEntry& entry, const uint8_t* record,
+                        const std::vector<PageVersionText>& versions) {
     switch (out.format) {
         case PageFormat::text:
             appendPageText(entry.line, record, out.pending);
@@ -160,8 +215,9 @@ ExportResult exportPage(PageExport& out, const PageEntry& entry, const uint8_t* 
             break;
         }
         case PageFormat::md:
-            return writeNote(out, entry, record);
+            return writeNote(out, entry, record, versions);
     }
+    for (const PageVersionText& v : versions) appendVersion(out, entry, v);
     ++out.converted;
     return writePending(out, false);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/dosfs.h"
+#include "store/diary/page_history.h"
 #include "tools/paginex/page_format.h"
 #include "tools/paginex/page_order.h"
 
@@ -26,12 +27,21 @@ struct PageExport {
     int converted = 0;                                    // pages written so far
 };
 
+// One earlier version of a page: when it was replaced, by whom, and its record.
+struct PageVersionText {
+    history::Stamp when;
+    std::string origin;
+    diary::PageRecord record;
+};
+
 enum class ExportResult { ok, createFailed, writeFailed, cancelled, storeFile };
 
 // Creates the destination file (md: the directory, when it is not there yet).
 ExportResult beginExport(PageExport& out);
-// One page that holds text. A page whose key names no real day gets no event (ics) or no
-// file (md); a line says so. Counts the page in converted when it is written.
-ExportResult exportPage(PageExport& out, const PageEntry& entry, const uint8_t* record);
+// One page that holds text, then its earlier versions (newest first), each under a line
+// with the time it was replaced (not for ics). A page whose key names no real day gets no
+// event (ics) or no file (md); a line says so. Counts the page in converted when written.
+ExportResult exportPage(PageExport& out, const PageEntry& entry, const uint8_t* record,
+                        const std::vector<PageVersionText>& versions = {});
 // Writes what is left and closes the file.
 ExportResult endExport(PageExport& out);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include "platform/buffer.h"
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
+#include "store/diary/page_history.h"
 #include "store/diary/page_match.h"
 #include "store/diary/record_blocks.h"
 #include "store/diary/store_format.h"
@@ -64,9 +66,10 @@ bool sameFile(std::string_view a, std::string_view b) {
 // One run: what the command line and the answers named.
 struct Job {
     PaginexOptions options;
-    std::string path, destination, indexName, archiveName;
+    std::string path, destination, indexName, archiveName, historyName;
     std::optional<PageQuery> query;  // cerca=: only the pages that contain it
     PageFormat format() const { return options.format.value_or(PageFormat::text); }
+    bool versions() const { return options.versions.value_or(false); }
     bool takes(int32_t value) const {
         return !(options.after && value < *options.after) &&
                !(options.before && value > *options.before);
@@ -91,6 +94,8 @@ std::optional<int> takeArguments(int argc, const char* const* argv, Job& job) {
             return failed(" (testo, utf8, ics, md, html).");
         case ArgumentsResult::emptySearch:
             return failed("errore: cerca= senza un testo da cercare.");
+        case ArgumentsResult::badVersions:
+            return failed("errore: versioni= vuole si o no.");
         case ArgumentsResult::unknownOption:
             say("errore: opzione sconosciuta ");
             sayName(job.options.unknownOption);
@@ -100,6 +105,10 @@ std::optional<int> takeArguments(int argc, const char* const* argv, Job& job) {
         case ArgumentsResult::badCommandLine:
             return failed("errore: linea di comando errata.");
         case ArgumentsResult::run:
+            // An event of a calendar has no place for the page's earlier texts.
+            if (job.versions() && job.format() == PageFormat::ics)
+                return failed(
+                    "errore: formato=ics non ha posto per le versioni precedenti (versioni=si).");
             if (job.options.search) job.query = makePageQuery(typedToCp437(*job.options.search));
             return std::nullopt;
     }
@@ -123,6 +132,7 @@ bool askMissingNames(Job& job) {
         return false;
     job.indexName = storeName(job.path, kIndexFileName);
     job.archiveName = storeName(job.path, kArchiveFileName);
+    job.historyName = storeName(job.path, diary::kPageHistoryFileName);
     return true;
 }
 
@@ -203,8 +213,37 @@ bool stopWith(const PageExport& out, ExportResult result) {
     return false;
 }
 
+// Every day's earlier versions, newest first: false when the history could not be read.
+bool readVersions(const Job& job, std::map<std::string, std::vector<history::Entry>>& byDay) {
+    std::vector<history::Entry> all;
+    DirLock lock;
+    lockStore(lock, job.path, false);
+    if (history::listRecords(job.historyName, diary::kPageHistoryKind, all) != 0)
+        return finishNamed(job.historyName, kReadFailed);
+    for (auto it = all.rbegin(); it != all.rend(); ++it) byDay[it->subject].push_back(*it);
+    return true;
+}
+
+// The day's versions that read back whole.
+std::vector<PageVersionText> versionsOf(
+    const Job& job, const std::map<std::string, std::vector<history::Entry>>& byDay,
+    const PageEntry& entry) {
+    std::vector<PageVersionText> out;
+    auto day = byDay.find(entry.line);
+    if (day == byDay.end()) return out;
+    for (const history::Entry& v : day->second) {
+        PageVersionText text{v.when, v.origin, {}};
+        if (history::readPayload(job.historyName, diary::kPageHistoryKind, v, text.record.data()) ==
+            0)
+            out.push_back(std::move(text));
+    }
+    return out;
+}
+
 // The last step: the status of the run.
 int convertPages(const Job& job, const std::vector<PageEntry>& entries) {
+    std::map<std::string, std::vector<history::Entry>> versions;
+    if (job.versions() && !readVersions(job, versions)) return 1;
     RecordBuffers buffers;
     std::vector<int64_t> offsets;
     if (!buffers.obtain(entries.size())) return failed("abort: memoria insufficiente...");
@@ -223,7 +262,9 @@ int convertPages(const Job& job, const std::vector<PageEntry>& entries) {
         buffers, archive.file, job.path, offsets, [&](std::size_t i, const StoredRecord& record) {
             if (!recordHasText(record.bytes)) return true;
             if (job.query && !matchPage(*job.query, record.bytes).found) return true;
-            exported = exportPage(out, entries[i], record.bytes);
+            exported = exportPage(out, entries[i], record.bytes,
+                                  job.versions() ? versionsOf(job, versions, entries[i])
+                                                 : std::vector<PageVersionText>{});
             return exported == ExportResult::ok;
         });
     if (read == RecordsResult::readFailed) return failedNamed(job.archiveName, kReadFailed);

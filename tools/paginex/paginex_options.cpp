@@ -34,7 +34,7 @@ ArgumentsResult examineArguments(int argc, const char* const* argv, PaginexOptio
             case Shared::none:
                 break;
         }
-        // A second dopo=, prima=, formato= or cerca= is an ordinary argument.
+        // A second dopo=, prima=, formato=, cerca= or versioni= is an ordinary argument.
         std::optional<std::string_view> value;
         if (!options.after && (value = optionValue(arg, "dopo="))) {
             if (!takeDate(*value, options.after)) return ArgumentsResult::badDate;
@@ -50,6 +50,10 @@ ArgumentsResult examineArguments(int argc, const char* const* argv, PaginexOptio
             options.search = std::string(*value);
             if (options.search->find_first_not_of(' ') == std::string::npos)
                 return ArgumentsResult::emptySearch;
+        } else if (!options.versions && (value = optionValue(arg, "versioni="))) {
+            if (!equalsNoCase(*value, "si") && !equalsNoCase(*value, "no"))
+                return ArgumentsResult::badVersions;
+            options.versions = equalsNoCase(*value, "si");
         } else if (!options.path) {
             options.path = std::string(arg);
         } else if (!options.destination) {

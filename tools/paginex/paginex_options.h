@@ -1,5 +1,6 @@
 // paginex's command line: paginex path destfile [dopo=gg/mm/aaaa] [prima=gg/mm/aaaa]
-// [formato=testo|utf8|ics|md|html] [cerca=testo] | /? | -h | --help | --version
+// [formato=testo|utf8|ics|md|html] [cerca=testo] [versioni=si|no] | /? | -h | --help |
+// --version
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,7 @@ struct PaginexOptions {
     std::optional<int32_t> before;  // pages on or before this date value
     std::optional<PageFormat> format;
     std::optional<std::string> search;  // the cerca= text as typed
+    std::optional<bool> versions;       // versioni=si: each page's earlier versions too
     std::string unknownOption;          // the option or format name that ended the run
 };
 
@@ -28,6 +30,7 @@ enum class ArgumentsResult {
     unknownOption,
     unknownFormat,
     emptySearch,
+    badVersions,  // versioni= neither si nor no
 };
 
 // Examines the arguments from the first to the last; stops at the first that ends the run.

@@ -38,6 +38,7 @@ void printHelp() {
     say("formato=md\t\tuna directory di note Markdown, AAAA-MM-GG.md;\n");
     say("formato=html\t\tuna pagina HTML con le pagine come sullo schermo;\n");
     say("cerca=testo\t\tconverte solo le pagine che contengono il testo;\n");
+    say("versioni=si\t\tdopo ogni pagina le sue versioni precedenti (non ics);\n");
     say("-h, --help\t\tmostra questa pagina d'aiuto;\n");
     say("--version\t\tmostra la versione del programma;\n");
     say("Esce con 0 se ha convertito delle pagine, con 1 se nessuna o dopo un errore.\n");

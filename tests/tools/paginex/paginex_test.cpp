@@ -189,6 +189,8 @@ TEST_F(Paginex, LinuxStyleOptions) {
                              "formato=html\t\tuna pagina HTML con le pagine come sullo "
                              "schermo;\n"
                              "cerca=testo\t\tconverte solo le pagine che contengono il testo;\n"
+                             "versioni=si\t\tdopo ogni pagina le sue versioni precedenti "
+                             "(non ics);\n"
                              "-h, --help\t\tmostra questa pagina d'aiuto;\n"
                              "--version\t\tmostra la versione del programma;\n"
                              "Esce con 0 se ha convertito delle pagine, con 1 se nessuna o "
