@@ -1,5 +1,6 @@
 #include "addressbook/book.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -60,9 +61,13 @@ void exchangeRecords(int first, int second) {
 }
 
 void sortBook() {
-    for (int i = 2; i <= addressBookState.book.count; ++i)
-        for (int j = i; j > 1 && compareRecords(recordAt(j - 1), recordAt(j)) > 0; --j)
-            exchangeRecords(j, j - 1);
+    // Stable, so equal keys keep the order they had: the order exchanging neighbours until
+    // none is out of place gives, in n log n comparisons, moving blocks rather than records.
+    auto& records = addressBookState.book.records;
+    std::stable_sort(records.begin(), records.begin() + addressBookState.book.count,
+                     [](const RecordBlock& a, const RecordBlock& b) {
+                         return compareRecords(*a.record, *b.record) < 0;
+                     });
 }
 
 int positionOf(const AddressRecord& copy) {

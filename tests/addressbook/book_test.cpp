@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <random>
 
 #include "errors/error_texts.h"
 #include "platform/buffer.h"
@@ -125,6 +126,36 @@ TEST_F(BookTest, SortIsStableAndAddPutsTheNewEntryAheadOfItsEquals) {
 }
 
 // The link slot holds the entry's identity: it goes with the text.
+// The sort gives exactly the order of exchanging neighbours until none is out of place:
+// books of many equal keys, keys equal but for case, blanks and accents, in every order.
+TEST_F(BookTest, SortGivesTheOrderOfExchangingNeighbours) {
+    const char* const names[] = {"Rossi", "ROSSI", "rossi", "Bianchi", "", "Ross", "\x85", "a"};
+    std::mt19937 random(7);
+    for (int round = 0; round < 20; ++round) {
+        std::vector<AddressRecord> records;
+        for (int i = 0; i < 300; ++i) {
+            AddressRecord r = named(names[random() % std::size(names)]);
+            setField(r, firstName, names[random() % std::size(names)]);
+            r.next = {static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8), 0, 0};
+            records.push_back(r);
+        }
+        ASSERT_EQ(initBook(), 0);
+        addAll(records);
+        std::vector<AddressRecord> expected(records.rbegin(), records.rend());
+        for (std::size_t i = 1; i < expected.size(); ++i)
+            for (std::size_t j = i; j > 0 && compareRecords(expected[j - 1], expected[j]) > 0; --j)
+                std::swap(expected[j - 1], expected[j]);
+        sortBook();
+        ASSERT_EQ(addressBookState.book.count, 300);
+        for (int p = 1; p <= 300; ++p)
+            ASSERT_EQ(std::memcmp(&recordAt(p), &expected[static_cast<std::size_t>(p - 1)],
+                                  sizeof(AddressRecord)),
+                      0)
+                << "round " << round << ", position " << p;
+        freeBook();
+    }
+}
+
 TEST_F(BookTest, ExchangeSwapsTextAndIdentity) {
     ASSERT_EQ(initBook(), 0);
     AddressRecord a = named("A"), b = named("B");
