@@ -25,8 +25,8 @@ std::string hitDate(const PageHit& hit) {
     return text;
 }
 
-int excerptStart(const PageHit& hit, int width) {
-    auto blank = [&](int c) { return foldChar(hit.rowText[static_cast<std::size_t>(c)]) == ' '; };
+int excerptStart(const PageHit& hit, const RowText& row, int width) {
+    auto blank = [&](int c) { return foldChar(row[static_cast<std::size_t>(c)]) == ' '; };
     const int first = hit.match.first;
     int firstText = 0;
     while (firstText < first && blank(firstText)) ++firstText;

@@ -12,7 +12,8 @@ std::string hitDate(const PageHit& hit);
 
 // The first cell of the row shown in a line `width` cells wide: the row's first non-blank
 // cell when the match then fits, otherwise the start of a word a little before the match.
-int excerptStart(const PageHit& hit, int width);
+// row holds the characters of the hit's matching row.
+int excerptStart(const PageHit& hit, const RowText& row, int width);
 
 // "1 pagina", "12 pagine".
 std::string pagesCounter(std::size_t pages);

@@ -75,15 +75,18 @@ void drawLine(const Window& w, int line) {
     const PcColour fg = selected ? kSelectedFg : kBodyFg, bg = selected ? kSelectedBg : kBodyBg;
     putStringAt(kLeft + 1, row, blank, fg, bg);
     putStringAt(kDateColumn, row, hitDate(hit), fg, bg);
-    const int start = excerptStart(hit, kExcerptWidth);
+    // The row's text as the page holds it now, read for the line that shows it.
+    RowText text;
+    readHitRow(w.directory, hit, text);
+    const int start = excerptStart(hit, text, kExcerptWidth);
     std::string excerpt;
     for (int c = start; c < start + kExcerptWidth && c < kPageColumns; ++c) {
-        auto ch = static_cast<char>(hit.rowText[static_cast<std::size_t>(c)]);
+        auto ch = static_cast<char>(text[static_cast<std::size_t>(c)]);
         excerpt += ch == '\0' ? ' ' : ch;
     }
     putStringAt(kExcerptColumn, row, excerpt, fg, bg);
-    const int first = std::max(hit.match.first, start);
-    const int end = std::min(hit.match.end, start + kExcerptWidth);
+    const int first = std::max<int>(hit.match.first, start);
+    const int end = std::min<int>(hit.match.end, start + kExcerptWidth);
     if (first < end)
         putStringAt(kExcerptColumn + first - start, row,
                     excerpt.substr(static_cast<std::size_t>(first - start),

@@ -57,10 +57,9 @@ std::vector<Entry> mappedEntries(const IndexMap& map) {
     return entries;
 }
 
-void fillHit(PageHit& hit, const PageMatch& m, const uint8_t* record) {
-    hit.match = m;
-    const uint8_t* cells = record + 2 * kPageColumns * m.row;
-    for (int c = 0; c < kPageColumns; ++c) hit.rowText[c] = cells[2 * c];
+void setMatch(PageHit& hit, const PageMatch& m) {
+    hit.match = HitMatch{static_cast<int8_t>(m.row), static_cast<int8_t>(m.first),
+                         static_cast<int8_t>(m.end)};
 }
 
 void sortNewestFirst(std::vector<PageHit>& hits) {
@@ -116,11 +115,11 @@ SearchResult searchStore(std::string_view directory, const PageQuery& query, Sto
             if (!m.found) return true;
             const Entry& e = entries[i];
             PageHit hit;
-            hit.day = e.day;
-            hit.month = e.month;
-            hit.year = e.year;
+            hit.day = static_cast<int8_t>(e.day);
+            hit.month = static_cast<int8_t>(e.month);
+            hit.year = static_cast<int16_t>(e.year);
             hit.offset = offsets[i];
-            fillHit(hit, m, record.bytes);
+            setMatch(hit, m);
             out.hits.push_back(hit);
             return true;
         },
@@ -146,6 +145,22 @@ int rematchHit(std::string_view directory, const PageQuery& query, PageHit& hit)
     diary::blankRecord(record.data(), static_cast<int>(got));
     PageMatch m = matchPage(query, record.data());
     if (!m.found) return 0;
-    fillHit(hit, m, record.data());
+    setMatch(hit, m);
     return 1;
+}
+
+int readHitRow(std::string_view directory, const PageHit& hit, RowText& row) {
+    row.fill(' ');
+    std::array<uint8_t, 2 * kPageColumns> cells;
+    DirLock lock;
+    lockStore(lock, directory, false);
+    DosFile archive;
+    if (archive.open(storeFileName(directory, kArchiveFileName), FileMode::readBinary) != 0)
+        return -1;
+    const int64_t at = hit.offset + int64_t{2 * kPageColumns} * hit.match.row;
+    long got = archive.seek(at) == 0 ? archive.read(cells.data(), cells.size()) : -1;
+    if (got < 0) return -1;
+    for (long c = 0; 2 * c < got; ++c)
+        row[static_cast<std::size_t>(c)] = cells[static_cast<std::size_t>(2 * c)];
+    return 0;
 }

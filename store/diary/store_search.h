@@ -13,12 +13,23 @@
 #include "store/diary/page_match.h"
 #include "store/diary/store_format.h"
 
-struct PageHit {
-    int day = 0, month = 0, year = 0;  // month 1..12
-    int64_t offset = 0;                // the record's byte offset in the archive
-    PageMatch match;
-    std::array<uint8_t, kPageColumns> rowText{};  // the characters of the matching row
+// A page found: a reference to it, not its text (a million hits take 16 MB). The text of
+// its matching row is read when it is shown (readHitRow).
+struct HitMatch {
+    int8_t row = 0;    // of the page, 0 for screen row 4 ... 19 for row 23
+    int8_t first = 0;  // the cells the match covers, [first, end)
+    int8_t end = 0;
 };
+struct PageHit {
+    int64_t offset = 0;  // the record's byte offset in the archive
+    int16_t year = 0;
+    int8_t month = 0, day = 0;  // month 1..12
+    HitMatch match;             // the first match on the page
+};
+static_assert(sizeof(PageHit) == 16);
+
+// The characters of one row of a page.
+using RowText = std::array<uint8_t, kPageColumns>;
 
 struct StoreSearch {
     std::vector<PageHit> hits;  // newest day first
@@ -49,6 +60,10 @@ SearchResult searchStore(std::string_view directory, const PageQuery& query, Sto
 // hit's match and row brought up to date, 0 when the page no longer holds the text, -1
 // when its record cannot be read (the hit is left as it was).
 int rematchHit(std::string_view directory, const PageQuery& query, PageHit& hit);
+
+// The characters of the hit's matching row as its record holds them now: 0, or -1 when
+// it cannot be read (row then blank).
+int readHitRow(std::string_view directory, const PageHit& hit, RowText& row);
 
 // The DOS names of the store's two files in directory.
 std::string storeFileName(std::string_view directory, std::string_view file);

@@ -6,16 +6,17 @@
 
 namespace {
 
-PageHit hitOn(const std::string& row, int first, int end) {
+int excerptStartOn(const std::string& row, int first, int end, int width) {
     PageHit hit;
     hit.day = 5;
     hit.month = 9;
     hit.year = 1997;
-    hit.rowText.fill(' ');
-    for (std::size_t i = 0; i < row.size() && i < hit.rowText.size(); ++i)
-        hit.rowText[i] = static_cast<uint8_t>(row[i]);
-    hit.match = PageMatch{true, 0, first, end};
-    return hit;
+    RowText text;
+    text.fill(' ');
+    for (std::size_t i = 0; i < row.size() && i < text.size(); ++i)
+        text[i] = static_cast<uint8_t>(row[i]);
+    hit.match = HitMatch{0, static_cast<int8_t>(first), static_cast<int8_t>(end)};
+    return excerptStart(hit, text, width);
 }
 
 TEST(ExcerptStart, ShowsTheRowFromItsTextOrFromAWordBeforeTheMatch) {
@@ -35,7 +36,7 @@ TEST(ExcerptStart, ShowsTheRowFromItsTextOrFromAWordBeforeTheMatch) {
         {"a line as wide as the row", longRow, 65, 71, 80, 0},
     };
     for (const auto& c : cases) {
-        int start = excerptStart(hitOn(c.row, c.first, c.end), c.width);
+        int start = excerptStartOn(c.row, c.first, c.end, c.width);
         EXPECT_EQ(start, c.start) << c.name;
         EXPECT_LE(c.end - start, c.width) << c.name << ": the match must fit the line";
     }
@@ -52,9 +53,9 @@ TEST(ResultTexts, DateWithTheCalendarsWeekdayAndTheCounter) {
     };
     for (const auto& d : dates) {
         PageHit hit;
-        hit.day = d.day;
-        hit.month = d.month;
-        hit.year = d.year;
+        hit.day = static_cast<int8_t>(d.day);
+        hit.month = static_cast<int8_t>(d.month);
+        hit.year = static_cast<int16_t>(d.year);
         EXPECT_EQ(hitDate(hit), d.text);
     }
     EXPECT_EQ(pagesCounter(1), "1 pagina");

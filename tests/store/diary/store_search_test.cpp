@@ -24,7 +24,7 @@ std::vector<uint8_t> pageSaying(int row, int column, std::string_view text) {
 std::string dates(const StoreSearch& s) {
     std::string out;
     for (const PageHit& h : s.hits) {
-        char text[16];
+        char text[24];
         std::snprintf(text, sizeof text, "%02d/%02d/%04d ", h.day, h.month, h.year);
         out += text;
     }
@@ -55,8 +55,9 @@ TEST_F(StoreSearchTest, FindsMatchingPagesNewestFirstWithTheirRow) {
     EXPECT_EQ(s.hits[0].match.first, 69);
     EXPECT_EQ(s.hits[0].match.end, 74);
     EXPECT_EQ(s.hits[0].offset, 2 * kPageRecordBytes);
-    EXPECT_EQ(std::string(s.hits[1].rowText.begin(), s.hits[1].rowText.begin() + 18),
-              "     Treno delle 8");
+    RowText row;
+    ASSERT_EQ(readHitRow("ARKIV", s.hits[1], row), 0);
+    EXPECT_EQ(std::string(row.begin(), row.begin() + 18), "     Treno delle 8");
     EXPECT_EQ(s.hits[1].offset, 0);
     EXPECT_EQ(s.hits[2].match.row, 0);
     EXPECT_EQ(s.pages, 6);  // the ten lines name six pages
