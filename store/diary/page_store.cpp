@@ -213,6 +213,8 @@ int describeSave(std::string_view key, const SaveTarget& target, PageVersion& st
     intent.key = std::string(key);
     intent.indexLength = target.indexLength;
     intent.archiveLength = target.archiveLength;
+    intent.indexExisted = target.indexExists;
+    intent.archiveExisted = target.archiveExists;
     intent.recordOffset = target.offset();
     const int64_t held = target.archiveLength - intent.recordOffset;
     intent.replacedBytes = static_cast<int>(std::clamp<int64_t>(held, 0, kPageRecordBytes));

@@ -15,7 +15,8 @@ namespace {
 constexpr std::size_t kHeaderBytes = 64;
 constexpr std::string_view kMagic = "VJN1";
 constexpr std::size_t kKeyAt = 4, kIndexAt = 16, kArchiveAt = 24, kOffsetAt = 32;
-constexpr std::size_t kCountAt = 40, kRecordCrcAt = 44, kKeptAt = 48, kHeaderCrcAt = 60;
+constexpr std::size_t kCountAt = 40, kRecordCrcAt = 44, kKeptAt = 48, kFilesAt = 49,
+                      kHeaderCrcAt = 60;
 
 using Header = std::array<uint8_t, kHeaderBytes>;
 
@@ -40,6 +41,8 @@ Header headerOf(const SaveIntent& intent) {
     put(&h[kCountAt], static_cast<uint64_t>(intent.replacedBytes), 4);
     put(&h[kRecordCrcAt], history::crc32Of(intent.replaced, kPageRecordBytes), 4);
     h[kKeptAt] = static_cast<uint8_t>(intent.keptIn);
+    h[kFilesAt] =
+        static_cast<uint8_t>((intent.indexExisted ? 1 : 0) | (intent.archiveExisted ? 2 : 0));
     put(&h[kHeaderCrcAt], history::crc32Of(h.data(), kHeaderCrcAt), 4);
     return h;
 }
@@ -55,6 +58,8 @@ bool parseHeader(const Header& h, SaveIntent& intent, uint32_t& recordCrc) {
     intent.replacedBytes = static_cast<int>(get(&h[kCountAt], 4));
     recordCrc = static_cast<uint32_t>(get(&h[kRecordCrcAt], 4));
     intent.keptIn = static_cast<KeptIn>(h[kKeptAt]);
+    intent.indexExisted = (h[kFilesAt] & 1) != 0;
+    intent.archiveExisted = (h[kFilesAt] & 2) != 0;
     return intent.indexLength >= 0 && intent.archiveLength >= 0 && intent.recordOffset >= 0 &&
            intent.replacedBytes >= 0 && intent.replacedBytes <= kPageRecordBytes &&
            h[kKeptAt] <= static_cast<uint8_t>(KeptIn::pageHistory);
@@ -74,7 +79,15 @@ int replacedFromHistory(SaveIntent& intent, uint32_t recordCrc) {
 
 // Puts one file back to length (and, for the archive, the replaced bytes back in place),
 // synced. A file that is not there had nothing to take back.
-int restore(std::string_view name, int64_t length, const SaveIntent* replaced) {
+int restore(std::string_view name, bool existed, int64_t length, const SaveIntent* replaced) {
+    if (!existed) {
+        // Created by the save: it goes, and so does its name on the device.
+        if (deleteFile(name) != 0 && (errorState.hardError || lastDosError() != kDosFileNotFound))
+            return recordFileFailure(name, lastDosError());
+        if (syncDirectory(kDataDirName) != 0 || errorState.hardError)
+            return recordFileFailure(kDataDirName, kDosWriteError);
+        return 0;
+    }
     DosFile file;
     if (file.open(name, FileMode::updateBinary) != 0) {
         if (!errorState.hardError && lastDosError() == kDosFileNotFound) return 0;
@@ -153,8 +166,9 @@ int endSave() {
 
 int undoSave(const SaveIntent& intent) {
     // A hardware error of the failed save stays for the dialog; the undo's own is added.
-    if (restore(kDiaryIndexName, intent.indexLength, nullptr) != 0) return -1;
-    if (restore(kDiaryArchiveName, intent.archiveLength, &intent) != 0) return -1;
+    if (restore(kDiaryIndexName, intent.indexExisted, intent.indexLength, nullptr) != 0) return -1;
+    if (restore(kDiaryArchiveName, intent.archiveExisted, intent.archiveLength, &intent) != 0)
+        return -1;
     return emptyJournal();
 }
 

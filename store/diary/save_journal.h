@@ -23,7 +23,8 @@
 // offset before the save (64-bit little-endian), how many bytes of the record the archive
 // held (32 bits), the CRC-32 of the 3200-byte record as loaded (short records completed
 // with blank cells), where it is kept (1 byte: 0 nowhere, 1 journal, 2 page history),
-// zeros, and the CRC-32 of the 60 bytes before it. An empty or missing journal: nothing
+// which files existed (1 byte: 1 the index, 2 the archive), zeros, and the CRC-32 of the
+// 60 bytes before it. An empty or missing journal: nothing
 // pending.
 #pragma once
 
@@ -42,8 +43,10 @@ enum class KeptIn : uint8_t { nowhere = 0, journal = 1, pageHistory = 2 };
 
 struct SaveIntent {
     std::string key;
-    int64_t indexLength = 0;    // 0 also when there was no index
-    int64_t archiveLength = 0;  // 0 also when there was no archive
+    int64_t indexLength = 0;
+    int64_t archiveLength = 0;
+    bool indexExisted = false;  // a file the save creates goes again on an undo
+    bool archiveExisted = false;
     int64_t recordOffset = 0;
     int replacedBytes = 0;                 // of the record at recordOffset that the archive held
     uint8_t replaced[kPageRecordBytes]{};  // those bytes, blank cells after them
