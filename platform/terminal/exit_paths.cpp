@@ -8,6 +8,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "platform/save_guard.h"
+
 namespace terminal {
 namespace {
 
@@ -21,6 +23,8 @@ struct SignalState {
     volatile sig_atomic_t endSignal = 0;
     volatile sig_atomic_t taken = 0;
     volatile sig_atomic_t resize = 0;
+    // The way out is due but a save is in progress: taken when the last save closes.
+    volatile sig_atomic_t dueAfterSave = 0;
     struct termios savedModes {};
     bool haveSavedModes = false;
     std::array<char, 256> restore{};
@@ -47,6 +51,20 @@ void onResize(int) {
     dieOfSignal(signalNumber);
 }
 
+// An end signal's way out, unless a save is in progress: a save is never cut; the
+// program ends as soon as it is whole (see onSavesDone).
+void endNowOrAfterSave(int signalNumber) {
+    if (savesInProgress()) {
+        gSignals.dueAfterSave = signalNumber;
+        return;
+    }
+    restoreAndDie(signalNumber);
+}
+
+void onSavesDone() {
+    if (gSignals.dueAfterSave) restoreAndDie(gSignals.dueAfterSave);
+}
+
 void onEnd(int signalNumber) {
     // The first end signal is handled at the next poll, so that no file operation is cut
     // short; the call it interrupted returns (no restart), and a grace alarm covers a
@@ -56,11 +74,11 @@ void onEnd(int signalNumber) {
         alarm(kEndGraceSeconds);
         return;
     }
-    restoreAndDie(signalNumber);
+    endNowOrAfterSave(signalNumber);
 }
 
 void onGraceOver(int) {
-    if (gSignals.endSignal) restoreAndDie(gSignals.endSignal);
+    if (gSignals.endSignal) endNowOrAfterSave(gSignals.endSignal);
 }
 
 void onFatal(int signalNumber) {
@@ -87,6 +105,7 @@ void installSignalHandlers() {
     // not, so that a call that waits (an open, a lock) returns and the program ends.
     handle(SIGINT, onInterrupt, SA_RESTART);
     handle(SIGWINCH, onResize, SA_RESTART);
+    setSavesDoneHook(onSavesDone);
     handle(SIGTERM, onEnd, 0, true);
     handle(SIGHUP, onEnd, 0, true);
     handle(SIGALRM, onGraceOver, 0, true);

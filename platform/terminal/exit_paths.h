@@ -7,7 +7,8 @@
 namespace terminal {
 
 // SIGINT, SIGTERM, SIGHUP, SIGWINCH as flags; SIGSEGV, SIGABRT, SIGBUS, SIGFPE restore and
-// re-raise. Saves the terminal modes of the moment, the ones a fatal signal puts back.
+// re-raise. Saves the terminal modes of the moment, the ones a fatal signal puts back. An
+// end signal whose way out comes during a save (SaveGuard) waits until the save is whole.
 void installSignalHandlers();
 
 // What a fatal signal writes to the terminal (mouse off, attributes off, cursor on,

@@ -174,6 +174,7 @@ void firstStart(TerminalState& t) {
     t.sequences = terminalSequences(t.colors, utf8);
 
     std::string restore = "\033[?2004l\033[?1002l\033[?1000l\033[?1006l\033[?1036l";
+    restore += terminfoString("rmkx", "");  // the keypad as the normal way out leaves it
     restore += terminfoString("sgr0", "\033[0m");
     restore += terminfoString("cnorm", "\033[?25h");
     restore += terminfoString("rmcup", "\033[?1049l");

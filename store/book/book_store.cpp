@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/dosfs.h"
+#include "platform/save_guard.h"
 #include "store/book/book_history.h"
 #include "store/book/book_merge.h"
 #include "store/book/entry_identity.h"
@@ -122,6 +123,7 @@ int writeBook(const std::vector<AddressRecord>& records, const BookFiles& files,
 }  // namespace
 
 int writeBookFile(const std::vector<AddressRecord>& records, const BookFiles& files) {
+    SaveGuard whole;  // an end signal waits until the book stands whole
     bool replaced = false;
     return writeBook(records, files, replaced);
 }
@@ -160,6 +162,7 @@ int readBookFile(std::vector<AddressRecord>& records, std::size_t maxRecords,
 BookSaveResult saveVisitChanges(const std::vector<AddressRecord>& loadedAsRead,
                                 const std::vector<AddressRecord>& finalAsGiven,
                                 const BookFiles& files, bool keepRemoved) {
+    SaveGuard whole;  // an end signal waits until the book stands whole
     BookSaveResult result;
     // Named as the visit names them; records that already are stay as they are, and an
     // entry new in this visit takes its identity here.

@@ -5,6 +5,7 @@
 #include "errors/disk_space.h"
 #include "errors/error_state.h"
 #include "platform/dosfs.h"
+#include "platform/save_guard.h"
 #include "store/diary/index_map.h"
 #include "store/diary/page_history.h"
 #include "store/diary/save_journal.h"
@@ -285,6 +286,7 @@ SaveOutcome trySaveRecord(std::string_view key, const PageRecord& record,
         return SaveOutcome::failed;
     }
 
+    SaveGuard whole;  // an end signal waits until the save is whole
     DirLock lock;
     if (lockStore(lock, kDataDirName, true) == StoreLockResult::busy) {
         errorState.storeBusy = true;  // nothing is written without the lock

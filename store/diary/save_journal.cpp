@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "errors/error_state.h"
+#include "platform/save_guard.h"
 #include "store/diary/page_history.h"
 #include "store/history/history_file.h"
 #include "store/store_lock.h"
@@ -179,6 +180,7 @@ bool interruptedSavePending() {
 
 int finishInterruptedSave() {
     if (!interruptedSavePending()) return 0;
+    SaveGuard saving;
     DosFile journal;
     if (journal.open(kSaveJournalName, FileMode::readBinary) != 0 || errorState.hardError)
         return recordFileFailure(kSaveJournalName, lastDosError());

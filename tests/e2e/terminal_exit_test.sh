@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The terminal comes back on every way out of terminal_probe: SIGTERM, SIGHUP, a fatal
 # signal, and an input that reaches its end (which must end the program, not spin); each
-# time with bracketed paste switched off again.
+# time with bracketed paste switched off again (and, after a signal, the keypad's mode).
 # Usage: terminal_exit_test.sh PROBE
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/tmux_lib.sh"
@@ -28,6 +28,8 @@ run_until_signal() {
     kill "-$1" "$(probe_pid)"
     wait_printed "^status $2\$"
     wait_format '#{alternate_on}' 0
+    # The keypad is back in its normal mode too, as after a normal end.
+    wait_format '#{keypad_flag}#{keypad_cursor_flag}' 00
     expect_paste_off "SIG$1"
     next_server
 }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -20,6 +21,7 @@
 
 #include "errors/error_state.h"
 #include "platform/dosfs.h"
+#include "platform/terminal/exit_paths.h"
 #include "store/book/book_store.h"
 #include "store/diary/page_store.h"
 #include "tests/support/screen_test.h"
@@ -334,6 +336,54 @@ TEST_F(SaveJournal, EveryPrefixOfTheWritesLeavesTheOldOrTheNew) {
         }
         EXPECT_GE(states, 8) << s.name;
     }
+}
+
+// A save slowed at every sync (a slow disk, a network file system) while the end signals
+// come: the first one's grace runs out and a second one comes during the save, which still
+// ends whole; the program then ends of the signal.
+int gReadyPipe = -1;
+void slowSyncs(const FileCall& c) {
+    if (c.op != FileOp::sync) return;
+    if (gReadyPipe >= 0) {
+        char byte = 1;
+        if (write(gReadyPipe, &byte, 1) != 1) _exit(2);
+        gReadyPipe = -1;
+    }
+    timespec rest{0, 700 * 1000 * 1000};
+    while (nanosleep(&rest, &rest) != 0 && errno == EINTR) {
+    }
+}
+
+TEST_F(SaveJournal, EndSignalsDuringASlowSaveWaitUntilItIsWhole) {
+    begin(kScenarios[3]);  // a stored page replaced
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(ready[0]);
+        terminal::installSignalHandlers();
+        terminal::setTaken(true);
+        gReadyPipe = ready[1];
+        setFileCallHook(slowSyncs);
+        diary::trySaveRecord(kDay, page('N'), nullptr, diary::KeepReplaced::no);
+        _exit(0);
+    }
+    close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);  // the save has begun to sync
+    close(ready[0]);
+    kill(pid, SIGTERM);
+    timespec gap{0, 100 * 1000 * 1000};
+    nanosleep(&gap, nullptr);
+    kill(pid, SIGTERM);  // a second one, which would end the program at once
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    PageRecord stored;
+    diary::PageFound found;
+    EXPECT_FALSE(diary::interruptedSavePending());
+    ASSERT_EQ(diary::tryLoadRecord(kDay, stored, found), 0);
+    EXPECT_EQ(stored, page('N'));
 }
 
 }  // namespace
