@@ -1,11 +1,13 @@
 #include "store/book/book_store.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -31,7 +33,7 @@ int replaceFile(const std::string& from, const std::string& to) {
 // The new file under a name no other writer shares: the fresh name, this process's id and
 // a count. It is created exclusively, so the file of a writer that died is never taken for
 // this one's: its name is passed over.
-int openFresh(DosFile& out, const std::string& base, std::string& name) {
+int openFresh(DosFile& out, const std::string base, std::string& name) {
     static unsigned count = 0;
     constexpr int kTries = 64;
     for (int i = 0; i < kTries; ++i) {
@@ -40,6 +42,23 @@ int openFresh(DosFile& out, const std::string& base, std::string& name) {
         if (lastDosError() != kDosFileExists) return -1;
     }
     return -1;
+}
+
+// New files left beside the book by writers that died before they renamed them. Only
+// for the data directory whose lock the caller holds, where no other writer is at work;
+// a file whose writer still runs stays.
+void removeStaleFresh(const std::string& base) {
+    namespace fs = std::filesystem;
+    const fs::path path = hostPath(base);
+    const std::string prefix = path.filename().string() + "-";
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(path.parent_path(), ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind(prefix, 0) != 0 || !e.is_regular_file(ec)) continue;
+        const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+        if (pid > 0 && pid != getpid() && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            fs::remove(e.path(), ec);
+    }
 }
 
 int failWith(int number) {
@@ -87,6 +106,7 @@ std::string directoryOf(const std::string& book) {
 // (replaced set: only the directory's entry may not have reached the device yet).
 int writeBook(const std::vector<AddressRecord>& records, const BookFiles& files, bool& replaced) {
     SaveTarget target = saveTarget(files);
+    if (target.fresh == files.fresh) removeStaleFresh(target.fresh);
     DosFile out;
     if (openFresh(out, target.fresh, target.fresh) != 0) return -1;
     // The whole book in one write where memory allows; the default buffer otherwise.

@@ -386,4 +386,41 @@ TEST_F(SaveJournal, EndSignalsDuringASlowSaveWaitUntilItIsWhole) {
     EXPECT_EQ(stored, page('N'));
 }
 
+// The new book file of a writer killed before its rename is taken away by the next save;
+// one whose writer still runs is left alone, and neither is ever read as a book.
+TEST_F(SaveJournal, ANewBookFileLeftByADeadWriterGoesWithTheNextSave) {
+    begin(kScenarios[4]);
+    pid_t dead = fork();
+    if (dead == 0) _exit(0);
+    ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
+    const fs::path stale = fs::path("ARKIV") / ("120asd12.new-" + std::to_string(dead) + "-1");
+    const fs::path running =
+        fs::path("ARKIV") / ("120asd12.new-" + std::to_string(getppid()) + "-1");
+    for (const fs::path& p : {stale, running}) std::ofstream(p, std::ios::binary) << "x";
+    ASSERT_EQ(writeBookFile({person("New")}), 0);
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(running));
+    std::vector<AddressRecord> book;
+    ASSERT_EQ(readBookFile(book, kMaxBookFileRecords), 1);
+    EXPECT_EQ(book.size(), 1u);
+}
+
+// A file system whose fsync answers that it cannot sync (files and directory alike) has
+// still taken every write: each save stands and reports success.
+TEST_F(SaveJournal, AFileSystemThatCannotSyncStillSaves) {
+    for (int unsupported : {EINVAL, ENOTSUP}) {
+        for (const Scenario& s : kScenarios) {
+            SCOPED_TRACE(std::string(s.name) + " errno " + std::to_string(unsupported));
+            Snapshot before;
+            const Snapshot after = recordSave(s, before);
+            begin(s);
+            clearFileFaults();
+            injectFileFault({FileOp::sync, "", unsupported, 0, -1});
+            EXPECT_TRUE(s.save());
+            EXPECT_FALSE(errorState.hardError);
+            EXPECT_TRUE(sameData(snapshot(), after));
+        }
+    }
+}
+
 }  // namespace
