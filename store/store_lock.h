@@ -22,3 +22,21 @@ int storeLockWaitMs();
 void setStoreLockWaitMs(int ms);
 
 StoreLockResult lockStore(DirLock& lock, std::string_view directory, bool exclusive);
+
+// The exclusive lock of the data directory held for a whole run of many operations (a
+// sync run): while it is held, every lockStore of the same directory in this process is
+// covered by it and takes nothing of its own (a second flock of the process on another
+// handle would wait for the first).
+class StoreRunLock {
+  public:
+    StoreRunLock() = default;
+    StoreRunLock(const StoreRunLock&) = delete;
+    StoreRunLock& operator=(const StoreRunLock&) = delete;
+    ~StoreRunLock() { release(); }
+    StoreLockResult hold(std::string_view directory);
+    void release();
+
+  private:
+    DirLock lock_;
+    bool held_ = false;
+};

@@ -118,6 +118,10 @@ ContactFields fieldsOfVcard(const Vcard& card) {
     auto& v = out.values;
     const VcardProperty *n = nullptr, *fn = nullptr, *org = nullptr, *adr = nullptr, *url = nullptr;
     std::vector<std::pair<PhoneSlot, std::string>> phones;
+    std::vector<int> phoneSources;
+    auto indexOf = [&card](const VcardProperty* p) {
+        return p ? static_cast<int>(p - card.properties.data()) : -1;
+    };
     for (const VcardProperty& p : card.properties) {
         std::string_view value = p.value;
         if (p.name == "N" && !n) {
@@ -135,7 +139,10 @@ ContactFields fieldsOfVcard(const Vcard& card) {
             out.uid = cleaned(unescapeValue(p.value));
         } else if (p.name == "TEL") {
             std::string number = phoneNumber(p);
-            if (!number.empty()) phones.emplace_back(phoneSlot(p), number);
+            if (!number.empty()) {
+                phones.emplace_back(phoneSlot(p), number);
+                phoneSources.push_back(indexOf(&p));
+            }
         } else if (!carriesNoData(p, cleaned(value))) {
             drop(out, p.name);
         }
@@ -178,28 +185,43 @@ ContactFields fieldsOfVcard(const Vcard& card) {
     }
 
     // Each phone to the field of its type; what finds it taken goes to a free one.
-    std::vector<std::string> unplaced;
-    for (auto& [slot, number] : phones) {
+    std::vector<std::pair<std::string, int>> unplaced;
+    for (std::size_t i = 0; i < phones.size(); ++i) {
+        const auto& [slot, number] = phones[i];
         int target = kPhoneFields[slot == slotAny ? slotHome : slot];
-        if (v[target].empty())
+        if (v[target].empty()) {
             v[target] = number;
-        else
-            unplaced.push_back(number);
+            out.source[target] = phoneSources[i];
+        } else {
+            unplaced.emplace_back(number, phoneSources[i]);
+        }
     }
-    for (const std::string& number : unplaced) {
+    for (const auto& [number, from] : unplaced) {
         auto free = std::find_if(std::begin(kPhoneFields), std::end(kPhoneFields),
                                  [&v](int f) { return v[f].empty(); });
-        if (free == std::end(kPhoneFields))
+        if (free == std::end(kPhoneFields)) {
             drop(out, "TEL");
-        else
+        } else {
             v[*free] = number;
+            out.source[*free] = from;
+        }
     }
     // A card without a name: FN as the surname, unless it only repeats another field (a
     // firm's name, or what a writer took for want of a name).
     if (fn && v[field::surname].empty() && v[field::firstName].empty()) {
         std::string name = cleaned(unescapeValue(fn->value));
-        if (std::find(v.begin(), v.end(), name) == v.end()) v[field::surname] = name;
+        if (std::find(v.begin(), v.end(), name) == v.end()) {
+            v[field::surname] = name;
+            out.source[field::surname] = indexOf(fn);
+        }
     }
+    for (int f : {field::surname, field::firstName})
+        if (n) out.source[f] = indexOf(n);
+    if (org) out.source[field::company] = indexOf(org);
+    for (int f :
+         {field::street, field::streetNumber, field::postCode, field::town, field::province})
+        if (adr) out.source[f] = indexOf(adr);
+    if (url) out.source[field::website] = indexOf(url);
     return out;
 }
 

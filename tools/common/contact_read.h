@@ -15,6 +15,13 @@ struct ContactFields {
     int dropped = 0;                              // values that have no field here
     std::vector<std::string> droppedNames;        // what each of them was, in source order
     std::string uid;                              // the card's UID, when it has one
+    // For a card: the property (its index in the card) each field's value came from, -1
+    // for none, so that a writer can change that property alone.
+    std::array<int, kFieldCount> source = [] {
+        std::array<int, kFieldCount> none{};
+        none.fill(-1);
+        return none;
+    }();
 };
 
 // One card: N (surname; given and additional names), else FN; ORG; the home ADR, else

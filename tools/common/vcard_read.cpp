@@ -75,6 +75,7 @@ bool isQuotedPrintable(std::string_view line) {
 bool parseLine(std::string_view line, VcardProperty& p) {
     std::size_t colon = valueColon(line);
     if (colon == std::string_view::npos) return false;
+    p.raw = std::string(line);
     std::string_view head = line.substr(0, colon);
     std::size_t semi = head.find(';');
     std::string_view name = head.substr(0, semi);
@@ -147,7 +148,7 @@ struct Reader {
             if (depth++ == 0) {
                 card = Vcard{};
             } else if (depth == 2) {
-                card.properties.push_back({"", "AGENT", {}, "vcard", false});
+                card.properties.push_back({"", "AGENT", {}, "vcard", false, ""});
             }
             return;
         }

@@ -19,6 +19,7 @@ struct VcardProperty {
     std::vector<VcardParam> params;
     std::string value;  // UTF-8; empty for inline binary data
     bool binary = false;
+    std::string raw;  // the content line as it stood, unfolded (for a writer that keeps it)
 };
 
 struct Vcard {

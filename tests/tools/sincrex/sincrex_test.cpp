@@ -1,0 +1,650 @@
+// sincrex run as a program between an ARKIV and a local vdir folder: the scenarios of a
+// sync (added, changed and removed on each side, both sides changed, a page cleared, an
+// empty folder, a damaged item) for pages and entries, each followed by a run that must
+// find nothing more to do; the round trip of pages and books byte for byte; what a card or
+// an event holds beyond velmora's fields kept; a run with nothing changed writes nothing.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/data_dir.h"
+#include "store/book/address_record.h"
+#include "store/book/book_history.h"
+#include "store/book/entry_identity.h"
+#include "store/diary/page_history.h"
+#include "tests/tools/elentex/tool_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Record = std::array<uint8_t, 3200>;
+
+// A page of text rows (UTF-8, "\n" between rows) in one colour.
+Record page(const std::string& text, uint8_t attr = 0x1F) {
+    Record r;
+    for (std::size_t i = 0; i < r.size(); i += 2) {
+        r[i] = ' ';
+        r[i + 1] = attr;
+    }
+    std::size_t row = 0, column = 0;
+    for (char c : cp437::fromUtf8(text)) {
+        if (c == '\n') {
+            ++row;
+            column = 0;
+            continue;
+        }
+        r[row * 160 + column * 2] = static_cast<uint8_t>(c);
+        ++column;
+    }
+    return r;
+}
+
+std::string firstRow(const Record& r) {
+    std::string row;
+    for (std::size_t c = 0; c < 80; ++c) row += static_cast<char>(r[2 * c]);
+    row.erase(row.find_last_not_of(' ') + 1);
+    return cp437::toUtf8(row);
+}
+
+std::string textOf(const Record& r) {
+    std::string out;
+    for (std::size_t i = 0; i < r.size(); i += 2) out += static_cast<char>(r[i]);
+    return cp437::toUtf8(out);
+}
+
+AddressRecord entry(const std::vector<std::string>& utf8Fields) {
+    AddressRecord r = blankRecord();
+    for (std::size_t f = 0; f < utf8Fields.size(); ++f)
+        setField(r, static_cast<int>(f), cp437::fromUtf8(utf8Fields[f]));
+    return r;
+}
+
+std::string field(const AddressRecord& r, int f) {
+    std::string text(fieldText(r, f));
+    text.erase(text.find_last_not_of(' ') + 1);
+    return cp437::toUtf8(text);
+}
+
+class SincrexTest : public ::testing::Test {
+  public:
+    fs::path dir, arkiv, folder;
+
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "sincrex-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir = tmpl;
+        arkiv = dir / "ARKIV";
+        folder = dir / "vdir";
+        fs::create_directories(arkiv);
+        fs::create_directories(folder);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    ToolResult run(const std::string& kind, const fs::path& in = {}, const fs::path& from = {}) {
+        return runTool(
+            SINCREX_PATH,
+            {kind, (in.empty() ? folder : in).string(), (from.empty() ? arkiv : from).string()}, "",
+            dir, "C.UTF-8", {"VELMORA_DIR="});
+    }
+    static std::string lastLine(const ToolResult& r) {
+        std::string out = r.out;
+        if (!out.empty() && out.back() == '\n') out.pop_back();
+        return out.substr(out.rfind('\n') + 1);
+    }
+
+    // ---- the diary, written and read as its files stand ----
+    void writePages(const std::map<std::string, Record>& pages, const fs::path& at = {}) {
+        const fs::path d = at.empty() ? arkiv : at;
+        std::ofstream index(d / "120ASD12.IND", std::ios::binary);
+        std::ofstream archive(d / "120ASD12.DAT", std::ios::binary);
+        for (const auto& [day, record] : pages) {
+            index << day.substr(6, 2) << day.substr(4, 2) << day.substr(0, 4) << ".dat\r\n";
+            archive.write(reinterpret_cast<const char*>(record.data()), record.size());
+        }
+    }
+    std::map<std::string, Record> readPages(const fs::path& at = {}) {
+        const fs::path d = at.empty() ? arkiv : at;
+        std::map<std::string, Record> out;
+        std::ifstream index(d / "120ASD12.IND");
+        std::ifstream archive(d / "120ASD12.DAT", std::ios::binary);
+        std::string line;
+        for (int n = 0; std::getline(index, line); ++n) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            const std::string day = line.substr(4, 4) + line.substr(2, 2) + line.substr(0, 2);
+            Record r;
+            archive.seekg(static_cast<std::streamoff>(n) * 3200);
+            archive.read(reinterpret_cast<char*>(r.data()), r.size());
+            if (!out.count(day)) out[day] = r;
+        }
+        return out;
+    }
+    // Every day's first row ("" for a page without text).
+    std::map<std::string, std::string> rows() {
+        std::map<std::string, std::string> out;
+        for (const auto& [day, r] : readPages()) out[day] = firstRow(r);
+        return out;
+    }
+
+    // ---- the book ----
+    void writeBook(std::vector<AddressRecord> records, const fs::path& at = {}) {
+        giveIdentities(records);
+        std::ofstream out((at.empty() ? arkiv : at) / "120asd12.rub", std::ios::binary);
+        for (const AddressRecord& r : records)
+            out.write(reinterpret_cast<const char*>(&r), kRecordSize);
+    }
+    std::vector<AddressRecord> readBook(const fs::path& at = {}) {
+        std::ifstream in((at.empty() ? arkiv : at) / "120asd12.rub", std::ios::binary);
+        std::vector<AddressRecord> out;
+        AddressRecord r;
+        while (in.read(reinterpret_cast<char*>(&r), kRecordSize)) out.push_back(r);
+        return out;
+    }
+    std::map<std::string, std::string> surnames() {  // surname -> first name
+        std::map<std::string, std::string> out;
+        for (const AddressRecord& r : readBook()) out[field(r, 1)] = field(r, 2);
+        return out;
+    }
+
+    // ---- the folder ----
+    std::vector<std::string> files(const fs::path& at = {}) {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(at.empty() ? folder : at))
+            out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    std::string read(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    void write(const fs::path& p, const std::string& bytes) {
+        std::ofstream(p, std::ios::binary) << bytes;
+    }
+    void edit(const fs::path& p, const std::string& from, const std::string& to) {
+        std::string text = read(p);
+        const std::size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from << " in " << text;
+        text.replace(at, from.size(), to);
+        write(p, text);
+    }
+    // Every file of both places with its inode and modification time.
+    std::map<std::string, std::pair<ino_t, int64_t>> tags() {
+        std::map<std::string, std::pair<ino_t, int64_t>> out;
+        for (const fs::path& d : {arkiv, folder})
+            for (const auto& e : fs::directory_iterator(d)) {
+                struct stat st {};
+                stat(e.path().c_str(), &st);
+                out[e.path().string()] = {st.st_ino,
+                                          st.st_mtim.tv_sec * 1000000000 + st.st_mtim.tv_nsec};
+            }
+        return out;
+    }
+};
+
+const std::string kQuiet = "inviate 0, ricevute 0, cancellate 0, conflitti 0";
+const std::string kDay1 = "19970905-diario@velmora.ics", kDay2 = "20270101-diario@velmora.ics";
+
+std::string foreignEvent(const std::string& uid, const std::string& start,
+                         const std::string& summary) {
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//phone//EN\r\nBEGIN:VEVENT\r\nUID:" + uid +
+           "\r\nDTSTAMP:20270101T100000Z\r\nDTSTART:" + start + "\r\nSUMMARY:" + summary +
+           "\r\nATTENDEE:mailto:anna@example.com\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\n"
+           "DESCRIPTION:promemoria\r\nTRIGGER:-PT15M\r\nEND:VALARM\r\nEND:VEVENT\r\n"
+           "END:VCALENDAR\r\n";
+}
+
+struct DiaryCase {
+    const char* what;
+    std::function<void(SincrexTest&)> change;
+    int status;
+    std::string last;  // the last line of the run, after "sincrex: diario: "
+    std::map<std::string, std::string> rows;
+    std::vector<std::string> files;
+    std::function<void(SincrexTest&)> after = {};
+};
+
+// The day's earlier versions in the page history, as text.
+std::vector<std::string> versionsOf(const fs::path& dir, const std::string& key) {
+    setDataRoot(dir.string());
+    std::vector<diary::PageVersionEntry> versions;
+    std::vector<std::string> out;
+    if (diary::listPageVersions(key, versions) != 0) return out;
+    for (const auto& v : versions) {
+        diary::PageRecord r;
+        if (diary::readPageVersion(v, r) == 0) out.push_back(textOf(r));
+    }
+    return out;
+}
+
+bool anyHolds(const std::vector<std::string>& texts, const std::string& what) {
+    for (const std::string& t : texts)
+        if (t.find(what) != std::string::npos) return true;
+    return false;
+}
+
+TEST_F(SincrexTest, DiaryScenarios) {
+    const std::map<std::string, std::string> start = {{"19970905", "Primo giorno"},
+                                                      {"20270101", "Capodanno"}};
+    const std::vector<DiaryCase> cases = {
+        {"nothing changed", [](SincrexTest&) {}, 0, kQuiet, start, {kDay1, kDay2}},
+        {"a page changed here",
+         [](SincrexTest& t) {
+             auto pages = t.readPages();
+             pages["19970905"] = page("Secondo testo");
+             t.writePages(pages);
+         },
+         0,
+         "inviate 1, ricevute 0, cancellate 0, conflitti 0",
+         {{"19970905", "Secondo testo"}, {"20270101", "Capodanno"}},
+         {kDay1, kDay2}},
+        {"a page cleared here",
+         [](SincrexTest& t) {
+             auto pages = t.readPages();
+             pages["20270101"] = page("");
+             t.writePages(pages);
+         },
+         0,
+         "inviate 0, ricevute 0, cancellate 1, conflitti 0",
+         {{"19970905", "Primo giorno"}, {"20270101", ""}},
+         {kDay1}},
+        {"a page added here",
+         [](SincrexTest& t) {
+             auto pages = t.readPages();
+             pages["20270215"] = page("Nuova");
+             t.writePages(pages);
+         },
+         0,
+         "inviate 1, ricevute 0, cancellate 0, conflitti 0",
+         {{"19970905", "Primo giorno"}, {"20270101", "Capodanno"}, {"20270215", "Nuova"}},
+         {kDay1, kDay2, "20270215-diario@velmora.ics"}},
+        {"an item changed there",
+         [](SincrexTest& t) {
+             t.edit(t.folder / kDay1, "DESCRIPTION:Primo giorno", "DESCRIPTION:Dal telefono è");
+         },
+         0,
+         "inviate 0, ricevute 1, cancellate 0, conflitti 0",
+         {{"19970905", "Dal telefono è"}, {"20270101", "Capodanno"}},
+         {kDay1, kDay2}},
+        {"an item removed there",
+         [](SincrexTest& t) { fs::remove(t.folder / kDay2); },
+         0,
+         "inviate 0, ricevute 0, cancellate 1, conflitti 0",
+         {{"19970905", "Primo giorno"}, {"20270101", ""}},
+         {kDay1}},
+        {"an item added there",
+         [](SincrexTest& t) {
+             t.write(t.folder / "tel-1.ics", foreignEvent("tel-1", "20270301T150000", "Dentista"));
+         },
+         0,
+         "inviate 0, ricevute 1, cancellate 0, conflitti 0",
+         {{"19970905", "Primo giorno"}, {"20270101", "Capodanno"}, {"20270301", "Dentista"}},
+         {kDay1, kDay2, "tel-1.ics"}},
+        {"a second item for a day joins its page",
+         [](SincrexTest& t) {
+             t.write(t.folder / "tel-2.ics",
+                     foreignEvent("tel-2", "20270101T200000", "Brindisi da Anna"));
+         },
+         0,
+         "inviate 1, ricevute 1, cancellate 0, conflitti 0",
+         start,
+         {kDay1, kDay2},
+         [](SincrexTest& t) {
+             EXPECT_NE(textOf(t.readPages()["20270101"]).find("Brindisi da Anna"),
+                       std::string::npos);
+             EXPECT_NE(t.read(t.folder / kDay2).find("Brindisi da Anna"), std::string::npos);
+         }},
+        {"changed on both sides",
+         [](SincrexTest& t) {
+             auto pages = t.readPages();
+             pages["19970905"] = page("Qui");
+             t.writePages(pages);
+             t.edit(t.folder / kDay1, "DESCRIPTION:Primo giorno", "DESCRIPTION:Li");
+         },
+         0,
+         "inviate 1, ricevute 0, cancellate 0, conflitti 1",
+         {{"19970905", "Qui"}, {"20270101", "Capodanno"}},
+         {kDay1, kDay2},
+         [](SincrexTest& t) {
+             EXPECT_TRUE(anyHolds(versionsOf(t.dir, "05091997.dat"), "Li"));
+             EXPECT_NE(t.read(t.folder / kDay1).find("DESCRIPTION:Qui"), std::string::npos);
+         }},
+        {"changed here, removed there",
+         [](SincrexTest& t) {
+             auto pages = t.readPages();
+             pages["20270101"] = page("Capodanno e poi");
+             t.writePages(pages);
+             fs::remove(t.folder / kDay2);
+         },
+         0,
+         "inviate 1, ricevute 0, cancellate 0, conflitti 1",
+         {{"19970905", "Primo giorno"}, {"20270101", "Capodanno e poi"}},
+         {kDay1, kDay2}},
+        {"an empty folder deletes nothing",
+         [](SincrexTest& t) {
+             fs::remove(t.folder / kDay1);
+             fs::remove(t.folder / kDay2);
+         },
+         1,
+         "la cartella è vuota ma l'ultima sincronizzazione vi ha lasciato 2 elementi: "
+         "nulla è stato cancellato.",
+         start,
+         {}},
+        {"a damaged item is named and left alone",
+         [](SincrexTest& t) { t.write(t.folder / kDay1, "BEGIN:VCALENDAR\r\nrotto"); },
+         1,
+         kQuiet,
+         start,
+         {kDay1, kDay2}},
+    };
+    for (const DiaryCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(arkiv);
+        fs::remove_all(folder);
+        fs::create_directories(arkiv);
+        fs::create_directories(folder);
+        writePages({{"19970905", page("Primo giorno")}, {"20270101", page("Capodanno")}});
+        ToolResult first = run("diario");
+        ASSERT_EQ(first.status, 0) << first.out << first.err;
+        ASSERT_EQ(lastLine(first),
+                  "sincrex: diario: inviate 2, ricevute 0, cancellate 0, conflitti 0");
+        c.change(*this);
+        ToolResult r = run("diario");
+        EXPECT_EQ(r.status, c.status) << r.out << r.err;
+        const std::string last = lastLine(r);
+        EXPECT_TRUE(last.size() >= c.last.size() &&
+                    last.compare(last.size() - c.last.size(), c.last.size(), c.last) == 0)
+            << r.out << r.err;
+        EXPECT_EQ(last.rfind("sincrex: diario: ", 0), 0u) << last;
+        EXPECT_EQ(rows(), c.rows);
+        EXPECT_EQ(files(), c.files);
+        if (c.after) c.after(*this);
+        // What one run left needs nothing more, and a second run writes nothing.
+        if (c.status == 0) {
+            const auto before = tags();
+            ToolResult again = run("diario");
+            EXPECT_EQ(lastLine(again), "sincrex: diario: " + kQuiet) << again.out;
+            EXPECT_EQ(tags(), before);
+        }
+    }
+}
+
+// Every character and every colour of a page comes back byte for byte in another ARKIV
+// that takes the page from the folder.
+TEST_F(SincrexTest, APageComesBackByteForByteThroughTheFolder) {
+    Record every;
+    for (std::size_t k = 0; k < 1600; ++k) {
+        every[2 * k] = static_cast<uint8_t>(k % 256);
+        every[2 * k + 1] = static_cast<uint8_t>((k * 7 + k / 256) % 256);
+    }
+    writePages({{"20270105", every}, {"20270106", page("Riga uno\n\nRiga tre", 0x4E)}});
+    ASSERT_EQ(lastLine(run("diario")),
+              "sincrex: diario: inviate 2, ricevute 0, cancellate 0, conflitti 0");
+    const fs::path desk = dir / "desk" / "ARKIV";
+    fs::create_directories(desk);
+    ToolResult r = run("diario", folder, desk);
+    EXPECT_EQ(lastLine(r), "sincrex: diario: inviate 0, ricevute 2, cancellate 0, conflitti 0");
+    EXPECT_EQ(readPages(desk), readPages());
+}
+
+// An item of another program keeps what velmora has no place for when the page changes:
+// the same file, its alarm and attendee, the new text.
+TEST_F(SincrexTest, AnItemKeepsWhatThePageHasNoPlaceFor) {
+    write(folder / "tel-1.ics", foreignEvent("tel-1", "20270301T150000", "Dentista"));
+    ASSERT_EQ(lastLine(run("diario")),
+              "sincrex: diario: inviate 0, ricevute 1, cancellate 0, conflitti 0");
+    auto pages = readPages();
+    pages["20270301"] = page("Dentista spostato alle 16");
+    writePages(pages);
+    EXPECT_EQ(lastLine(run("diario")),
+              "sincrex: diario: inviate 1, ricevute 0, cancellate 0, conflitti 0");
+    EXPECT_EQ(files(), std::vector<std::string>{"tel-1.ics"});
+    const std::string item = read(folder / "tel-1.ics");
+    for (const char* kept :
+         {"UID:tel-1", "BEGIN:VALARM", "TRIGGER:-PT15M", "ATTENDEE:mailto:anna@example.com",
+          "DTSTART:20270301T150000", "DESCRIPTION:Dentista spostato alle 16"})
+        EXPECT_NE(item.find(kept), std::string::npos) << kept << "\n" << item;
+}
+
+// ---- the address book ----
+
+std::string cardFile(const AddressRecord& r) {
+    return entryUid(r) + ".vcf";
+}
+
+struct BookCase {
+    const char* what;
+    std::function<void(SincrexTest&)> change;
+    int status;
+    std::string last;
+    std::map<std::string, std::string> names;  // surname -> first name
+    std::size_t files;
+    std::function<void(SincrexTest&)> after = {};
+};
+
+const AddressRecord& withSurname(const std::vector<AddressRecord>& book, const std::string& s) {
+    for (const AddressRecord& r : book)
+        if (field(r, 1) == s) return r;
+    static AddressRecord none = blankRecord();
+    return none;
+}
+
+TEST_F(SincrexTest, BookScenarios) {
+    const std::map<std::string, std::string> start = {{"Rossi", "Mario"}, {"Bianchi", "Anna"}};
+    auto rossiCard = [](SincrexTest& t) {
+        return t.folder / cardFile(withSurname(t.readBook(), "Rossi"));
+    };
+    auto setField_ = [](SincrexTest& t, const std::string& surname, int f, const std::string& v) {
+        auto book = t.readBook();
+        for (AddressRecord& r : book)
+            if (field(r, 1) == surname) setField(r, f, v);
+        t.writeBook(book);
+    };
+    const std::vector<BookCase> cases = {
+        {"nothing changed", [](SincrexTest&) {}, 0, kQuiet, start, 2},
+        {"an entry changed here",
+         [&](SincrexTest& t) { setField_(t, "Rossi", 2, "Marco"); },
+         0,
+         "inviate 1, ricevute 0, cancellate 0, conflitti 0",
+         {{"Rossi", "Marco"}, {"Bianchi", "Anna"}},
+         2,
+         [&](SincrexTest& t) {
+             EXPECT_NE(t.read(rossiCard(t)).find("N:Rossi;Marco;"), std::string::npos);
+         }},
+        {"an entry removed here",
+         [](SincrexTest& t) {
+             auto book = t.readBook();
+             std::erase_if(book, [](const AddressRecord& r) { return field(r, 1) == "Bianchi"; });
+             t.writeBook(book);
+         },
+         0,
+         "inviate 0, ricevute 0, cancellate 1, conflitti 0",
+         {{"Rossi", "Mario"}},
+         1},
+        {"an entry added here",
+         [](SincrexTest& t) {
+             auto book = t.readBook();
+             book.push_back(entry({"", "Verdi", "Luca"}));
+             t.writeBook(book);
+         },
+         0,
+         "inviate 1, ricevute 0, cancellate 0, conflitti 0",
+         {{"Rossi", "Mario"}, {"Bianchi", "Anna"}, {"Verdi", "Luca"}},
+         3},
+        {"a card changed there",
+         [&](SincrexTest& t) {
+             t.edit(rossiCard(t), "TEL;TYPE=cell:333 1234567", "TEL;TYPE=cell:333 7654321");
+         },
+         0, "inviate 0, ricevute 1, cancellate 0, conflitti 0", start, 2,
+         [](SincrexTest& t) {
+             EXPECT_EQ(field(withSurname(t.readBook(), "Rossi"), 10), "333 7654321");
+         }},
+        {"a card removed there",
+         [&](SincrexTest& t) { fs::remove(rossiCard(t)); },
+         0,
+         "inviate 0, ricevute 0, cancellate 1, conflitti 0",
+         {{"Bianchi", "Anna"}},
+         1},
+        {"a card added there",
+         [](SincrexTest& t) {
+             t.write(t.folder / "tel-9.vcf",
+                     "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:tel-9\r\nN:Neri;Rita\r\nFN:Rita Neri\r\n"
+                     "NOTE:amica\r\nEND:VCARD\r\n");
+         },
+         0,
+         "inviate 0, ricevute 1, cancellate 0, conflitti 0",
+         {{"Rossi", "Mario"}, {"Bianchi", "Anna"}, {"Neri", "Rita"}},
+         3},
+        {"changed on both sides",
+         [&](SincrexTest& t) {
+             const fs::path card = rossiCard(t);
+             setField_(t, "Rossi", 2, "Marco");
+             t.edit(card, "TEL;TYPE=cell:333 1234567", "TEL;TYPE=cell:333 7654321");
+         },
+         0,
+         "inviate 1, ricevute 0, cancellate 0, conflitti 1",
+         {{"Rossi", "Marco"}, {"Bianchi", "Anna"}},
+         2,
+         [&](SincrexTest& t) {
+             // velmora's entry whole on the card; the other one among the entries gone.
+             const std::string card = t.read(rossiCard(t));
+             EXPECT_NE(card.find("N:Rossi;Marco;"), std::string::npos) << card;
+             EXPECT_NE(card.find("TEL;TYPE=cell:333 1234567"), std::string::npos) << card;
+             setDataRoot(t.dir.string());
+             std::vector<BookHistoryEntry> gone;
+             ASSERT_EQ(listBookHistory(gone), 0);
+             bool kept = false;
+             for (const auto& g : gone) {
+                 AddressRecord r;
+                 if (readBookHistoryEntry(g, r) == 0 && field(r, 10) == "333 7654321") kept = true;
+             }
+             EXPECT_TRUE(kept);
+         }},
+        {"an empty folder deletes nothing",
+         [](SincrexTest& t) {
+             for (const std::string& f : t.files()) fs::remove(t.folder / f);
+         },
+         1,
+         "la cartella è vuota ma l'ultima sincronizzazione vi ha lasciato 2 voci: nulla è stato "
+         "cancellato.",
+         start, 0},
+        {"a damaged card is named and left alone",
+         [&](SincrexTest& t) {
+             t.write(rossiCard(t),
+                     "BEGIN:VCARD\r\nN:Rossi;Mario\r\nEND:VCARD\r\nBEGIN:VCARD\r\nEND:VCARD\r\n");
+         },
+         1, kQuiet, start, 2},
+    };
+    for (const BookCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(arkiv);
+        fs::remove_all(folder);
+        fs::create_directories(arkiv);
+        fs::create_directories(folder);
+        writeBook({entry({"", "Rossi", "Mario", "", "", "", "", "", "", "", "333 1234567"}),
+                   entry({"Acme", "Bianchi", "Anna"})});
+        ToolResult first = run("rubrica");
+        ASSERT_EQ(lastLine(first),
+                  "sincrex: rubrica: inviate 2, ricevute 0, cancellate 0, conflitti 0")
+            << first.out << first.err;
+        c.change(*this);
+        ToolResult r = run("rubrica");
+        EXPECT_EQ(r.status, c.status) << r.out << r.err;
+        const std::string last = lastLine(r);
+        EXPECT_TRUE(last.size() >= c.last.size() &&
+                    last.compare(last.size() - c.last.size(), c.last.size(), c.last) == 0)
+            << r.out << r.err;
+        EXPECT_EQ(surnames(), c.names);
+        EXPECT_EQ(files().size(), c.files);
+        if (c.after) c.after(*this);
+        if (c.status == 0) {
+            const auto before = tags();
+            ToolResult again = run("rubrica");
+            EXPECT_EQ(lastLine(again), "sincrex: rubrica: " + kQuiet) << again.out;
+            EXPECT_EQ(tags(), before);
+        }
+    }
+}
+
+// A phone's card keeps, through a change of one field in velmora, everything velmora has
+// no field for, and the values it holds cut (a company longer than its field) as they were.
+TEST_F(SincrexTest, ACardKeepsWhatTheEntryHasNoPlaceFor) {
+    const std::string firm(80, 'F');
+    write(folder / "tel-card.vcf",
+          "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:tel-card\r\nN:Gialli;Rita;;;\r\nFN:Rita Gialli\r\n"
+          "ORG:" +
+              firm +
+              "\r\nTEL;TYPE=CELL:333 1\r\nTEL;TYPE=CELL:333 2\r\n"
+              "EMAIL;TYPE=INTERNET:rita@example.com\r\nNOTE:nota\r\nBDAY:1980-01-02\r\n"
+              "ADR;TYPE=WORK:;;Via Uno 1;Milano;MI;20100;IT\r\nADR;TYPE=HOME:;;Via Due "
+              "2;Roma;RM;00100;IT\r\n"
+              "PHOTO;ENCODING=b;TYPE=JPEG:/9j/4AAQSkZJRgABAQ==\r\nEND:VCARD\r\n");
+    ASSERT_EQ(lastLine(run("rubrica")),
+              "sincrex: rubrica: inviate 0, ricevute 1, cancellate 0, conflitti 0");
+    auto book = readBook();
+    ASSERT_EQ(book.size(), 1u);
+    EXPECT_EQ(field(book[0], 6), "Roma");
+    setField(book[0], 6, "Ostia");
+    writeBook(book);
+    EXPECT_EQ(lastLine(run("rubrica")),
+              "sincrex: rubrica: inviate 1, ricevute 0, cancellate 0, conflitti 0");
+    std::string card = read(folder / "tel-card.vcf");
+    for (std::size_t at; (at = card.find("\r\n ")) != std::string::npos;) card.erase(at, 3);
+    const std::vector<std::string> keptLines = {"UID:tel-card",
+                                                "ORG:" + firm,
+                                                "TEL;TYPE=CELL:333 1",
+                                                "TEL;TYPE=CELL:333 2",
+                                                "EMAIL;TYPE=INTERNET:rita@example.com",
+                                                "NOTE:nota",
+                                                "BDAY:1980-01-02",
+                                                "ADR;TYPE=WORK:;;Via Uno 1;Milano;MI;20100;IT",
+                                                "ADR;TYPE=HOME:;;Via Due 2;Ostia;RM;00100;IT",
+                                                "PHOTO;ENCODING=b;TYPE=JPEG:/9j/4AAQSkZJRgABAQ=="};
+    for (const std::string& kept : keptLines)
+        EXPECT_NE(card.find(kept), std::string::npos) << kept << "\n" << card;
+}
+
+// A full book goes to the folder and comes back into another ARKIV entry for entry, each
+// with its identity; a second run has nothing to do.
+TEST_F(SincrexTest, AFullBookComesBackWithItsIdentities) {
+    std::vector<AddressRecord> book;
+    for (int i = 0; i < kMaxRecords; ++i)
+        book.push_back(
+            entry({i % 3 ? "" : "Ditta " + std::to_string(i), "Cognome" + std::to_string(i), "Nome",
+                   "Via Roma", std::to_string(i % 100), "00100", "Roma", "RM",
+                   "06 " + std::to_string(100000 + i)}));
+    writeBook(book);
+    ASSERT_EQ(lastLine(run("rubrica")),
+              "sincrex: rubrica: inviate 255, ricevute 0, cancellate 0, conflitti 0");
+    EXPECT_EQ(files().size(), 255u);
+    EXPECT_EQ(lastLine(run("rubrica")), "sincrex: rubrica: " + kQuiet);
+    const fs::path desk = dir / "desk" / "ARKIV";
+    fs::create_directories(desk);
+    EXPECT_EQ(lastLine(run("rubrica", folder, desk)),
+              "sincrex: rubrica: inviate 0, ricevute 255, cancellate 0, conflitti 0");
+    auto bytes = [](const std::vector<AddressRecord>& b) {
+        std::vector<std::string> out;
+        for (const AddressRecord& r : b)
+            out.emplace_back(reinterpret_cast<const char*>(&r), kRecordSize);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    EXPECT_EQ(bytes(readBook(desk)), bytes(readBook()));
+}
+
+}  // namespace

@@ -1,0 +1,561 @@
+#include "tools/sincrex/diary_sync.h"
+
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "errors/error_state.h"
+#include "errors/error_texts.h"
+#include "platform/cp437.h"
+#include "platform/dosfs.h"
+#include "store/diary/page_history.h"
+#include "store/diary/page_store.h"
+#include "store/diary/store_format.h"
+#include "store/sync/sync_state.h"
+#include "store/sync/vdir.h"
+#include "tools/sincrex/page_item.h"
+#include "tools/sincrex/page_lay.h"
+
+namespace {
+
+using diary::PageRecord;
+
+constexpr std::string_view kWhat = "sincrex: diario: ";
+
+std::string dayKey(const PageDay& d) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d%02d%02d", d.year, d.month, d.day);
+    return text;
+}
+
+PageDay dayOfKey(const std::string& key) {
+    return {std::stoi(key.substr(0, 4)), std::stoi(key.substr(4, 2)), std::stoi(key.substr(6, 2))};
+}
+
+std::string storeKey(const std::string& key) {
+    const PageDay d = dayOfKey(key);
+    return pageKey(d.day, d.month, d.year);
+}
+
+std::string shownDay(const std::string& key) {
+    return key.substr(6, 2) + "/" + key.substr(4, 2) + "/" + key.substr(0, 4);
+}
+
+PageRecord blankPage() {
+    PageRecord r{};
+    diary::blankRecord(r.data());
+    return r;
+}
+
+uint64_t digestOf(const PageRecord& r) {
+    return syncDigest(std::string_view(reinterpret_cast<const char*>(r.data()), r.size()));
+}
+
+// The diary as it stands: every day the index names (the first line of a key counts),
+// with its record's digest; records are read again by their line when needed.
+struct LocalDiary {
+    struct Page {
+        int64_t line = 0;
+        uint64_t digest = 0;
+        bool hasText = false;
+    };
+    std::map<std::string, Page> pages;  // by AAAAMMGG
+    DosFile archive;
+
+    int read() {
+        DosFile index;
+        if (index.open(kDiaryIndexName, FileMode::readText) != 0) {
+            if (lastDosError() == kDosFileNotFound || lastDosError() == kDosPathNotFound) return 0;
+            return -1;
+        }
+        std::vector<std::string> dayOfLine;
+        int result = forEachIndexLine(index, [&](std::string_view line, int64_t number) {
+            std::string day;
+            if (line.size() == static_cast<std::size_t>(kPageKeyLength)) {
+                bool digits = true;
+                for (std::size_t i = 0; i < 8; ++i)
+                    digits = digits && line[i] >= '0' && line[i] <= '9';
+                if (digits && line.substr(8) == ".dat") {
+                    day = std::string(line.substr(4, 4)) + std::string(line.substr(2, 2)) +
+                          std::string(line.substr(0, 2));
+                    if (pages.count(day))
+                        day.clear();  // a later line of a key is never read
+                    else
+                        pages[day].line = number;
+                }
+            }
+            dayOfLine.resize(static_cast<std::size_t>(number) + 1);
+            dayOfLine.back() = day;
+            return true;
+        });
+        if (result != 0) return -1;
+        if (pages.empty()) return 0;
+        if (archive.open(kDiaryArchiveName, FileMode::readBinary) != 0) {
+            if (lastDosError() == kDosFileNotFound) {
+                pages.clear();  // records that are not there are no pages
+                return 0;
+            }
+            return -1;
+        }
+        // One pass over the archive, in large reads.
+        archive.setBuffer(1 << 20);
+        PageRecord record;
+        for (std::size_t n = 0; n < dayOfLine.size(); ++n) {
+            long got = archive.read(record.data(), record.size());
+            if (got < 0) return -1;
+            if (got < static_cast<long>(record.size()))
+                diary::blankRecord(record.data(), static_cast<int>(got));
+            if (!dayOfLine[n].empty()) {
+                Page& p = pages[dayOfLine[n]];
+                p.digest = digestOf(record);
+                p.hasText = recordHasText(record.data());
+            }
+            if (got < static_cast<long>(record.size())) {
+                // Past the end: every later line has a blank record.
+                for (std::size_t m = n + 1; m < dayOfLine.size(); ++m)
+                    if (!dayOfLine[m].empty()) {
+                        pages[dayOfLine[m]].digest = digestOf(blankPage());
+                        pages[dayOfLine[m]].hasText = false;
+                    }
+                break;
+            }
+        }
+        return 0;
+    }
+
+    PageRecord record(const std::string& day) {
+        PageRecord r = blankPage();
+        auto it = pages.find(day);
+        if (it == pages.end()) return r;
+        long got = diary::readRecord(archive, recordOffset(it->second.line), r.data());
+        if (got >= 0 && got < static_cast<long>(r.size()))
+            diary::blankRecord(r.data(), static_cast<int>(got));
+        return r;
+    }
+    bool hasText(const std::string& day) const {
+        auto it = pages.find(day);
+        return it != pages.end() && it->second.hasText;
+    }
+};
+
+// The page an item gives, laid over what the diary holds for the day.
+struct ItemPage {
+    PageRecord record{};
+    std::string overflow;  // text that did not fit
+};
+
+std::string replaceFirstTextRow(const std::string& description, const std::string& summary) {
+    std::string out;
+    std::size_t from = 0;
+    bool done = false;
+    while (from <= description.size()) {
+        std::size_t end = description.find('\n', from);
+        if (end == std::string::npos) end = description.size();
+        std::string line = description.substr(from, end - from);
+        if (!done && line.find_first_not_of(' ') != std::string::npos) {
+            line = line.substr(0, line.find_first_not_of(' ')) + summary;
+            done = true;
+        }
+        out += (from ? "\n" : "") + line;
+        from = end + 1;
+    }
+    return out;
+}
+
+ItemPage pageOfItem(const PageItem& item, const PageRecord* current) {
+    ItemPage out;
+    if (item.hasRecord) {
+        const bool textSame = sameText(item.description, pageDescription(item.record));
+        const bool summarySame = sameText(item.summary, pageSummary(item.record));
+        if (textSame && summarySame) {
+            out.record = item.record;
+            return out;
+        }
+        // Changed elsewhere: the new text in the page's own colours.
+        std::string text =
+            textSame ? replaceFirstTextRow(pageDescription(item.record), normalText(item.summary))
+                     : item.description;
+        LaidPage laid = layText(text, pageColour(&item.record));
+        out.record = laid.record;
+        out.overflow = laid.overflow;
+        return out;
+    }
+    // Another program's item: its title, then its description unless it repeats it.
+    const std::string summary = normalText(item.summary),
+                      description = normalText(item.description);
+    std::string text = summary;
+    if (!description.empty() && description.rfind(summary, 0) != 0)
+        text += (text.empty() ? "" : "\n") + description;
+    else if (!description.empty())
+        text = description;
+    LaidPage laid = layText(text, pageColour(current));
+    out.record = laid.record;
+    out.overflow = laid.overflow;
+    return out;
+}
+
+// The rows of laid appended to a page below its last row of text, after a blank row:
+// false when they do not fit.
+bool appendRows(PageRecord& page, const PageRecord& laid) {
+    auto rowHasText = [](const PageRecord& r, int row) {
+        for (int c = 0; c < kPageColumns; ++c)
+            if (r[static_cast<std::size_t>(2 * (row * kPageColumns + c))] != ' ') return true;
+        return false;
+    };
+    int last = -1, rows = 0;
+    for (int r = 0; r < kPageRows; ++r) {
+        if (rowHasText(page, r)) last = r;
+        if (rowHasText(laid, r)) rows = r + 1;
+    }
+    const int from = last < 0 ? 0 : last + 2;
+    if (from + rows > kPageRows) return false;
+    const uint8_t attr = pageColour(&page);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < kPageColumns; ++c) {
+            const std::size_t to = static_cast<std::size_t>(2 * ((from + r) * kPageColumns + c));
+            page[to] = laid[static_cast<std::size_t>(2 * (r * kPageColumns + c))];
+            page[to + 1] = attr;
+        }
+    return true;
+}
+
+// The page whose day the overflow belongs to, holding the overflow, kept in the history.
+void keepText(const std::string& day, const std::string& text, uint8_t attr) {
+    std::string rest = text;
+    while (!rest.empty()) {
+        LaidPage laid = layText(rest, attr);
+        diary::appendPageVersionLocked(storeKey(day), laid.record, "sincrex", history::now());
+        if (laid.overflow.size() >= rest.size()) break;
+        rest = laid.overflow;
+    }
+}
+
+struct Remote {
+    std::string file;
+    vdir::Tag tag;
+    bool changed = false;  // since the state (or new)
+    bool readable = true;
+    std::string bytes;  // when changed and read
+    PageItem item;
+};
+
+struct Plan {
+    // ARKIV: pages to store, with what the store held when they were decided.
+    struct Save {
+        std::string day;
+        PageRecord record;
+        std::string overflow;
+    };
+    std::vector<Save> saves;
+    std::map<std::string, PageRecord> keep;  // other versions of conflicts, for the history
+    // The folder: items to write or remove.
+    struct Write {
+        std::string day;
+        std::string file;
+        std::string bytes;
+        vdir::Tag expected;
+        bool remove = false;
+        bool fold = false;  // a second item for the day, already on the page
+    };
+    std::vector<Write> writes;
+};
+
+}  // namespace
+
+int syncDiary(const SyncRun& run, SyncReport& report) {
+    auto say = [&](const std::string& text) { return std::string(kWhat) + text; };
+    SyncState state;
+    if (readSyncState(run.stateName, state) < 0) {
+        report.refuse(say(run.stateName + ": stato dell'ultima sincronizzazione illeggibile: " +
+                          "nulla è stato fatto."_cp));
+        return -1;
+    }
+    if (state.items.size() && state.kind != "diario") {
+        report.refuse(say(run.shownFolder + ": la cartella è sincronizzata con la rubrica."_cp));
+        return -1;
+    }
+    std::vector<vdir::Item> listed;
+    if (vdir::listItems(run.folder, ".ics", listed) != 0) {
+        report.refuse(say(run.shownFolder + ": cartella non accessibile: nulla è stato fatto."_cp));
+        return -1;
+    }
+    LocalDiary local;
+    if (local.read() != 0) {
+        report.refuse(say(std::string(kDiaryIndexName) + ": " + errorNumberText(kDosReadError) +
+                          ": nulla è stato fatto."_cp));
+        return -1;
+    }
+    std::size_t localPages = 0;
+    for (const auto& [day, page] : local.pages) localPages += page.hasText ? 1 : 0;
+    // A side that is suddenly empty is a side that went missing, never a wish to delete.
+    if (!state.items.empty() && listed.empty()) {
+        report.refuse(say(run.shownFolder +
+                          ": la cartella è vuota ma l'ultima sincronizzazione "_cp +
+                          "vi ha lasciato " + std::to_string(state.items.size()) +
+                          " elementi: nulla è stato cancellato."_cp));
+        return -1;
+    }
+    if (!state.items.empty() && localPages == 0) {
+        report.refuse(say("il diario è vuoto ma l'ultima sincronizzazione vi ha lasciato "_cp +
+                          std::to_string(state.items.size()) +
+                          " pagine: nulla è stato cancellato."_cp));
+        return -1;
+    }
+
+    // The folder as it stands: items the state knows with the same tag are not read.
+    std::map<std::string, std::string> dayOfFile;
+    for (const auto& [day, item] : state.items) dayOfFile[item.file] = day;
+    std::map<std::string, Remote> remote;  // by day
+    std::vector<Remote> seconds;           // items for a day that already has one
+    std::set<std::string> held;            // days left alone this run
+    for (const vdir::Item& listedItem : listed) {
+        Remote r;
+        r.file = listedItem.name;
+        r.tag = listedItem.tag;
+        auto known = dayOfFile.find(r.file);
+        if (known != dayOfFile.end() && state.items[known->second].tag == r.tag) {
+            remote[known->second] = std::move(r);
+            continue;
+        }
+        r.changed = true;
+        vdir::Tag readTag;
+        if (vdir::readItem(run.folder, r.file, r.bytes, readTag) != 0 ||
+            readPageItem(r.bytes, r.item) != 0) {
+            report.refuse(say(r.file + ": elemento illeggibile, lasciato com'è."_cp));
+            if (known != dayOfFile.end()) held.insert(known->second);
+            continue;
+        }
+        r.tag = readTag;
+        // An item the state knows stays with its day; a new one goes to the day it names.
+        const std::string day = known != dayOfFile.end() ? known->second : dayKey(r.item.day);
+        // A new item of another program for a day that has a page or an item already is a
+        // second one for that day.
+        const bool taken = remote.count(day) || state.items.count(day) || local.hasText(day);
+        if (remote.count(day) || (known == dayOfFile.end() && !r.item.ours && taken)) {
+            seconds.push_back(std::move(r));
+            continue;
+        }
+        remote[day] = std::move(r);
+    }
+
+    Plan plan;
+    std::map<std::string, PageRecord> pageNow;  // the day's page after this run's receipts
+    auto current = [&](const std::string& day) -> PageRecord {
+        auto it = pageNow.find(day);
+        return it != pageNow.end() ? it->second : local.record(day);
+    };
+    const std::time_t stamp = std::time(nullptr);
+    SyncState next;
+    next.kind = "diario";
+    next.folder = run.folder;
+
+    std::set<std::string> days;
+    for (const auto& [day, item] : state.items) days.insert(day);
+    for (const auto& [day, page] : local.pages)
+        if (page.hasText) days.insert(day);
+    for (const auto& [day, r] : remote) days.insert(day);
+
+    auto sendNew = [&](const std::string& day, const PageRecord& page) {
+        Plan::Write w;
+        w.day = day;
+        w.file = vdir::fileNameFor(pageUid(dayOfKey(day)), ".ics");
+        w.bytes = newPageItem(dayOfKey(day), page,
+                              run.journal ? PageComponent::journal : PageComponent::event, stamp);
+        w.expected = vdir::tagOf(run.folder + "/" + w.file);
+        if (w.expected.exists()) {
+            // A file of that name the state does not know: another item, never overwritten.
+            report.refuse(
+                say(w.file + ": esiste già, pagina del "_cp + shownDay(day) + " non inviata."));
+            return;
+        }
+        plan.writes.push_back(std::move(w));
+    };
+    auto sendUpdate = [&](const std::string& day, const Remote& r, const PageRecord& page) {
+        std::string old = r.bytes;
+        vdir::Tag tag = r.tag;
+        if (old.empty() && vdir::readItem(run.folder, r.file, old, tag) != 0) {
+            report.refuse(say(r.file + ": elemento illeggibile, lasciato com'è."_cp));
+            return;
+        }
+        Plan::Write w;
+        w.day = day;
+        w.file = r.file;
+        w.expected = tag;
+        if (updatePageItem(old, page, stamp, w.bytes) != 0) {
+            report.refuse(say(r.file + ": elemento illeggibile, lasciato com'è."_cp));
+            return;
+        }
+        plan.writes.push_back(std::move(w));
+    };
+    auto receive = [&](const std::string& day, const ItemPage& page) {
+        plan.saves.push_back({day, page.record, page.overflow});
+        pageNow[day] = page.record;
+    };
+
+    // A second item for a day: its text joins the day's page, and the item, all of whose
+    // text the page now holds, goes.
+    for (const Remote& r : seconds) {
+        const std::string day = dayKey(r.item.day);
+        PageRecord page = current(day);
+        ItemPage theirs = pageOfItem(r.item, &page);
+        if (!theirs.overflow.empty() || !appendRows(page, theirs.record)) {
+            report.refuse(say(r.file + ": secondo elemento del " + shownDay(day) +
+                              ", non entra nella pagina: lasciato com'è."_cp));
+            continue;
+        }
+        receive(day, {page, ""});
+        ++report.received;
+        report.note(
+            say(r.file + ": secondo elemento del " + shownDay(day) + ", unito alla pagina."));
+        plan.writes.push_back({day, r.file, "", r.tag, true, true});
+    }
+
+    for (const std::string& day : days) {
+        if (held.count(day)) continue;
+        const SyncedItem* s = state.items.count(day) ? &state.items[day] : nullptr;
+        const bool folded = pageNow.count(day) > 0;
+        const PageRecord mine = folded ? pageNow[day] : local.record(day);
+        const bool l = folded ? recordHasText(mine.data()) : local.hasText(day);
+        const uint64_t digest = folded || !l ? digestOf(mine) : local.pages[day].digest;
+        const auto rit = remote.find(day);
+        const Remote* r = rit != remote.end() ? &rit->second : nullptr;
+        const bool localChanged = s ? (!l || digest != s->digest) : l;
+        const bool remoteChanged = s ? (!r || r->changed) : r != nullptr;
+        if (!localChanged && !remoteChanged) continue;
+
+        if (localChanged && !remoteChanged) {
+            if (!s) {
+                sendNew(day, mine);
+            } else if (l) {
+                sendUpdate(day, *r, mine);
+            } else {
+                plan.writes.push_back({day, r->file, "", r->tag, true, false});
+            }
+            continue;
+        }
+        if (!localChanged && remoteChanged) {
+            if (!r) {  // removed in the folder: the page is cleared
+                receive(day, {blankPage(), ""});
+                ++report.deleted;
+                continue;
+            }
+            ItemPage theirs = pageOfItem(r->item, &mine);
+            if (theirs.record != mine) {
+                receive(day, theirs);
+                ++report.received;
+            }
+            continue;
+        }
+        // Changed on both sides (or new on both): the same page is no conflict.
+        if (!l && !r) continue;
+        if (l && !r) {  // changed here, removed there: the page goes back
+            sendNew(day, mine);
+            ++report.conflicts;
+            report.note(say("conflitto " + shownDay(day) +
+                            ": cambiata qui e cancellata nella cartella, la pagina resta."));
+            continue;
+        }
+        ItemPage theirs = pageOfItem(r->item, &mine);
+        if (l && theirs.record == mine) continue;  // already alike
+        if (!l && !recordHasText(theirs.record.data())) continue;
+        ++report.conflicts;
+        plan.keep[day] = theirs.record;
+        if (!theirs.overflow.empty()) keepText(day, theirs.overflow, pageColour(&mine));
+        report.note(say("conflitto " + shownDay(day) + " (" + r->file +
+                        "): resta la pagina di velmora, l'altra è fra le versioni precedenti."_cp));
+        if (l)
+            sendUpdate(day, *r, mine);
+        else
+            plan.writes.push_back({day, r->file, "", r->tag, true, false});
+    }
+
+    // ARKIV first: what was received is on the device before the folder or the state moves.
+    std::set<std::string> notSaved;
+    for (auto& [day, other] : plan.keep)
+        diary::appendPageVersionLocked(storeKey(day), other, "sincrex", history::now());
+    for (const Plan::Save& save : plan.saves) {
+        diary::PageVersion expected;
+        expected.stored = local.pages.count(save.day) > 0;
+        expected.record = local.record(save.day);
+        if (!save.overflow.empty()) keepText(save.day, save.overflow, pageColour(&save.record));
+        const diary::SaveOutcome outcome = diary::trySaveRecord(storeKey(save.day), save.record);
+        if (outcome != diary::SaveOutcome::saved) {
+            notSaved.insert(save.day);
+            report.refuse(say(
+                shownDay(save.day) + ": pagina non salvata (" +
+                errorNumberText(errorState.errorNumber ? errorState.errorNumber : kDosWriteError) +
+                ")."));
+            continue;
+        }
+        if (!save.overflow.empty())
+            report.note(say(shownDay(save.day) +
+                            ": il testo oltre le 20 righe è fra le versioni precedenti."_cp));
+    }
+
+    // Then the folder.
+    std::map<std::string, vdir::Tag> written;
+    std::set<std::string> removed, waiting;
+    for (Plan::Write& w : plan.writes) {
+        if (notSaved.count(w.day)) {
+            waiting.insert(w.day);
+            continue;
+        }
+        vdir::Tag tag;
+        const vdir::WriteResult result =
+            w.remove ? vdir::removeItem(run.folder, w.file, w.expected)
+                     : vdir::writeItem(run.folder, w.file, w.bytes, w.expected, tag);
+        if (result == vdir::WriteResult::changedMeanwhile) {
+            report.note(say(w.file + ": cambiato durante la sincronizzazione, al prossimo giro."));
+            waiting.insert(w.day);
+            continue;
+        }
+        if (result == vdir::WriteResult::failed) {
+            report.refuse(say(w.file + ": non scritto nella cartella."));
+            waiting.insert(w.day);
+            continue;
+        }
+        if (w.fold) continue;
+        if (w.remove) {
+            removed.insert(w.day);
+            ++report.deleted;
+        } else {
+            written[w.day] = tag;
+            ++report.sent;
+        }
+    }
+
+    // The state last: what both sides hold now.
+    for (const std::string& day : days) {
+        const SyncedItem* old = state.items.count(day) ? &state.items[day] : nullptr;
+        if (held.count(day) || waiting.count(day) || notSaved.count(day)) {
+            if (old) next.items[day] = *old;
+            continue;
+        }
+        if (removed.count(day)) continue;
+        const bool l = pageNow.count(day) ? recordHasText(pageNow[day].data()) : local.hasText(day);
+        if (!l) continue;
+        SyncedItem item;
+        const PageRecord page = current(day);
+        item.digest = digestOf(page);
+        if (written.count(day)) {
+            item.file = vdir::fileNameFor(pageUid(dayOfKey(day)), ".ics");
+            if (old && remote.count(day)) item.file = remote[day].file;
+            item.tag = written[day];
+        } else if (remote.count(day)) {
+            item.file = remote[day].file;
+            item.tag = remote[day].tag;
+        } else {
+            continue;  // a page with no item (its sending was refused)
+        }
+        next.items[day] = item;
+    }
+    // Nothing changed: nothing written, the state file included.
+    if (!(next == state) && writeSyncState(run.stateName, next) != 0) {
+        report.refuse(say(run.stateName + ": stato non salvato (" +
+                          errorNumberText(lastDosError() ? lastDosError() : kDosWriteError) +
+                          "); il prossimo giro lo ricostruisce."));
+    }
+    return 0;
+}
