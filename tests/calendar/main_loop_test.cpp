@@ -286,6 +286,49 @@ TEST_F(CalendarRun, SearchOpensFoundDaysAndTheCalendarFollows) {
     run();
 }
 
+// While the search's window is open the calendar under it goes on: its clock on every
+// pass of the window, and a day opened from it shows on the date line above the window.
+TEST_F(CalendarRun, TheCalendarUnderTheSearchWindowStaysCurrent) {
+    static std::vector<std::string> seen;
+    seen.clear();
+    modes.search = [](const OpenDay& openDay, const std::function<void()>& eachPass) {
+        headless::setTime(12, 34, 56);
+        eachPass();
+        seen.push_back(headless::textAt(66, 24, 8));
+        openDay(TargetDate{1998, 0, 31});
+        seen.push_back(headless::textAt(44, 2, 26));
+    };
+    press(key::ctrlF);  // the search's second key, for terminals without Alt
+    check([] {
+        ASSERT_EQ(seen.size(), 2u);
+        EXPECT_EQ(seen[0], "12:34:56");
+        EXPECT_EQ(seen[1], "Oggi 31  GENNAIO  1998 Sab");
+    });
+    quit();
+    run();
+}
+
+// The wheel over the help panel scrolls it three lines a step, within its range; turned
+// elsewhere on the calendar it does nothing.
+TEST_F(CalendarRun, TheWheelOverTheHelpPanelScrollsIt) {
+    struct Step {
+        int column, row, steps, scrollTop;
+    };
+    for (Step s : {Step{50, 8, 1, 3},
+                   {50, 8, -2, 0},
+                   {20, 10, 5, 0},
+                   {73, 10, 20, 28},
+                   {45, 16, -1, 25},
+                   {44, 17, 1, 25}}) {
+        headless::wheel(s.column, s.row, s.steps);
+        check([s] {
+            EXPECT_EQ(calendarState.screen.scrollTop, s.scrollTop) << s.column << "," << s.row;
+        });
+    }
+    quit();
+    run();
+}
+
 // A button still down when the month view returns is not a new press on the calendar.
 TEST_F(CalendarRun, ButtonHeldOverAModeIsNotANewClick) {
     headless::key(key::altM);

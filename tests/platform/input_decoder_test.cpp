@@ -249,6 +249,32 @@ TEST(Decoder, AFullMouseQueueKeepsTheLatestState) {
     EXPECT_EQ(s.mouse.back().column, 3);
 }
 
+// Wheel reports (buttons 64 and 65, SGR or X10) are steps, never presses: no click, no
+// key; other extra buttons and the notice's time count for nothing.
+TEST(Decoder, WheelReportsAreStepsNotPresses) {
+    struct Case {
+        const char* bytes;
+        bool tooSmall;
+        int steps;
+    };
+    for (Case c : {Case{"\033[<64;10;5M", false, -1},
+                   {"\033[<65;10;5M\033[<65;10;5M\033[<65;10;6M", false, 3},
+                   {"\033[<64;1;1M\033[<65;1;1M", false, 0},
+                   {"\033[M`+&", false, -1},  // X10: 32 + 64
+                   {"\033[Ma+&", false, 1},
+                   {"\033[<66;10;5M\033[<128;10;5M", false, 0},  // sideways, back
+                   {"\033[<65;10;5M", true, 0}}) {
+        SCOPED_TRACE(c.bytes);
+        InputState s;
+        s.tooSmall = c.tooSmall;
+        terminal::feedInput(s, c.bytes, 0);
+        EXPECT_EQ(terminal::takeWheel(s), c.steps);
+        EXPECT_EQ(terminal::takeWheel(s), 0);  // taken once
+        EXPECT_EQ(s.mouse.back().buttons, 0);
+        EXPECT_TRUE(s.keys.empty());
+    }
+}
+
 TEST(Decoder, PastedKeysAreTheDecodedPaste) {
     auto keys = terminal::pastedKeys("Si\xC3\xA8\r\nx");
     ASSERT_EQ(keys.size(), 5u);

@@ -78,13 +78,15 @@ TEST_F(EditorPasteTest, PasteBeforeTheEditorOpenedIsKept) {
 }
 
 // 25 lines pasted on row 20: rows 20-23 take four, the rest of the paste is dropped and
-// nothing else changes; keys typed after it work as ever.
+// the status row says so; keys typed after it work as ever.
 TEST_F(EditorPasteTest, PasteThatDoesNotFitStopsAtThePageEnd) {
     for (int i = 0; i < 16; ++i) headless::key(key::enter);  // to row 20
     headless::keys({'o', 'k', key::home});
     std::string lines;
     for (int i = 1; i <= 25; ++i) lines += "riga " + std::to_string(i) + "\n";
     headless::paste(lines);
+    std::string status;
+    look([&] { status = row(kStatusRow); });
     headless::key('!');  // typed after the paste: at the cursor as always
     std::vector<std::string> rows;
     look([&] { rows = pageRows(); });
@@ -96,6 +98,8 @@ TEST_F(EditorPasteTest, PasteThatDoesNotFitStopsAtThePageEnd) {
     expected.push_back("riga 3");
     expected.push_back("riga 4!ok");  // the last line landed before the row's own text
     EXPECT_EQ(rows, expected);
+    EXPECT_NE(status.find("fine pagina: il resto non è stato incollato"), std::string::npos)
+        << status;
 }
 
 }  // namespace

@@ -178,6 +178,33 @@ TEST_F(MonthViewTest, GoldenSeptemberWithMarksFromTheStore) {
     expectScriptDone();
 }
 
+// "attendere..." is on the terminal before the first file call of the reads (a slow disk
+// blocks there): the frame presented at that moment, not only the video memory.
+VideoMemory gShownAtFirstCall;
+bool gFileCalled = false;
+TEST_F(MonthViewTest, AttendereIsPresentedBeforeTheFirstRead) {
+    writeStore({{"30091997.dat", kText}});
+    gFileCalled = false;
+    setFileCallHook([](const FileCall&) {
+        if (gFileCalled) return;
+        gFileCalled = true;
+        gShownAtFirstCall = headless::backend().shown;
+    });
+    viewOf(kSeptember1997);
+    setFileCallHook(nullptr);
+    ASSERT_TRUE(gFileCalled);
+    VideoMemory golden;
+    for (auto& row : golden.cells)
+        for (Cell& cell : row) cell = Cell{' ', 0x07};
+    const std::string text = "attendere...";
+    for (std::size_t i = 0; i < text.size(); ++i)
+        golden.cells[0][i].ch = static_cast<uint8_t>(text[i]);
+    EXPECT_TRUE(gShownAtFirstCall.cells == golden.cells);
+    EXPECT_EQ(gShownAtFirstCall.cursorRow, 2);
+    EXPECT_EQ(gShownAtFirstCall.cursorColumn, 13);  // a line feed keeps the column
+    expectScriptDone();
+}
+
 struct DayPlace {
     const char* name;
     CalendarDate date;

@@ -239,6 +239,49 @@ TEST_F(SearchWindowTest, KeysMoveTheSelectionAndScrollTheList) {
     expectScriptDone();
 }
 
+// The wheel scrolls by three lines a step and a click on a shown mark by one, the
+// selection kept on a shown line; past the ends nothing moves, and a click on a mark
+// that shows no more lines that way is a click on its line.
+TEST_F(SearchWindowTest, TheWheelAndTheMarksScrollTheList) {
+    writeDays(40);  // "conto 39" is the newest
+    constexpr int kMarkColumn = results::kRight - 1;
+    constexpr int kLastLine = results::kFirstLine + results::kLines - 1;
+    struct Step {
+        int wheel;     // steps, or 0 for the click below
+        int clickRow;  // a click on the marks' column on this row
+        int line;      // the selected line
+        const char* selected;
+        const char* first;
+    } const steps[] = {
+        {1, 0, 0, "conto 36 ", "conto 36 "},   // the selection follows the first line
+        {-1, 0, 3, "conto 36 ", "conto 39 "},  // and stays where it is when shown
+        {-1, 0, 3, "conto 36 ", "conto 39 "},  // the top: nothing moves
+        {0, kLastLine, 2, "conto 36 ", "conto 38 "},
+        {0, results::kFirstLine, 3, "conto 36 ", "conto 39 "},
+        {20, 0, 0, "conto 17 ", "conto 17 "},          // the last screenful, no further
+        {0, kLastLine, 17, "conto 0  ", "conto 17 "},  // no lines below: the line's click
+    };
+    headless::text("CONTO");
+    headless::key(key::enter);
+    for (const Step& s : steps) {
+        if (s.wheel != 0)
+            headless::wheel(40, results::kFirstLine + 5, s.wheel);
+        else
+            headless::click(kMarkColumn, s.clickRow);
+        headless::action([s] {
+            Seen now = seen();
+            EXPECT_EQ(now.selectedLine, s.line) << s.wheel << " " << s.clickRow;
+            EXPECT_EQ(now.selectedText, s.selected) << s.wheel << " " << s.clickRow;
+            EXPECT_EQ(now.firstText, s.first) << s.wheel << " " << s.clickRow;
+        });
+    }
+    headless::key(key::esc);
+    EXPECT_EQ(runDiarySearch(recordOpen), 0);
+    EXPECT_TRUE(gOpened.empty());
+    expectScreenBack();
+    expectScriptDone();
+}
+
 TEST_F(SearchWindowTest, EnterOpensTheSelectedDayAndTheWindowComesBack) {
     writeDays(3);  // 01/01, 02/01 and 03/01/2000
     headless::text("conto");
@@ -253,6 +296,33 @@ TEST_F(SearchWindowTest, EnterOpensTheSelectedDayAndTheWindowComesBack) {
     headless::key(key::esc);
     EXPECT_EQ(runDiarySearch(recordOpen), 0);
     expectScreenBack();
+    expectScriptDone();
+}
+
+// What the caller draws on its own screen while a day is open (a calendar moved to that
+// day) stays under the window, and shows once it closes; the caller's eachPass runs on
+// every pass of the window.
+TEST_F(SearchWindowTest, TheWindowStandsOverWhatTheCallerLeft) {
+    writeDays(3);
+    static int passes = 0;
+    passes = 0;
+    headless::text("conto");
+    headless::keys({key::enter, key::enter});
+    headless::action([] {
+        EXPECT_EQ(headless::textAt(44, 2, 10), "nuova data");
+        EXPECT_EQ(headless::textAt(results::kDateColumn, results::kFirstLine, 10), "03/01/2000");
+        EXPECT_GT(passes, 0);
+    });
+    headless::key(key::esc);
+    EXPECT_EQ(runDiarySearch(
+                  [](const TargetDate& day) {
+                      recordOpen(day);
+                      putStringAt(44, 2, "nuova data", 0, 2);
+                  },
+                  [] { ++passes; }),
+              0);
+    EXPECT_EQ(headless::textAt(44, 2, 10), "nuova data");
+    EXPECT_EQ(headless::textAt(30, 10, 17), "sotto la finestra");
     expectScriptDone();
 }
 
