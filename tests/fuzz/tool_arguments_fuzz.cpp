@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         args.emplace_back(input.substr(0, end));
         input = end == std::string_view::npos ? std::string_view() : input.substr(end + 1);
     }
-    check(args, ToolCommandLine{2, 2, {"testo", "vcf", "csv"}});  // elentex
-    check(args, ToolCommandLine{1, 2, {}});                       // importex
+    check(args, ToolCommandLine{2, 2, {"testo", "vcf", "csv"}, "cancellati="});  // elentex
+    check(args, ToolCommandLine{1, 2, {}, {}});                                  // importex
     return 0;
 }

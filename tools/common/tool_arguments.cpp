@@ -6,7 +6,7 @@ Examined examineToolArguments(int argc, const char* const* argv, const ToolComma
                               ToolArguments& out) {
     out = ToolArguments{};
     SharedSwitches seen{.questionMark = true};
-    bool haveFormat = false;
+    bool haveFormat = false, haveYesNo = false;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         switch (sharedSwitch(arg, seen)) {
@@ -26,7 +26,15 @@ Examined examineToolArguments(int argc, const char* const* argv, const ToolComma
         }
         // A second formato= is a name, like a second date option of paginex.
         auto value = line.formats.empty() ? std::nullopt : optionValue(arg, "formato=");
-        if (value && !haveFormat) {
+        auto yesNo = line.yesNo.empty() || haveYesNo ? std::nullopt : optionValue(arg, line.yesNo);
+        if (yesNo) {
+            haveYesNo = true;
+            if (!equalsNoCase(*yesNo, "si") && !equalsNoCase(*yesNo, "no")) {
+                out.offending = *yesNo;
+                return Examined::badYesNo;
+            }
+            out.yes = equalsNoCase(*yesNo, "si");
+        } else if (value && !haveFormat) {
             haveFormat = true;
             out.format = -1;
             for (std::size_t f = 0; f < line.formats.size(); ++f)

@@ -14,6 +14,7 @@
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
 #include "store/book/address_record.h"
+#include "store/book/book_history.h"
 #include "store/book/entry_identity.h"
 #include "tools/common/contact_write.h"
 #include "tools/common/tool_arguments.h"
@@ -67,8 +68,10 @@ bool sameFile(const std::string& a, const std::string& b) {
 // In the order of formato='s values.
 enum class Format { text, vcard, csv };
 
+bool gWithDeleted = false;  // cancellati=si
+
 Format takeArguments(int argc, char** argv) {
-    const ToolCommandLine line{2, 2, {"testo", "vcf", "csv"}};
+    const ToolCommandLine line{2, 2, {"testo", "vcf", "csv"}, "cancellati="};
     ToolArguments args;
     switch (examineToolArguments(argc, argv, line, args)) {
         case Examined::usage:
@@ -86,6 +89,8 @@ Format takeArguments(int argc, char** argv) {
         case Examined::badFormat:
             usageError(
                 ("\nformato sconosciuto: " + args.offending + " (testo, vcf o csv)...\n").c_str());
+        case Examined::badYesNo:
+            usageError(("\ncancellati= vuole si o no: " + args.offending + "...\n").c_str());
         case Examined::missingName:
             usageError(kMissingArgument);
         case Examined::tooManyNames:
@@ -95,6 +100,7 @@ Format takeArguments(int argc, char** argv) {
     }
     gRun.sourceName = args.names[0];
     gRun.destinationName = args.names[1];
+    gWithDeleted = args.yes;
     return static_cast<Format>(args.format);
 }
 
@@ -109,6 +115,47 @@ std::string entryText(Format format, const AddressRecord& record) {
             break;
     }
     return dosText(recordBlock(record));
+}
+
+// The book history beside the book: the directory of its name, or the current one.
+std::string historyBeside(const std::string& book) {
+    const std::size_t slash = book.find_last_of("/\\");
+    return (slash == std::string::npos ? std::string(".") : book.substr(0, slash)) + "/" +
+           std::string(kBookHistoryName.substr(kBookHistoryName.rfind('\\') + 1));
+}
+
+std::string stampText(const history::Stamp& w, const char* format) {
+    char text[96];
+    std::snprintf(text, sizeof text, format, w.day, w.month, w.year, w.hour, w.minute, w.second);
+    return text;
+}
+
+// One deleted or changed entry in the chosen format, with the time it left the book.
+std::string deletedText(Format format, const BookHistoryEntry& kept, const AddressRecord& record) {
+    switch (format) {
+        case Format::vcard: {
+            // A card of its own beside the entry's present one: its UID tells them apart.
+            std::string card = vcardOf(record);
+            const std::string uid = entryUid(record);
+            const std::string stamp = stampText(kept.when, "%3$04d%2$02d%1$02dT%4$02d%5$02d%6$02d");
+            if (auto at = card.find("UID:" + uid); at != std::string::npos)
+                card.replace(at, 4 + uid.size(), "UID:cancellata-" + stamp + "-" + uid);
+            card.insert(card.rfind("END:VCARD"), "X-VELMORA-CANCELLATA:" + stamp + "\r\n");
+            return card;
+        }
+        case Format::csv: {
+            std::string line = csvLine(record);
+            line.insert(line.size() - 2,
+                        "," + stampText(kept.when, "%3$04d-%2$02d-%1$02d %4$02d:%5$02d:%6$02d"));
+            return line;
+        }
+        case Format::text:
+            break;
+    }
+    return dosText(stampText(kept.when,
+                             "cancellata o modificata il %02d/%02d/%04d alle "
+                             "%02d:%02d:%02d da ") +
+                   kept.origin + "\n" + recordBlock(record));
 }
 
 void askBeforeReplacing() {
@@ -142,7 +189,14 @@ int main(int argc, char** argv) {
         failWith(gRun.destinationName, lastDosError());
 
     int writeError = 0, readError = 0;
-    if (format == Format::csv && gRun.destination.writeText(csvHeader()) != 0)
+    // The deleted and changed entries, read before anything is written.
+    std::vector<BookHistoryEntry> deleted;
+    const std::string historyName = historyBeside(gRun.sourceName);
+    if (gWithDeleted && listBookHistory(deleted, historyName) != 0)
+        failWith(historyName, lastDosError() ? lastDosError() : kDosReadError);
+    std::string header = csvHeader();
+    if (gWithDeleted) header.insert(header.size() - 2, ",Cancellata");
+    if (format == Format::csv && gRun.destination.writeText(header) != 0)
         writeError = transferError(kDosWriteError);
     // The whole book first: an entry's identity is given in view of all the others.
     std::vector<AddressRecord> records;
@@ -153,7 +207,18 @@ int main(int argc, char** argv) {
     giveIdentities(records);
     for (const AddressRecord& entry : records) {
         if (writeError) break;
-        if (gRun.destination.writeText(entryText(format, entry)) != 0)
+        std::string text = entryText(format, entry);
+        if (gWithDeleted && format == Format::csv) text.insert(text.size() - 2, ",");
+        if (gRun.destination.writeText(text) != 0) writeError = transferError(kDosWriteError);
+    }
+    if (gWithDeleted && format == Format::text && !deleted.empty() && !writeError &&
+        gRun.destination.writeText(dosText("\nVoci cancellate o modificate:\n\n")) != 0)
+        writeError = transferError(kDosWriteError);
+    for (const BookHistoryEntry& kept : deleted) {
+        AddressRecord old;
+        if (writeError) break;
+        if (readBookHistoryEntry(kept, old, historyName) != 0) continue;  // damaged: passed over
+        if (gRun.destination.writeText(deletedText(format, kept, old)) != 0)
             writeError = transferError(kDosWriteError);
     }
 

@@ -26,7 +26,8 @@ void printHelp() {
               "\nOpzioni:\n"
               "\tformato=testo\til file di testo qui descritto (predefinito);\n"
               "\tformato=vcf\tvCard 4.0 in UTF-8, per altre rubriche e i telefoni;\n"
-              "\tformato=csv\tCSV in UTF-8, una riga per voce, per i fogli di calcolo;\n");
+              "\tformato=csv\tCSV in UTF-8, una riga per voce, per i fogli di calcolo;\n"
+              "\tcancellati=si\tpoi le voci tolte o cambiate, con data e ora;\n");
     printText(stdout, kSharedSwitchesHelp);
     printText(stdout, "Esce con 0 se la conversione riesce, con 1 altrimenti.\n");
     std::fflush(stdout);

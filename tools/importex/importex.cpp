@@ -17,7 +17,9 @@
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
 #include "store/book/address_record.h"
+#include "store/book/book_history.h"
 #include "store/book/book_store.h"
+#include "store/book/entry_identity.h"
 #include "store/store_lock.h"
 #include "tools/common/contact_read.h"
 #include "tools/common/tool_arguments.h"
@@ -59,7 +61,7 @@ std::string defaultPath() {
 
 Arguments takeArguments(int argc, char** argv) {
     ToolArguments parsed;
-    switch (examineToolArguments(argc, argv, ToolCommandLine{1, 2, {}}, parsed)) {
+    switch (examineToolArguments(argc, argv, ToolCommandLine{1, 2, {}, {}}, parsed)) {
         case Examined::usage:
             printUsage();
             std::exit(0);
@@ -73,6 +75,7 @@ Arguments takeArguments(int argc, char** argv) {
             reportUnknownOption("importex", parsed.offending);
             std::exit(1);
         case Examined::badFormat:  // importex takes no formato=
+        case Examined::badYesNo:   // nor a si-or-no option
         case Examined::missingName:
             usageError(kMissingArgument);
         case Examined::tooManyNames:
@@ -233,6 +236,7 @@ void makeDataDirectory(const std::string& path) {
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
+    history::setOrigin("importex");
     noteHardwareFaults();
     Arguments args = takeArguments(argc, argv);
 
@@ -245,7 +249,8 @@ int main(int argc, char** argv) {
     if (!isDirectory(args.path)) failWith(args.path, kDosPathNotFound);
     const std::string bookName = args.path + "/120asd12.rub";
     const std::string freshName = args.path + "/120asd12.new";
-    const BookFiles files{args.path, bookName, freshName};
+    const std::string historyName = args.path + "/120asd12.cnc";
+    const BookFiles files{args.path, bookName, freshName, historyName};
 
     // The book is read, decided on and written under one exclusive lock, so no other
     // program's save falls between.
@@ -260,6 +265,15 @@ int main(int argc, char** argv) {
     std::vector<AddressRecord> disk;
     if (readBookFile(disk, kMaxBookFileRecords, files) < 0) failWith(bookName, lastDosError());
     ImportPlan plan = planImport(disk, entries);
+    // An entry a card updates keeps its old form in the book history first (named as
+    // the plan names the book's entries).
+    std::vector<AddressRecord> named = disk;
+    giveIdentities(named);
+    if (plan.added + plan.updated > 0 &&
+        appendBookEntriesLocked(entriesLeaving(named, plan.book), {}, historyName) !=
+            history::AppendResult::appended)
+        failWith(historyName,
+                 hardwareFaultSeen() || lastDosError() == 0 ? kDosWriteError : lastDosError());
     if (plan.added + plan.updated > 0 && writeBookFile(plan.book, files) != 0)
         failWith(bookName,
                  hardwareFaultSeen() || lastDosError() == 0 ? kDosWriteError : lastDosError());

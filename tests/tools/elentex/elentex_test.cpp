@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "store/book/book_history.h"
 #include "store/book/entry_identity.h"
 #include "tests/tools/elentex/tool_process.h"
 
@@ -593,6 +594,61 @@ TEST(ElentexBinary, LinksNoScreenLibrary) {
     ASSERT_EQ(pclose(p), 0) << listing;
     EXPECT_NE(listing.find("libc.so"), std::string::npos) << listing;
     EXPECT_EQ(listing.find("curses"), std::string::npos) << listing;
+}
+
+}  // namespace
+
+namespace {
+
+// cancellati=si: after the book's entries, those that saves took out or changed, each
+// with the time it left the book, in every format.
+TEST_F(ElentexTest, DeletedEntriesFollowWithTheirTimes) {
+    write("ARKIV/120asd12.rub", kRossi);
+    AddressRecord bianchi;
+    const std::string bytes = entry({"", "Bianchi", "Anna"});
+    decodeRecord(reinterpret_cast<const uint8_t*>(bytes.data()), bianchi);
+    history::setClock([] { return history::Stamp{2002, 3, 4, 5, 6, 7}; });
+    ASSERT_EQ(appendBookEntries({&bianchi, 1}, "importex", (dir / "ARKIV").string(),
+                                (dir / "ARKIV" / "120asd12.cnc").string()),
+              history::AppendResult::appended);
+    history::setClock(nullptr);
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> inOrder;  // texts the file holds, in this order
+    };
+    const std::vector<Case> cases = {
+        {{"ARKIV/120asd12.rub", "out.txt", "cancellati=si"},
+         {"Rossi", "Voci cancellate o modificate:\r\n",
+          "cancellata o modificata il 04/03/2002 alle 05:06:07 da importex\r\n", "Bianchi"}},
+        {{"formato=csv", "CANCELLATI=SI", "ARKIV/120asd12.rub", "out.txt"},
+         {",Cancellata\r\n", "Rossi", ",\r\n", "Bianchi", ",2002-03-04 05:06:07\r\n"}},
+        {{"ARKIV/120asd12.rub", "out.txt", "cancellati=si", "formato=vcf"},
+         {"Rossi", "END:VCARD", "UID:cancellata-20020304T050607-", "Bianchi",
+          "X-VELMORA-CANCELLATA:20020304T050607\r\nEND:VCARD\r\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        fs::remove(dir / "out.txt");
+        ToolResult r = run(c.args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        const std::string text = read("out.txt");
+        std::size_t at = 0;
+        for (const std::string& part : c.inOrder) {
+            at = text.find(part, at);
+            ASSERT_NE(at, std::string::npos) << part << "\n" << text;
+        }
+    }
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"ARKIV/120asd12.rub", "out.txt"},
+          {"ARKIV/120asd12.rub", "out.txt", "cancellati=no", "formato=csv"}}) {
+        fs::remove(dir / "out.txt");
+        EXPECT_EQ(run(args).status, 0);
+        EXPECT_EQ(read("out.txt").find("Bianchi"), std::string::npos);
+        EXPECT_EQ(read("out.txt").find("Cancellata"), std::string::npos);
+    }
+    ToolResult r = run({"ARKIV/120asd12.rub", "out.txt", "cancellati=forse"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cancellati= vuole si o no: forse"), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "store/book/book_history.h"
 #include "store/book/entry_identity.h"
 #include "store/book/record_order.h"
 #include "tests/tools/elentex/tool_process.h"
@@ -472,6 +473,20 @@ TEST_F(ImportexTest, ACardWhoseUidIsInTheBookUpdatesThatEntry) {
     const std::string bytes = read(kBook);
     EXPECT_EQ(bytes.size(), 3 * kRecordSize);
     EXPECT_NE(bytes.find("Anna"), std::string::npos);
+    // Each update kept the entry's earlier form, newest first.
+    std::vector<BookHistoryEntry> kept;
+    const std::string history = (dir / "ARKIV" / "120asd12.cnc").string();
+    ASSERT_EQ(listBookHistory(kept, history), 0);
+    std::vector<std::string> forms;
+    for (const BookHistoryEntry& e : kept) {
+        AddressRecord rec;
+        ASSERT_EQ(readBookHistoryEntry(e, rec, history), 0);
+        EXPECT_EQ(e.origin, "importex");
+        const auto f = fieldsOfBook(bytesOf(rec))[0];
+        forms.push_back(f[1] + " " + f[2] + " " + f[6]);
+    }
+    EXPECT_EQ(forms,
+              (std::vector<std::string>{"Neri  ", "Rossi Mario Milano", "Rossi Mario Roma"}));
 }
 
 }  // namespace
