@@ -68,25 +68,26 @@ bool parseHeader(const Header& h, SaveIntent& intent, uint32_t& recordCrc) {
 
 // The replaced record of the intent, from the page history: the last version of the day
 // whose bytes have the CRC the journal names. 0, or -1 when it is not there whole.
-int replacedFromHistory(SaveIntent& intent, uint32_t recordCrc) {
+int replacedFromHistory(const StoreFiles& f, SaveIntent& intent, uint32_t recordCrc) {
     std::vector<history::Entry> versions;
-    if (history::listRecords(kPageHistoryName, kPageHistoryKind, versions) != 0) return -1;
+    if (history::listRecords(f.history, kPageHistoryKind, versions) != 0) return -1;
     for (auto it = versions.rbegin(); it != versions.rend(); ++it)
         if (it->subject == intent.key && it->payloadCrc == recordCrc &&
-            history::readPayload(kPageHistoryName, kPageHistoryKind, *it, intent.replaced) == 0)
+            history::readPayload(f.history, kPageHistoryKind, *it, intent.replaced) == 0)
             return 0;
     return -1;
 }
 
 // Puts one file back to length (and, for the archive, the replaced bytes back in place),
 // synced. A file that is not there had nothing to take back.
-int restore(std::string_view name, bool existed, int64_t length, const SaveIntent* replaced) {
+int restore(const StoreFiles& f, std::string_view name, bool existed, int64_t length,
+            const SaveIntent* replaced) {
     if (!existed) {
         // Created by the save: it goes, and so does its name on the device.
         if (deleteFile(name) != 0 && (errorState.hardError || lastDosError() != kDosFileNotFound))
             return recordFileFailure(name, lastDosError());
-        if (syncDirectory(kDataDirName) != 0 || errorState.hardError)
-            return recordFileFailure(kDataDirName, kDosWriteError);
+        if (syncDirectory(f.directory) != 0 || errorState.hardError)
+            return recordFileFailure(f.directory, kDosWriteError);
         return 0;
     }
     DosFile file;
@@ -107,15 +108,15 @@ int restore(std::string_view name, bool existed, int64_t length, const SaveInten
     return 0;
 }
 
-int emptyJournal() {
+int emptyJournal(const StoreFiles& f = dataDirStore()) {
     DosFile journal;
-    if (journal.open(kSaveJournalName, FileMode::updateBinary) != 0) {
+    if (journal.open(f.journal, FileMode::updateBinary) != 0) {
         if (!errorState.hardError && lastDosError() == kDosFileNotFound) return 0;
-        return recordFileFailure(kSaveJournalName, lastDosError());
+        return recordFileFailure(f.journal, lastDosError());
     }
     if (journal.truncate(0) != 0 || journal.sync() != 0 || journal.close() != 0 ||
         errorState.hardError)
-        return recordFileFailure(kSaveJournalName, kDosWriteError);
+        return recordFileFailure(f.journal, kDosWriteError);
     return 0;
 }
 
@@ -130,7 +131,29 @@ int dropJournal() {
     return -1;
 }
 
+// Both files back as they were before the save, then the journal emptied.
+int undoIn(const StoreFiles& f, const SaveIntent& intent) {
+    if (restore(f, f.index, intent.indexExisted, intent.indexLength, nullptr) != 0) return -1;
+    if (restore(f, f.archive, intent.archiveExisted, intent.archiveLength, &intent) != 0) return -1;
+    return emptyJournal(f);
+}
+
 }  // namespace
+
+StoreFiles storeFilesIn(std::string_view directory) {
+    auto in = [directory](std::string_view file) {
+        std::string name(directory);
+        if (name.empty() || (name.back() != '\\' && name.back() != '/')) name += '\\';
+        return name + std::string(file);
+    };
+    return {std::string(directory), in(kIndexFileName), in(kArchiveFileName),
+            in(kSaveJournalFileName), in(kPageHistoryFileName)};
+}
+
+const StoreFiles& dataDirStore() {
+    static const StoreFiles files = storeFilesIn(kDataDirName);
+    return files;
+}
 
 int beginSave(const SaveIntent& intent) {
     const Header header = headerOf(intent);
@@ -166,62 +189,57 @@ int endSave() {
 }
 
 int undoSave(const SaveIntent& intent) {
-    // A hardware error of the failed save stays for the dialog; the undo's own is added.
-    if (restore(kDiaryIndexName, intent.indexExisted, intent.indexLength, nullptr) != 0) return -1;
-    if (restore(kDiaryArchiveName, intent.archiveExisted, intent.archiveLength, &intent) != 0)
-        return -1;
-    return emptyJournal();
+    return undoIn(dataDirStore(), intent);
 }
 
-bool interruptedSavePending() {
+bool interruptedSavePending(const StoreFiles& f) {
     int64_t length = 0;
-    return fileLength(kSaveJournalName, length) == 0 && length > 0;
+    return fileLength(f.journal, length) == 0 && length > 0;
 }
 
-int finishInterruptedSave() {
-    if (!interruptedSavePending()) return 0;
+int finishInterruptedSave(const StoreFiles& f) {
+    if (!interruptedSavePending(f)) return 0;
     SaveGuard saving;
     DosFile journal;
-    if (journal.open(kSaveJournalName, FileMode::readBinary) != 0 || errorState.hardError)
-        return recordFileFailure(kSaveJournalName, lastDosError());
+    if (journal.open(f.journal, FileMode::readBinary) != 0 || errorState.hardError)
+        return recordFileFailure(f.journal, lastDosError());
     Header header{};
     SaveIntent intent;
     uint32_t recordCrc = 0;
     long got = journal.read(header.data(), header.size());
-    if (got < 0 || errorState.hardError) return recordFileFailure(kSaveJournalName, kDosReadError);
+    if (got < 0 || errorState.hardError) return recordFileFailure(f.journal, kDosReadError);
     bool whole = got == static_cast<long>(header.size()) && parseHeader(header, intent, recordCrc);
     if (whole && intent.keptIn == KeptIn::journal) {
         got = journal.read(intent.replaced, kPageRecordBytes);
-        if (got < 0 || errorState.hardError)
-            return recordFileFailure(kSaveJournalName, kDosReadError);
+        if (got < 0 || errorState.hardError) return recordFileFailure(f.journal, kDosReadError);
         whole = got == kPageRecordBytes &&
                 history::crc32Of(intent.replaced, kPageRecordBytes) == recordCrc;
     }
     journal.close();
     // Cut short before its sync: the save had not touched the store.
-    if (!whole) return emptyJournal();
+    if (!whole) return emptyJournal(f);
     // The replaced bytes are gone from the history (damaged since): the lengths are still
     // put back, and the record stays as the save left it.
-    if (intent.keptIn == KeptIn::pageHistory && replacedFromHistory(intent, recordCrc) != 0) {
+    if (intent.keptIn == KeptIn::pageHistory && replacedFromHistory(f, intent, recordCrc) != 0) {
         clearErrorState();
         intent.replacedBytes = 0;
     }
-    return undoSave(intent);
+    return undoIn(f, intent);
 }
 
-int settleStore(DirLock& lock, bool exclusive) {
-    if (!interruptedSavePending()) return 0;
+int settleStore(DirLock& lock, bool exclusive, const StoreFiles& f) {
+    if (!interruptedSavePending(f)) return 0;
     if (!exclusive) {
         lock.unlock();
-        if (lockStore(lock, kDataDirName, true) == StoreLockResult::busy) {
+        if (lockStore(lock, f.directory, true) == StoreLockResult::busy) {
             errorState.storeBusy = true;
             return -1;
         }
     }
-    int result = finishInterruptedSave();
+    int result = finishInterruptedSave(f);
     if (!exclusive) {
         lock.unlock();
-        lockStore(lock, kDataDirName, false);
+        lockStore(lock, f.directory, false);
     }
     return result;
 }

@@ -38,6 +38,15 @@
 namespace diary {
 
 inline constexpr std::string_view kSaveJournalName = "ARKIV\\120ASD12.JNL";
+inline constexpr std::string_view kSaveJournalFileName = "120ASD12.JNL";  // in any ARKIV
+
+// The files of a store in one directory: ARKIV's for velmora's own saves, another for a
+// tool that reads a store elsewhere.
+struct StoreFiles {
+    std::string directory, index, archive, journal, history;
+};
+StoreFiles storeFilesIn(std::string_view directory);
+const StoreFiles& dataDirStore();
 
 enum class KeptIn : uint8_t { nowhere = 0, journal = 1, pageHistory = 2 };
 
@@ -53,16 +62,18 @@ struct SaveIntent {
     KeptIn keptIn = KeptIn::nowhere;
 };
 
-// Each returns 0, or -1 with errorState set (failedFile the file that failed).
+// Each returns 0, or -1 with errorState set (failedFile the file that failed). A save
+// writes ARKIV's store.
 int beginSave(const SaveIntent& intent);
 int endSave();
 int undoSave(const SaveIntent& intent);
 // The caller holds the exclusive lock.
-int finishInterruptedSave();
-// A journal that is not empty stands in ARKIV (one stat).
-bool interruptedSavePending();
-// For a store operation that holds lock (shared or exclusive) on ARKIV: an interrupted
-// save is undone first, under the exclusive lock, and the lock is then held as before.
-int settleStore(DirLock& lock, bool exclusive);
+int finishInterruptedSave(const StoreFiles& files = dataDirStore());
+// A journal that is not empty stands beside the store (one stat).
+bool interruptedSavePending(const StoreFiles& files = dataDirStore());
+// For a store operation that holds lock (shared or exclusive) on the store's directory: an
+// interrupted save is undone first, under the exclusive lock, and the lock is then held as
+// before.
+int settleStore(DirLock& lock, bool exclusive, const StoreFiles& files = dataDirStore());
 
 }  // namespace diary

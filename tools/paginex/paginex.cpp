@@ -19,6 +19,7 @@
 #include "store/diary/page_history.h"
 #include "store/diary/page_match.h"
 #include "store/diary/record_blocks.h"
+#include "store/diary/save_journal.h"
 #include "store/diary/store_format.h"
 #include "store/store_lock.h"
 #include "tools/common/tool_messages.h"
@@ -183,6 +184,9 @@ bool selectPages(const Job& job, std::vector<PageEntry>& entries) {
     SourceFile index;
     DirLock lock;
     lockStore(lock, job.path, false);
+    // A save that velmora left cut short is taken back before anything is read (where the
+    // store cannot be written, it is read as it stands).
+    diary::settleStore(lock, false, diary::storeFilesIn(job.path));
     if (index.open(job.indexName) != 0) return finishNamed(job.indexName, kReadFailed);
     int read = forEachIndexLine(index.file, [&](std::string_view line, int64_t number) {
         if (line.size() == kPageKeyLength && job.takes(keyDateValue(line)))

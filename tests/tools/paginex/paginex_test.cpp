@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "store/diary/save_journal.h"
 #include "tests/tools/paginex/paginex_fixture.h"
 
 namespace {
@@ -406,6 +407,34 @@ TEST_F(Paginex, MessagesFollowTheTerminalsEncoding) {
     EXPECT_NE(utf8.out.find("file gi\xc3\xa0 esistente."), std::string::npos);
     Result plain = run({"ARKIV", "out.txt"}, "n\n", "C");
     EXPECT_NE(plain.out.find("file gia esistente."), std::string::npos) << plain.out;
+}
+
+// A save velmora left cut short (its journal on the disk, the record half written over)
+// is taken back before paginex reads the store: the page as it was.
+TEST_F(Paginex, ASaveLeftCutShortIsTakenBackBeforeTheStoreIsRead) {
+    threePages();
+    const Bytes january = record({"", "gennaio"});
+    diary::SaveIntent intent;
+    intent.key = "02011997.dat";
+    intent.indexExisted = intent.archiveExisted = true;
+    intent.indexLength = 3 * 14;
+    intent.archiveLength = 3 * kPageRecordBytes;
+    intent.recordOffset = kPageRecordBytes;
+    intent.replacedBytes = kPageRecordBytes;
+    std::copy(january.begin(), january.end(), intent.replaced);
+    intent.keptIn = diary::KeptIn::journal;
+    const fs::path previous = fs::current_path();
+    fs::current_path(work);
+    ASSERT_EQ(diary::beginSave(intent), 0);
+    fs::current_path(previous);
+    Bytes archive = fileBytes(work / "ARKIV" / "120ASD12.DAT");
+    archive.replace(kPageRecordBytes, 1600, 1600, 'X');
+    writeFile(work / "ARKIV" / "120ASD12.DAT", archive);
+
+    Result r = run({"ARKIV", "out.txt"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(out(), kJan + kFeb + kMar);
+    EXPECT_EQ(fileBytes(work / "ARKIV" / "120ASD12.JNL"), "");
 }
 
 TEST_F(Paginex, WaitsWhileVelmoraWritesTheStore) {
