@@ -46,6 +46,13 @@ void insertFirst(RecordBlock block) {
     ++addressBookState.book.count;
 }
 
+void insertAllFirst(std::vector<RecordBlock> blocks) {
+    auto& records = addressBookState.book.records;
+    records.insert(records.begin(), std::make_move_iterator(blocks.rbegin()),
+                   std::make_move_iterator(blocks.rend()));
+    addressBookState.book.count = static_cast<int16_t>(addressBookState.book.count + blocks.size());
+}
+
 void removeRecord(int position) {
     if (position < 1 || position > addressBookState.book.count) return;
     addressBookState.book.records.erase(addressBookState.book.records.begin() + (position - 1));

@@ -56,6 +56,8 @@ inline constexpr const char* kMergedBookLines[3] = {
 void freeBook();
 AddressRecord& recordAt(int position);
 void insertFirst(RecordBlock block);
+// insertFirst of each block in turn (the last one ends first), in one move.
+void insertAllFirst(std::vector<RecordBlock> blocks);
 void removeRecord(int position);
 void exchangeRecords(int first, int second);
 void sortBook();

@@ -28,7 +28,7 @@ void startAttempt() {
 enum class LoadEnd { whole, outOfMemory, readFailed };
 
 // Each record read gets its own block, as it came; a block refused ends the book there.
-LoadEnd takeRecords(const BookRead& read) {
+LoadEnd blocksOf(const BookRead& read, std::vector<RecordBlock>& blocks) {
     for (std::size_t taken = 0;; ++taken) {
         if (taken >= static_cast<std::size_t>(kMaxLoadedRecords)) {
             // Full: more to come is what memory running out would have left unread.
@@ -45,8 +45,17 @@ LoadEnd takeRecords(const BookRead& read) {
             return read.readFailed ? LoadEnd::readFailed : LoadEnd::whole;
         *block.record = read.records[taken];
         addressBookState.book.loaded.push_back(*block.record);
-        insertFirst(std::move(block));
+        blocks.push_back(std::move(block));
     }
+}
+
+// The blocks go in front of one another as they come: the book holds the file reversed.
+LoadEnd takeRecords(const BookRead& read) {
+    std::vector<RecordBlock> blocks;
+    blocks.reserve(read.records.size());
+    const LoadEnd end = blocksOf(read, blocks);
+    insertAllFirst(std::move(blocks));
+    return end;
 }
 
 // Every entry with its identity, the same in the snapshot and in the book (which holds
