@@ -48,9 +48,8 @@ void putText(uint8_t* at, std::size_t size, std::string_view text) {
 }
 
 std::string getText(const uint8_t* at, std::size_t size) {
-    std::string text(reinterpret_cast<const char*>(at), size);
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
+    while (size > 0 && at[size - 1] == ' ') --size;
+    return std::string(reinterpret_cast<const char*>(at), size);
 }
 
 // Digits only, and a number in range.
@@ -193,19 +192,24 @@ int listRecords(std::string_view file, const Kind& kind, std::vector<Entry>& ent
     }
     const int64_t length = f.size();
     if (length < 0) return -1;
-    // Only the headers are read: a buffer of one header, so each read takes only that.
-    if (f.setBuffer(kHeaderBytes) != 0) return -1;
+    // Whole records in large reads: one system call for hundreds of records costs less
+    // than one for each header, even with the kept bytes read along.
     const auto size = static_cast<int64_t>(recordBytes(kind));
-    uint8_t header[kHeaderBytes];
-    for (int64_t at = 0; at + size <= length; at += size) {
-        if (f.seek(at) != 0) return -1;
-        long got = f.read(header, kHeaderBytes);
+    const int64_t perRead = std::max<int64_t>(1, (int64_t{1} << 20) / size);
+    std::vector<uint8_t> chunk(static_cast<std::size_t>(perRead * size));
+    entries.reserve(static_cast<std::size_t>(length / size));
+    for (int64_t at = 0; at + size <= length;) {
+        const int64_t want = std::min(perRead, (length - at) / size) * size;
+        long got = f.read(chunk.data(), static_cast<std::size_t>(want));
         if (got < 0) return -1;
-        if (got != static_cast<long>(kHeaderBytes)) break;
-        Entry entry;
-        if (!parseHeader(header, kind, entry)) continue;
-        entry.offset = at;
-        entries.push_back(std::move(entry));
+        for (int64_t in = 0; in + size <= got; in += size) {
+            Entry entry;
+            if (!parseHeader(chunk.data() + in, kind, entry)) continue;
+            entry.offset = at + in;
+            entries.push_back(std::move(entry));
+        }
+        if (got < want) break;  // the file ended sooner than its length said
+        at += want;
     }
     setLastDosError(0);
     return 0;
