@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <new>
 
 namespace {
 
@@ -118,6 +119,8 @@ int64_t oddLine(const IndexMap& map, std::string_view key) {
     return -1;
 }
 
+int takeFile(DosFile& index, IndexMap& map, const FileIdentity& now, int64_t from);
+
 // Reads the whole index again into map: 0, or -1.
 int rebuild(DosFile& index, IndexMap& map) {
     map.valid = false;
@@ -137,9 +140,19 @@ int refreshIndexMap(DosFile& index, IndexMap& map) {
         const uint64_t builds = map.builds;
         map = IndexMap{};
         map.builds = builds + 1;
-        // Sized once: a key line takes at least 13 bytes.
-        map.dated.reserve(static_cast<std::size_t>(now.size / (kPageKeyLength + 1) + 1));
     }
+    try {
+        return takeFile(index, map, now, from);
+    } catch (const std::bad_alloc&) {
+        return failed(map, kDosNoMemory);  // more than this machine can hold
+    }
+}
+
+namespace {
+
+int takeFile(DosFile& index, IndexMap& map, const FileIdentity& now, int64_t from) {
+    // Sized once: a key line takes at least 13 bytes.
+    if (from == 0) map.dated.reserve(static_cast<std::size_t>(now.size / (kPageKeyLength + 1) + 1));
     if (now.size > from && index.seek(from) != 0) return failed(map);
     // Read in pieces, so that building the map needs no second copy of the file.
     std::vector<char> chunk(static_cast<std::size_t>(std::min<int64_t>(
@@ -154,8 +167,9 @@ int refreshIndexMap(DosFile& index, IndexMap& map) {
         takeLines(map, chunk.data(), static_cast<std::size_t>(n));
         keepTail(map, chunk.data(), static_cast<std::size_t>(n));
         got += n;
+        // More lines than a map can number: more than velmora can serve.
+        if (map.split.next + 1 > kMaxLines) return failed(map, kDosNoMemory);
     }
-    if (map.split.next + 1 > kMaxLines) return failed(map, kDosNoMemory);
     if (map.dated.size() - map.sorted > (from == 0 ? 0 : kUnsortedKeys)) sortIn(map);
     map.read = now;
     map.read.size = from + got;
@@ -163,6 +177,8 @@ int refreshIndexMap(DosFile& index, IndexMap& map) {
     map.valid = true;
     return 0;
 }
+
+}  // namespace
 
 IndexLookup lookupKey(const IndexMap& map, std::string_view key) {
     IndexLookup result;
@@ -211,6 +227,17 @@ int lookUpChecked(DosFile& index, IndexMap& map, std::string_view key, IndexLook
     if (holds) return 0;
     if (rebuild(index, map) != 0) return -1;
     lookup = lookupKey(map, key);
+    return 0;
+}
+
+int confirmAbsent(DosFile& index, IndexMap& map, std::string_view key, IndexLookup& lookup) {
+    IndexLookup scanned;
+    if (index.seek(0) != 0 || findKey(index, key, scanned) != 0) return -1;
+    if (scanned.found == lookup.found && scanned.lines == lookup.lines &&
+        scanned.endsOpen == lookup.endsOpen)
+        return 0;
+    if (rebuild(index, map) != 0) return -1;
+    lookup = scanned;
     return 0;
 }
 

@@ -54,6 +54,11 @@ IndexLookup lookupKey(const IndexMap& map, std::string_view key);
 // index of 14-byte lines a single read; in a damaged one the whole index is scanned) and
 // when it no longer holds the key the map is read again whole. 0, or -1 on a read error.
 int lookUpChecked(DosFile& index, IndexMap& map, std::string_view key, IndexLookup& lookup);
+// Confirms against the file that a key the map does not hold stands on no line of it (the
+// map can be stale in ways its refresh cannot see): one scan of the whole index, made
+// under the exclusive lock before a page is added. When the file says otherwise, the map
+// is read again and lookup takes the file's answer. 0, or -1 on a read error.
+int confirmAbsent(DosFile& index, IndexMap& map, std::string_view key, IndexLookup& lookup);
 // Calls visit(key, line) for every page key of the map, with the first line it stands on
 // (a last line without its end included), in no particular order.
 void forEachMappedKey(const IndexMap& map,

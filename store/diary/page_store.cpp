@@ -33,6 +33,11 @@ int lookUp(DosFile& index, std::string_view key, IndexLookup& lookup) {
     return lookUpChecked(index, keptIndex(), key, lookup);
 }
 
+// Why the index could not be looked up: a read error, or more than memory holds.
+int lookUpError() {
+    return lastDosError() == kDosNoMemory ? kDosNoMemory : kDosReadError;
+}
+
 int noMemory() {
     errorState.errorNumber = kDosNoMemory;
     return -1;
@@ -46,7 +51,13 @@ struct SaveTarget {
     int64_t archiveLength = 0;  // 0 when there is no archive yet
     bool indexExists = false;
     bool archiveExists = false;
-    int64_t offset() const { return recordOffset(lookup.found ? lookup.line : lookup.lines); }
+    // The line a new page takes. A record past the index's last line may hold a page a
+    // damaged index no longer names: a new page goes after every record, the index given
+    // empty lines up to it, and never over one of them.
+    int64_t newLine() const {
+        return std::max(lookup.lines, (archiveLength + kPageRecordBytes - 1) / kPageRecordBytes);
+    }
+    int64_t offset() const { return recordOffset(lookup.found ? lookup.line : newLine()); }
 };
 
 int findSaveTarget(std::string_view key, SaveTarget& target) {
@@ -61,7 +72,12 @@ int findSaveTarget(std::string_view key, SaveTarget& target) {
         if (errorState.hardError) return recordFileFailure(kDiaryIndexName, lastDosError());
         // A byte that could not be read is a failure, never a line end or a line's end.
         if (lookUp(index, key, target.lookup) != 0 || errorState.hardError)
-            return recordFileFailure(kDiaryIndexName, kDosReadError);
+            return recordFileFailure(kDiaryIndexName, lookUpError());
+        // The map is a hint: that no line holds the key is confirmed in the file itself,
+        // under the lock, before a second line could be added for it.
+        if (!target.lookup.found &&
+            (confirmAbsent(index, keptIndex(), key, target.lookup) != 0 || errorState.hardError))
+            return recordFileFailure(kDiaryIndexName, lookUpError());
         target.indexLength = index.size();
         if (target.indexLength < 0) return recordFileFailure(kDiaryIndexName, kDosReadError);
         index.close();
@@ -79,8 +95,10 @@ int findSaveTarget(std::string_view key, SaveTarget& target) {
 int64_t bytesToAdd(const SaveTarget& target) {
     int64_t end = target.offset() + kPageRecordBytes;
     int64_t archiveBytes = end > target.archiveLength ? end - target.archiveLength : 0;
-    int64_t indexBytes =
-        target.lookup.found ? 0 : kPageKeyLength + 2 + (target.lookup.endsOpen ? 2 : 0);
+    int64_t indexBytes = target.lookup.found
+                             ? 0
+                             : kPageKeyLength + 2 + (target.lookup.endsOpen ? 2 : 0) +
+                                   2 * (target.newLine() - target.lookup.lines);
     return archiveBytes + indexBytes;
 }
 
@@ -109,6 +127,7 @@ int appendIndexLine(std::string_view key, const SaveTarget& target) {
     if (index.seek(target.indexLength) != 0 || errorState.hardError)
         return recordFileFailure(kDiaryIndexName, lastDosError());
     std::string line = target.lookup.endsOpen ? "\r\n" : "";
+    for (int64_t n = target.lookup.lines; n < target.newLine(); ++n) line += "\r\n";
     line.append(key);
     line += "\r\n";
     for (char c : line) {
@@ -268,7 +287,7 @@ int tryLoadRecord(std::string_view key, PageRecord& record, PageFound& found) {
     }
     IndexLookup lookup;
     if (lookUp(index, key, lookup) != 0 || errorState.hardError)
-        return recordFileFailure(kDiaryIndexName, kDosReadError);
+        return recordFileFailure(kDiaryIndexName, lookUpError());
     index.close();
     found.stored = lookup.found;
     found.offset = recordOffset(lookup.found ? lookup.line : lookup.lines);
