@@ -8,8 +8,8 @@
 //   store_scale_bench makebook DIR N     a book of N entries stored in sort order
 //   store_scale_bench OP DIR [N]         one measured operation in DIR (the current
 //                                        directory becomes DIR), printed as "name value"
-// OP: floor, load, month, both, future, searchfloor, search-none, search-all, bookfloor,
-//     book (DIR holds ARKIV/120asd12.rub for the last two).
+// OP: floor, load, month, both, future, save-new, save-replace, searchfloor, search-none,
+//     search-all, bookfloor, book (DIR holds ARKIV/120asd12.rub for the last two).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -218,6 +218,20 @@ int run(const std::string& op, int repeat) {
         start = Clock::now();
         for (int i = 0; i < repeat; ++i) ok = ok && load(key) && month(last);
         print("ms", msSince(start) / repeat / 2);
+        if (!ok) return 1;
+    } else if (op == "save-new" || op == "save-replace") {
+        // Pages after the store's last day, or the last day again and again; the index kept.
+        bool ok = load(key);
+        diary::PageRecord record;
+        diary::blankRecord(record.data());
+        Day d = last;
+        start = Clock::now();
+        for (int i = 0; i < repeat && ok; ++i) {
+            record[4] = static_cast<uint8_t>('a' + i % 26);
+            if (op == "save-new") d = nextDay(d);
+            ok = diary::trySaveRecord(keyOf(d), record) == diary::SaveOutcome::saved;
+        }
+        print("ms", msSince(start) / repeat);
         if (!ok) return 1;
     } else if (op == "searchfloor") {
         int64_t found = floorSearch();

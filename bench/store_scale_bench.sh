@@ -5,10 +5,11 @@
 # that one too. Printed, never asserted. Each first operation runs in a process of its own
 # (median of RUNS, default 5). The stores are written in a temporary directory and removed.
 # Usage: bench/store_scale_bench.sh [build dir]   (configured with -DVELMORA_BENCH=ON)
+#        AFTER=... names this tree's program elsewhere (a copy kept while the tree changes).
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 set -euo pipefail
 build="$(realpath "${1:-$here/../build}")"
-after="$build/store_scale_bench"
+after="${AFTER:-$build/store_scale_bench}"
 before="${BEFORE:-}"
 runs="${RUNS:-5}"
 sizes="${SIZES:-10000 100000 1000000}"
@@ -59,6 +60,15 @@ for pages in $sizes; do
         row "peak resident size after both (KiB)" "$(field "$bin" both "$dir" 1 peak_kb)" "" "$p"
         v=$(field "$bin" future "$dir" 20 ms)
         row "load or month view, index in the future" "$v" "$(ratio "$v" "$floor")" "$p"
+        for op in save-new save-replace; do
+            cp "$dir/ARKIV/120ASD12.IND" "$work/index.keep"
+            v=$("$bin" "$op" "$dir" 20 | awk '$1 == "ms" { print $2 }')
+            row "$op (a save, the index kept)" "$v" "$(ratio "$v" "$floor")" "$p"
+            # The store as it was: the new pages' lines and records taken off again.
+            cp "$work/index.keep" "$dir/ARKIV/120ASD12.IND"
+            truncate -s $((pages * 3200)) "$dir/ARKIV/120ASD12.DAT"
+            rm -f "$dir"/ARKIV/120ASD12.[!ID]*
+        done
         v=$(field "$bin" search-none "$dir" 1 ms)
         row "search of a word on no page" "$v" "$(ratio "$v" "$search_floor")" "$p"
         out="$("$bin" search-all "$dir" 1)"
