@@ -128,14 +128,29 @@ int writeBook(const std::vector<AddressRecord>& records, const BookFiles& files,
     // On the device before it replaces the book, so a power cut leaves old or new whole.
     if (out.flush() != 0 || out.sync() != 0) return abandon(kDosWriteError);
     if (out.close() != 0) return abandon(kDosWriteError);
-    if (replaceFile(hostPath(target.fresh), hostPath(target.book)) != 0) {
+    // The old book stays reachable under a name of this writer's until the new one's name
+    // is on the device, so that a directory that cannot be synced gets it back.
+    const std::string book = hostPath(target.book), kept = hostPath(target.fresh) + ".old";
+    const bool hadBook = ::link(book.c_str(), kept.c_str()) == 0;
+    if (replaceFile(hostPath(target.fresh), book) != 0) {
         int number = lastDosError();
         deleteFile(target.fresh);
+        if (hadBook) ::unlink(kept.c_str());
         return failWith(number);
     }
+    // The rename itself is on the device only once the directory is; a save that cannot
+    // say so is taken back: the old book (or none) in its place again.
+    if (syncDirectory(directoryOf(target.book)) != 0) {
+        bool takenBack =
+            hadBook ? std::rename(kept.c_str(), book.c_str()) == 0 : ::unlink(book.c_str()) == 0;
+        if (!takenBack) {
+            replaced = true;  // the new book stands: a retry only syncs the directory
+            if (hadBook) ::unlink(kept.c_str());
+        }
+        return failWith(kDosWriteError);
+    }
+    if (hadBook) ::unlink(kept.c_str());
     replaced = true;
-    // The rename itself is on the device only once the directory is.
-    if (syncDirectory(directoryOf(target.book)) != 0) return failWith(kDosWriteError);
     setLastDosError(0);
     return 0;
 }

@@ -31,8 +31,8 @@ int readBookFile(std::vector<AddressRecord>& records, std::size_t maxRecords,
 
 // Writes the records, each with its identity (given one when it has none), to the new file and puts
 // it in the book's place once every byte reached the disk, then syncs the directory: 0, or -1 with
-// lastDosError() set and the new file gone (24 after a failed directory sync, when the new book
-// already stands in the old one's place). The caller holds the data directory's lock.
+// lastDosError() set and the new file gone (24 after a failed directory sync: the old book is
+// put back in its place). The caller holds the data directory's lock.
 int writeBookFile(const std::vector<AddressRecord>& records, const BookFiles& files = {});
 
 struct BookSaveResult {
@@ -45,8 +45,9 @@ struct BookSaveResult {
     bool diskChanged = false;  // the book on disk was not the one the visit loaded
     bool written = false;      // the new book replaced the old (false: nothing to apply)
     bool busy = false;         // another program held the data directory: nothing written
-    // Failed after the new file replaced the book: only the directory was not synced, so
-    // a retry is syncBookDirectory, never a second merge (it would add the entries again).
+    // Failed after the new file replaced the book: the directory was not synced and the
+    // old book could not be put back, so a retry is syncBookDirectory, never a second
+    // merge (it would add the entries again). A save taken back leaves it false.
     bool replaced = false;
     // The entries this save would remove or change could not be kept in the book history:
     // nothing written (status -1). noSpace: for want of room on the disk.

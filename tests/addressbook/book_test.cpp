@@ -578,7 +578,8 @@ TEST_F(BookTest, ABookHeldPastTheWaitWritesNothingAndOffersARetry) {
 }
 
 // The rename is on the device only once the directory is: a failed sync of ARKIV is a
-// failed save, and its retry syncs again without merging the visit's entries a second time.
+// failed save, taken back (the old book in its place again), and its retry adds the
+// visit's entries once.
 TEST_F(BookTest, AFailedSyncOfTheDirectoryIsAFailedSaveAndItsRetryAddsNothingTwice) {
     writeBookFile({named("Old")});
     ASSERT_EQ(initBook(), 0);
@@ -587,7 +588,8 @@ TEST_F(BookTest, AFailedSyncOfTheDirectoryIsAFailedSaveAndItsRetryAddsNothingTwi
     injectFileFault({FileOp::sync, "arkiv", EIO, 1, 1});  // the new file's own sync passes
     action([this] {
         EXPECT_EQ(questionTitle(), "Errore hardware");
-        EXPECT_EQ(fileSurnames(), (std::vector<std::string>{"New", "Old"}));
+        EXPECT_EQ(fileSurnames(), (std::vector<std::string>{"Old"}));
+        EXPECT_FALSE(freshFileLeftIn(dir / "ARKIV"));
     });
     key(13);  // SI
     saveBook();

@@ -277,12 +277,7 @@ TEST_F(SaveJournal, AFailureAtAnyCallLeavesTheOldOrTheNewAndTheRetrySaves) {
                 const Snapshot got = snapshot();
                 expectOldOrNew(got, before, after);
                 if (saved) continue;
-                // A book that stands renamed into place when only the directory's sync
-                // failed is told as a failure whose retry syncs the directory again.
-                const bool bookSync = std::string(s.name).rfind("book", 0) == 0 &&
-                                      c.op == FileOp::sync &&
-                                      c.name.find('\\') == std::string::npos;
-                EXPECT_TRUE(sameData(got, before) || bookSync);
+                EXPECT_TRUE(sameData(got, before));
                 EXPECT_FALSE(diary::interruptedSavePending());
                 if (std::string(s.name).rfind("book", 0) == 0) continue;
                 clearErrorState();
