@@ -28,6 +28,8 @@ test_packages=(
     mandoc groff-base man-db  # man/: lint of the manual pages, man -l
     dpkg-dev debhelper lintian # the package test: dpkg-buildpackage from debian/, lintian
     clang-format              # tests/app: every source as .clang-format writes it
+    radicale vdirsyncer curl  # tests/tools/sincrex: a CalDAV/CardDAV server, the sync, a phone
+    khal khard                # tests/tools/sincrex: peers that read the synced folders
 )
 bench_packages=(
     libbenchmark-dev          # bench/*.cpp

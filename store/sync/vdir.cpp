@@ -29,6 +29,48 @@ bool endsWith(std::string_view text, std::string_view tail) {
     return text.size() > tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
 
+std::string tempName(const std::string& folder, const std::string& name) {
+    // A temporary name of its own in the folder: a reader of the folder never sees a half
+    // written item (the leading dot keeps it out of every listing).
+    return join(folder, "." + name + "." + std::to_string(getpid()) + ".tmp");
+}
+
+// The bytes in a new file: 0, or -1 (the file gone again).
+int writeTemp(const std::string& temp, std::string_view bytes, bool sync) {
+    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return -1;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    const bool ok = done == bytes.size() && (!sync || fsync(fd) == 0);
+    if (close(fd) != 0 || !ok) {
+        unlink(temp.c_str());
+        return -1;
+    }
+    return 0;
+}
+
+// The temporary file in the item's place, when the item is still the one expected.
+WriteResult putInPlace(const std::string& folder, const std::string& name, const std::string& temp,
+                       const Tag& expected, Tag& tag) {
+    if (!(tagOf(join(folder, name)) == expected)) {
+        unlink(temp.c_str());
+        return WriteResult::changedMeanwhile;
+    }
+    if (std::rename(temp.c_str(), join(folder, name).c_str()) != 0) {
+        unlink(temp.c_str());
+        return WriteResult::failed;
+    }
+    tag = tagOf(join(folder, name));
+    return WriteResult::written;
+}
+
+}  // namespace
+
 int syncFolder(const std::string& folder) {
     int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return -1;
@@ -37,7 +79,37 @@ int syncFolder(const std::string& folder) {
     return result;
 }
 
-}  // namespace
+void writeItems(const std::string& folder, std::vector<WriteRequest>& requests) {
+    std::vector<bool> staged(requests.size(), false);
+    for (std::size_t i = 0; i < requests.size(); ++i)
+        staged[i] = writeTemp(tempName(folder, requests[i].name), requests[i].bytes, false) == 0;
+    // Every new file on the device before any of them replaces an item.
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool flushed = fd >= 0 && syncfs(fd) == 0;
+    if (fd >= 0) close(fd);
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        WriteRequest& r = requests[i];
+        const std::string temp = tempName(folder, r.name);
+        if (!staged[i]) {
+            r.result = WriteResult::failed;
+            continue;
+        }
+        if (!flushed) {  // one by one, then
+            int one = open(temp.c_str(), O_WRONLY | O_CLOEXEC);
+            const bool synced = one >= 0 && fsync(one) == 0;
+            if (one >= 0) close(one);
+            if (!synced) {
+                unlink(temp.c_str());
+                r.result = WriteResult::failed;
+                continue;
+            }
+        }
+        r.result = putInPlace(folder, r.name, temp, r.expected, r.tag);
+    }
+    if (syncFolder(folder) != 0)
+        for (WriteRequest& r : requests)
+            if (r.result == WriteResult::written) r.result = WriteResult::failed;
+}
 
 Tag tagOf(const std::string& path) {
     struct stat st {};
@@ -99,35 +171,11 @@ int readItem(const std::string& folder, const std::string& name, std::string& by
 
 WriteResult writeItem(const std::string& folder, const std::string& name, std::string_view bytes,
                       const Tag& expected, Tag& tag) {
-    // A temporary name of its own in the folder: a reader of the folder never sees a half
-    // written item (the leading dot keeps it out of every listing).
-    const std::string temp = join(folder, "." + name + "." + std::to_string(getpid()) + ".tmp");
-    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return WriteResult::failed;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    const bool ok = done == bytes.size() && fsync(fd) == 0;
-    if (close(fd) != 0 || !ok) {
-        unlink(temp.c_str());
-        return WriteResult::failed;
-    }
-    // The item as it stands now must be the one that was read.
-    if (!(tagOf(join(folder, name)) == expected)) {
-        unlink(temp.c_str());
-        return WriteResult::changedMeanwhile;
-    }
-    if (std::rename(temp.c_str(), join(folder, name).c_str()) != 0) {
-        unlink(temp.c_str());
-        return WriteResult::failed;
-    }
-    tag = tagOf(join(folder, name));
-    if (syncFolder(folder) != 0) return WriteResult::failed;
-    return WriteResult::written;
+    const std::string temp = tempName(folder, name);
+    if (writeTemp(temp, bytes, true) != 0) return WriteResult::failed;
+    const WriteResult result = putInPlace(folder, name, temp, expected, tag);
+    if (result == WriteResult::written && syncFolder(folder) != 0) return WriteResult::failed;
+    return result;
 }
 
 WriteResult removeItem(const std::string& folder, const std::string& name, const Tag& expected) {
@@ -135,7 +183,6 @@ WriteResult removeItem(const std::string& folder, const std::string& name, const
     if (!now.exists()) return WriteResult::written;
     if (!(now == expected)) return WriteResult::changedMeanwhile;
     if (unlink(join(folder, name).c_str()) != 0) return WriteResult::failed;
-    if (syncFolder(folder) != 0) return WriteResult::failed;
     return WriteResult::written;
 }
 

@@ -40,8 +40,25 @@ enum class WriteResult { written, changedMeanwhile, failed };
 // the rename is not overwritten. tag: the new file's.
 WriteResult writeItem(const std::string& folder, const std::string& name, std::string_view bytes,
                       const Tag& expected, Tag& tag);
-// Removes the item when it still has the expected tag (absent already counts as removed).
+// Removes the item when it still has the expected tag (absent already counts as removed);
+// syncFolder puts the removal on the device.
 WriteResult removeItem(const std::string& folder, const std::string& name, const Tag& expected);
+
+// Many items at once, as writeItem writes one: every temporary file first, then all of
+// them on the device in one flush of the file system, then each renamed in its item's
+// place, then the folder's entries on the device. The result and new tag of each in its
+// request.
+struct WriteRequest {
+    std::string name;
+    std::string bytes;
+    Tag expected;
+    WriteResult result = WriteResult::failed;
+    Tag tag;
+};
+void writeItems(const std::string& folder, std::vector<WriteRequest>& requests);
+
+// The folder's entries on the device (after removals): 0, or -1.
+int syncFolder(const std::string& folder);
 
 // The tag of a file now (size -1: none).
 Tag tagOf(const std::string& path);

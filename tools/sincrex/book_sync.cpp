@@ -278,11 +278,24 @@ int syncBook(const SyncRun& run, const BookFiles& files, SyncReport& report) {
 
     std::map<std::string, vdir::Tag> written;
     std::set<std::string> removed, waiting;
+    std::vector<vdir::WriteRequest> requests;
+    for (Write& w : writes)
+        if (!w.remove)
+            requests.push_back(
+                {w.file, std::move(w.bytes), w.expected, vdir::WriteResult::failed, {}});
+    vdir::writeItems(run.folder, requests);
+    std::size_t nextRequest = 0;
+    bool removals = false;
     for (Write& w : writes) {
         vdir::Tag tag;
-        const vdir::WriteResult result =
-            w.remove ? vdir::removeItem(run.folder, w.file, w.expected)
-                     : vdir::writeItem(run.folder, w.file, w.bytes, w.expected, tag);
+        vdir::WriteResult result;
+        if (w.remove) {
+            result = vdir::removeItem(run.folder, w.file, w.expected);
+            removals = true;
+        } else {
+            result = requests[nextRequest].result;
+            tag = requests[nextRequest++].tag;
+        }
         if (result == vdir::WriteResult::changedMeanwhile) {
             report.note(say(w.file + ": cambiata durante la sincronizzazione, al prossimo giro."));
             waiting.insert(w.key);
@@ -301,6 +314,8 @@ int syncBook(const SyncRun& run, const BookFiles& files, SyncReport& report) {
             ++report.sent;
         }
     }
+    if (removals && vdir::syncFolder(run.folder) != 0)
+        report.refuse(say(run.shownFolder + ": cartella non scritta sul disco."));
 
     SyncState next;
     next.kind = "rubrica";

@@ -497,15 +497,29 @@ int syncDiary(const SyncRun& run, SyncReport& report) {
     // Then the folder.
     std::map<std::string, vdir::Tag> written;
     std::set<std::string> removed, waiting;
+    // The new versions all at once (one flush of the disk for all of them), then removals.
+    std::vector<vdir::WriteRequest> requests;
+    for (Plan::Write& w : plan.writes)
+        if (!w.remove && !notSaved.count(w.day))
+            requests.push_back(
+                {w.file, std::move(w.bytes), w.expected, vdir::WriteResult::failed, {}});
+    vdir::writeItems(run.folder, requests);
+    std::size_t nextRequest = 0;
+    bool removals = false;
     for (Plan::Write& w : plan.writes) {
         if (notSaved.count(w.day)) {
             waiting.insert(w.day);
             continue;
         }
         vdir::Tag tag;
-        const vdir::WriteResult result =
-            w.remove ? vdir::removeItem(run.folder, w.file, w.expected)
-                     : vdir::writeItem(run.folder, w.file, w.bytes, w.expected, tag);
+        vdir::WriteResult result;
+        if (w.remove) {
+            result = vdir::removeItem(run.folder, w.file, w.expected);
+            removals = true;
+        } else {
+            result = requests[nextRequest].result;
+            tag = requests[nextRequest++].tag;
+        }
         if (result == vdir::WriteResult::changedMeanwhile) {
             report.note(say(w.file + ": cambiato durante la sincronizzazione, al prossimo giro."));
             waiting.insert(w.day);
@@ -525,6 +539,8 @@ int syncDiary(const SyncRun& run, SyncReport& report) {
             ++report.sent;
         }
     }
+    if (removals && vdir::syncFolder(run.folder) != 0)
+        report.refuse(say(run.shownFolder + ": cartella non scritta sul disco."));
 
     // The state last: what both sides hold now.
     for (const std::string& day : days) {
