@@ -149,6 +149,16 @@ bool carryOut(KeyCode command) {
     return true;
 }
 
+// The wheel goes through the entries a step at a time, as Left and Right do, and stops at
+// either end without a word (a turn past the end is no mistake worth a dialog).
+void wheelThroughEntries(int steps) {
+    const int count = addressBookState.book.count;
+    const int to = std::clamp(addressBookState.position + steps, 1, std::max(1, count));
+    if (to == addressBookState.position || count == 0) return;
+    addressBookState.position = to;
+    showRecord(to);
+}
+
 void leave(ScreenSave& saved) {
     if (addressBookState.book.modified) {
         if (addressBookState.book.partial)
@@ -199,6 +209,9 @@ int runBrowseScreen() {
                 input.mouse.previous = 0;
                 drawFocusRing();
             }
+        } else if (input.wheel != 0) {
+            wheelThroughEntries(input.wheel);
+            continue;
         } else {
             command = input.pollKey();
             if (command == 0 || input.pasted) continue;  // pasted text is no command, nor text

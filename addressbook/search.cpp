@@ -1,5 +1,6 @@
 #include "addressbook/search.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -104,6 +105,11 @@ int runSearchMode(const MatchList& matches) {
                 input.mouse.previous = 0;
                 drawRing(focus);
             }
+        } else if (input.wheel != 0) {
+            // The wheel goes through the matches as Left and Right do, silent at the ends.
+            const int to = std::clamp(m + input.wheel, 1, total);
+            if (to != m) showMatch(matches, m = to);
+            continue;
         } else {
             command = input.pollKey();
             if (command == 0 || input.pasted) continue;  // pasted text is no command, nor text

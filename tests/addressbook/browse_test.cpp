@@ -187,6 +187,30 @@ TEST_F(BrowseTest, MovingThroughTheBook) {
     }
 }
 
+// The wheel goes through the entries a step at a time, silent at both ends.
+TEST_F(BrowseTest, TheWheelGoesThroughTheEntries) {
+    struct Step {
+        int steps;
+        const char* surname;
+        const char* counter;
+    };
+    threeEntries();
+    settle();
+    for (Step s : {Step{1, "Bruni", "2/3"},
+                   {5, "Cesari", "3/3"},
+                   {-1, "Bruni", "2/3"},
+                   {-9, "Amati", "1/3"}}) {
+        headless::wheel(40, 10, s.steps);
+        action([s] {
+            EXPECT_FALSE(boxOpen()) << s.steps;
+            EXPECT_EQ(shownSurname(), s.surname) << s.steps;
+            EXPECT_EQ(shownCounter(), s.counter) << s.steps;
+        });
+    }
+    press(key::esc);
+    visit();
+}
+
 TEST_F(BrowseTest, MovingInAnEmptyBook) {
     settle();
     press(key::right);

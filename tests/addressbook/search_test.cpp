@@ -89,6 +89,28 @@ TEST(IsBlank, OnlyBlanksOrNothing) {
     EXPECT_FALSE(isBlank(std::string_view("\0", 1)));
 }
 
+// In search mode the wheel steps through the matches, silent at both ends.
+TEST_F(SearchTest, TheWheelStepsThroughTheMatches) {
+    threeEntries();
+    settle();
+    keys({key::f3, key::f1});  // every box blank: all entries
+    struct Step {
+        int steps;
+        const char* surname;
+    };
+    for (Step s : {Step{1, "Bruni"}, {4, "Cesari"}, {-5, "Amati"}}) {
+        headless::wheel(40, 10, s.steps);
+        action([s] {
+            EXPECT_FALSE(boxOpen()) << s.steps;
+            EXPECT_EQ(shownSurname(), s.surname) << s.steps;
+        });
+    }
+    press(key::esc);
+    settle();
+    press(key::esc);
+    visit();
+}
+
 TEST_F(SearchTest, SearchModeScreenAndSteppingThroughTheMatches) {
     threeEntries();
     settle();
