@@ -7,6 +7,7 @@
 // the grace alarm held off, so that only a second end signal can end it; "W" opens the FIFO
 // named by PROBE_FIFO, a call that waits for a writer; "Q" ends it.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -148,5 +149,14 @@ int main() {
     }
     consoleStop();
     std::printf("terminal probe: fine\n");
+    std::fflush(stdout);
+    // A pane whose process has ended drops output it has not read yet: asked to, stay
+    // until the script has seen the end and says so with a line (or ten seconds pass).
+    pollfd in{STDIN_FILENO, POLLIN, 0};
+    if (std::getenv("PROBE_HOLD_END") && poll(&in, 1, 10000) == 1) {
+        char c;
+        while (read(STDIN_FILENO, &c, 1) == 1 && c != '\n') {
+        }
+    }
     return 0;
 }

@@ -5,7 +5,8 @@
 # screen at the end. Usage: terminal_probe_test.sh PROBE [full|screen|linux|xterm|mono|ascii]
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/tmux_lib.sh"
-probe="$1"
+# PROBE_HOLD_END: the probe stays after its end until a line comes (see the end below).
+probe="PROBE_HOLD_END=1 $1"
 variant="${2:-full}"
 case "$variant" in
     full) start_pane "$probe" ;;
@@ -269,9 +270,11 @@ pane | grep -qE '╔═╗░▒▓█|\+=\+\.:%#' || fail "glyphs not repainted
 
 # The end: the terminal leaves the alternate screen and the probe prints on stdout.
 t send-keys Q
-wait_format '#{pane_dead}' 1
 alternate 0
 wait_printed '^terminal probe: fine'
 # What was printed while the terminal was given back is on the user's screen.
 wait_printed '^terminal probe: pausa'
+# The probe ends once the script has seen all of it (a dead pane drops unread output).
+t send-keys Enter
+wait_format '#{pane_dead}' 1
 echo "PASS ($variant)"
