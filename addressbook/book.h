@@ -36,6 +36,7 @@ struct AddressBook {
 // click edge. One instance, owned by the address book.
 struct AddressBookState {
     AddressBook book;
+    bool visiting = false;  // from the load to the save on leaving
     int position = 1;
     int focus = 0;  // 0 to 9
     ClickDetector formMouse;

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "addressbook/address_book.h"
 #include "addressbook/book.h"
 #include "errors/error_state.h"
 #include "platform/cp437.h"
@@ -157,4 +158,15 @@ void saveBook() {
     }
     if (result.written && result.diskChanged)
         showMessage(kMergedBookLines[0], kMergedBookLines[1], kMergedBookLines[2]);
+}
+
+void saveBookOnEnd() {
+    AddressBook& book = addressBookState.book;
+    if (!addressBookState.visiting || !book.modified || book.partial) return;
+    addressBookState.visiting = false;
+    std::vector<AddressRecord> final;
+    for (int p = 1; p <= book.count; ++p) final.push_back(recordAt(p));
+    // No one can answer now: a book history that cannot be written keeps the book as it
+    // is rather than lose the entries the visit removed.
+    if (saveVisitChanges(book.loaded, final).status == 0) book.modified = false;
 }

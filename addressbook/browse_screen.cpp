@@ -160,6 +160,7 @@ void wheelThroughEntries(int steps) {
 }
 
 void leave(ScreenSave& saved) {
+    addressBookState.visiting = false;  // from here on leaving saves, not a way out
     if (addressBookState.book.modified) {
         if (addressBookState.book.partial)
             showMessage(kPartialBookLines[0], kPartialBookLines[1], kPartialBookLines[2]);
@@ -195,6 +196,7 @@ int runBrowseScreen() {
     mouseShow();
     drawFaces(kRing);
     loadBook();
+    addressBookState.visiting = true;
     addressBookState.position = 1;
     showRecord(1);
     drawFocusRing();

@@ -14,6 +14,7 @@
 #include "platform/console.h"
 #include "platform/data_dir.h"
 #include "platform/dosfs.h"
+#include "platform/terminal/exit_paths.h"
 #include "platform/terminal/terminal.h"
 
 int main(int argc, char** argv) {
@@ -42,7 +43,16 @@ int main(int argc, char** argv) {
 
     installTerminalBackend();
     setCriticalErrorHook(onCriticalError);
-    setBreakHandler(onBreak);
+    // What a way out keeps: a break (Ctrl+C) keeps the page being edited; a closed
+    // terminal or an end signal also saves the address book's visit, as leaving would.
+    setBreakHandler([] {
+        keepUnsavedPage();
+        onBreak();
+    });
+    terminal::setEndWork([] {
+        keepUnsavedPage();
+        saveBookOnEnd();
+    });
 
     ModeEntries modes;
     modes.diary = runDiaryEditor;

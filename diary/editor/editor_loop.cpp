@@ -121,6 +121,8 @@ void runEditorLoop() {
             input.mouse.previous = 1;  // nor one still down after a command
             acted = false;
         }
+        // The page as it stands between commands, before anything can open over it.
+        saveRegion(1, kPageFirstRow, kPageColumns, kPageLastRow, editor.visit.lastSeen.data());
         KeyCode k = input.pollKey();
         const bool pasted = input.pasted;
         if (editor.run.clockShown) drawEditorClock(kClockColumn, kStatusRow);

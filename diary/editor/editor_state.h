@@ -26,6 +26,10 @@ struct EditorVisit {
     // What the last load or save of the visit found in the store for the day: a save
     // asks before it replaces a record that another program has changed since.
     diary::PageVersion loaded;
+    // Between entry and exit; the page as the event loop last saw it, with no box over it:
+    // what a way out that cuts the visit short keeps of a modified page.
+    bool open = false;
+    diary::PageRecord lastSeen{};
 };
 
 struct EditorRunState {

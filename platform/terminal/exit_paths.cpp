@@ -142,6 +142,23 @@ int pendingEndSignal() {
     return gSignals.endSignal;
 }
 
+namespace {
+EndWork gEndWork = nullptr;
+bool gEndWorkDone = false;
+}  // namespace
+
+void setEndWork(EndWork work) {
+    gEndWork = work;
+    gEndWorkDone = false;
+}
+
+void runEndWork() {
+    if (gEndWorkDone || !gEndWork) return;
+    gEndWorkDone = true;
+    alarm(0);  // the grace alarm must not cut the work short
+    gEndWork();
+}
+
 void dieOfSignal(int signalNumber) {
     gSignals.taken = 0;
     signal(signalNumber, SIG_DFL);

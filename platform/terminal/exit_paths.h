@@ -29,4 +29,11 @@ int pendingEndSignal();
 // Ends the program by the default action of the signal.
 [[noreturn]] void dieOfSignal(int signalNumber);
 
+// What the way out of an end signal or a hung-up terminal does first, outside any handler
+// and with no one to answer: keeping the work the user has not saved. nullptr: nothing.
+using EndWork = void (*)();
+void setEndWork(EndWork work);
+// Runs it once (a second way out while it runs does not run it again).
+void runEndWork();
+
 }  // namespace terminal

@@ -39,6 +39,7 @@ int64_t monotonicMs() {
 
 [[noreturn]] void hangUp(TerminalState& t) {
     // The terminal is gone: nobody can answer, so end instead of spinning.
+    runEndWork();
     giveBack(t);
     std::exit(1);
 }
@@ -46,6 +47,7 @@ int64_t monotonicMs() {
 void handleSignals(TerminalState& t) {
     if (takeInterruptSignal()) t.io.input.breakPending = true;
     if (int s = pendingEndSignal()) {
+        runEndWork();
         giveBack(t);
         dieOfSignal(s);
     }

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 
+#include "addressbook/address_book.h"
 #include "addressbook/browse_screen.h"
 #include "platform/cp437.h"
 #include "screen/input.h"
@@ -142,6 +143,27 @@ TEST_F(DeletedEntriesTest, UnwritableHistoryAsksBeforeEntriesAreLost) {
             yes ? std::vector<std::string>{"Bruni"} : std::vector<std::string>{"Amati", "Bruni"};
         EXPECT_EQ(fileSurnames(), want);
     }
+}
+
+// The way out of an end signal saves the visit's changes as leaving would, once, and
+// keeps what it removes; with no visit under way it writes nothing.
+TEST_F(DeletedEntriesTest, AnEndSignalSavesTheVisitAsLeavingWould) {
+    writeBookFile({named("Amati"), named("Bruni")});
+    saveBookOnEnd();
+    EXPECT_EQ(fileSurnames(), (std::vector<std::string>{"Amati", "Bruni"}));
+    settle();
+    press(key::del);
+    press(key::enter);
+    settle();
+    headless::action([this] {
+        saveBookOnEnd();
+        EXPECT_EQ(fileSurnames(), std::vector<std::string>{"Bruni"});
+        EXPECT_EQ(kept(), 1u);
+    });
+    press(key::esc);
+    visit();
+    EXPECT_EQ(fileSurnames(), std::vector<std::string>{"Bruni"});
+    EXPECT_EQ(kept(), 1u);
 }
 
 }  // namespace
