@@ -24,8 +24,12 @@
 // held (32 bits), the CRC-32 of the 3200-byte record as loaded (short records completed
 // with blank cells), where it is kept (1 byte: 0 nowhere, 1 journal, 2 page history),
 // which files existed (1 byte: 1 the index, 2 the archive), zeros, and the CRC-32 of the
-// 60 bytes before it. An empty or missing journal: nothing
-// pending.
+// 60 bytes before it. An empty or missing journal: nothing pending.
+//
+// A writer that keeps the replaced record elsewhere first (the page history, see
+// trySaveRecord) appends and syncs it under the same lock, then sets keptIn to
+// pageHistory: the journal is then the 64-byte header alone. Readers of the store in any
+// directory (paginex) call settleStore with storeFilesIn(directory).
 #pragma once
 
 #include <cstdint>

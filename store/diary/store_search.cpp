@@ -8,6 +8,7 @@
 #include "platform/dosfs.h"
 #include "store/diary/index_map.h"
 #include "store/diary/record_blocks.h"
+#include "store/diary/save_journal.h"
 #include "store/store_lock.h"
 
 namespace {
@@ -86,6 +87,9 @@ SearchResult searchStore(std::string_view directory, const PageQuery& query, Sto
     // Shared with other readers; a writer's append is never seen half done.
     DirLock lock;
     lockStore(lock, directory, false);
+    // A save cut short is taken back before a page of it is read.
+    if (diary::settleStore(lock, false, diary::storeFilesIn(directory)) != 0)
+        return failed(out, storeFileName(directory, diary::kSaveJournalFileName));
     std::vector<Entry> entries;
     {
         DosFile index;

@@ -23,7 +23,9 @@
 #include "platform/dosfs.h"
 #include "platform/terminal/exit_paths.h"
 #include "store/book/book_store.h"
+#include "store/diary/month_scan.h"
 #include "store/diary/page_store.h"
+#include "store/diary/store_search.h"
 #include "tests/support/screen_test.h"
 
 namespace {
@@ -195,13 +197,22 @@ class SaveJournal : public ScreenTest {
         setFileCallHook(nullptr);
         return snapshot();
     }
-    // What the next program sees: a load of the day (which takes back a save cut short)
-    // and a read of the book.
-    Snapshot afterwards() {
-        diary::PageFound found;
-        PageRecord r;
+    // What the next program sees: its first read of the store (a load of the day, a
+    // search or the month's marks, each of which takes back a save cut short) and a read
+    // of the book.
+    Snapshot afterwards(int firstRead = 0) {
         clearErrorState();
-        diary::tryLoadRecord(kDay, r, found);
+        if (firstRead % 3 == 0) {
+            diary::PageFound found;
+            PageRecord r;
+            diary::tryLoadRecord(kDay, r, found);
+        } else if (firstRead % 3 == 1) {
+            StoreSearch found;
+            searchStore("ARKIV", makePageQuery("a"), found);
+        } else {
+            DayMarks marks{};
+            findMonthPages(marks, 8, 1997);
+        }
         std::vector<AddressRecord> book;
         readBookFile(book, kMaxBookFileRecords);
         EXPECT_FALSE(diary::interruptedSavePending());
@@ -230,7 +241,7 @@ TEST_F(SaveJournal, AKillAtAnyCallLeavesTheOldOrTheNew) {
             int status = 0;
             ASSERT_EQ(waitpid(pid, &status, 0), pid);
             EXPECT_TRUE(WIFSIGNALED(status));
-            expectOldOrNew(afterwards(), before, after);
+            expectOldOrNew(afterwards(static_cast<int>(at)), before, after);
         }
     }
 }
@@ -325,7 +336,7 @@ TEST_F(SaveJournal, EveryPrefixOfTheWritesLeavesTheOldOrTheNew) {
                              " after " + std::to_string(part) + " bytes");
                 begin(s);
                 replay(calls, at, part);
-                expectOldOrNew(afterwards(), before, after);
+                expectOldOrNew(afterwards(states), before, after);
                 ++states;
             }
         }
