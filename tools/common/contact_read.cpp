@@ -59,9 +59,23 @@ std::string component(const std::vector<std::string_view>& parts, std::size_t i)
     return i < parts.size() ? listText(parts[i]) : std::string();
 }
 
-// The street component: "via Roma 12/a" split at its number, or the list "street,number"
-// that is written when that split would not give the two fields back.
-void takeStreet(std::string_view raw, std::string& street, std::string& number) {
+// The street component: one text split at its number ("via Roma 12/a"), at the number a
+// writer named in a parameter, or the list "street,number" of earlier writers.
+void takeStreet(std::string_view raw, const VcardProperty& adr, std::string& street,
+                std::string& number) {
+    for (const VcardParam& param : adr.params) {
+        if (param.name != kStreetNumberName) continue;
+        std::string text = listText(raw);
+        number = cleaned(param.value);
+        if (!number.empty() && text.size() > number.size() &&
+            text.compare(text.size() - number.size(), number.size(), number) == 0) {
+            text.resize(text.size() - number.size());
+            street = cleaned(text);
+        } else {
+            street = text;
+        }
+        return;
+    }
     std::vector<std::string> items = splitValue(raw, ',');
     if (items.size() == 2 && utf8Length(cleaned(items[1])) <= fieldWidth(field::streetNumber)) {
         street = cleaned(items[0]);
@@ -71,6 +85,57 @@ void takeStreet(std::string_view raw, std::string& street, std::string& number) 
     StreetParts parts = splitStreet(listText(raw));
     street = parts.street;
     number = parts.number;
+}
+
+// An address written as text (LABEL, or ADR's LABEL parameter): the first line the street
+// with its number, the next "post code, town, province" ("00100 Roma RM", "Roma (RM)").
+void takeLabel(const std::string& label, std::array<std::string, kFieldCount>& v) {
+    std::vector<std::string> lines;
+    std::size_t from = 0;
+    while (from <= label.size()) {
+        std::size_t end = label.find('\n', from);
+        if (end == std::string::npos) end = label.size();
+        std::string line = cleaned(label.substr(from, end - from));
+        line.erase(0, line.find_first_not_of(' '));
+        if (!line.empty()) lines.push_back(line);
+        from = end + 1;
+    }
+    if (lines.empty()) return;
+    if (v[field::street].empty() && v[field::streetNumber].empty()) {
+        StreetParts parts = splitStreet(lines[0]);
+        v[field::street] = parts.street;
+        v[field::streetNumber] = parts.number;
+    }
+    if (lines.size() < 2 || !v[field::town].empty()) return;
+    std::string place = lines[1];
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    std::size_t space = place.find(' ');
+    if (space != std::string::npos && digit(place[0]) && v[field::postCode].empty()) {
+        v[field::postCode] = place.substr(0, space);
+        place.erase(0, space + 1);
+    }
+    std::size_t last = place.rfind(' ');
+    std::string tail = last == std::string::npos ? "" : place.substr(last + 1);
+    if (tail.size() == 4 && tail.front() == '(' && tail.back() == ')') tail = tail.substr(1, 2);
+    const bool province =
+        tail.size() == 2 && tail[0] >= 'A' && tail[0] <= 'Z' && tail[1] >= 'A' && tail[1] <= 'Z';
+    if (province && v[field::province].empty()) {
+        v[field::province] = tail;
+        place.resize(last);
+    }
+    v[field::town] = cleaned(place);
+}
+
+// A phone number that fits its field: as written, else without its blanks and punctuation
+// (digits and a leading '+' stay); "" when even that does not fit, never a number cut short.
+std::string fittedNumber(const std::string& number, std::size_t width) {
+    if (utf8Length(number) <= width) return number;
+    std::string compact;
+    for (char c : number)
+        if ((c >= '0' && c <= '9') || (c == '+' && compact.empty()) || (c >= 'A' && c <= 'Z') ||
+            (c >= 'a' && c <= 'z') || c == '*' || c == '#')
+            compact += c;
+    return utf8Length(compact) <= width ? compact : std::string();
 }
 
 // Properties that describe the card rather than the contact: nothing is lost without them.
@@ -116,7 +181,8 @@ std::string phoneNumber(const VcardProperty& p) {
 ContactFields fieldsOfVcard(const Vcard& card) {
     ContactFields out;
     auto& v = out.values;
-    const VcardProperty *n = nullptr, *fn = nullptr, *org = nullptr, *adr = nullptr, *url = nullptr;
+    const VcardProperty *n = nullptr, *fn = nullptr, *org = nullptr, *adr = nullptr, *url = nullptr,
+                        *label = nullptr;
     std::vector<std::pair<PhoneSlot, std::string>> phones;
     std::vector<int> phoneSources;
     auto indexOf = [&card](const VcardProperty* p) {
@@ -135,6 +201,8 @@ ContactFields fieldsOfVcard(const Vcard& card) {
             adr = &p;
         } else if (p.name == "URL" && !url) {
             url = &p;
+        } else if (p.name == "LABEL" && !label) {
+            label = &p;
         } else if (p.name == "UID" && out.uid.empty()) {
             out.uid = cleaned(unescapeValue(p.value));
         } else if (p.name == "TEL") {
@@ -166,14 +234,33 @@ ContactFields fieldsOfVcard(const Vcard& card) {
     }
     if (adr) {
         std::vector<std::string_view> parts = rawComponents(adr->value);
-        if (parts.size() > 2) takeStreet(parts[2], v[field::street], v[field::streetNumber]);
+        if (parts.size() > 2) takeStreet(parts[2], *adr, v[field::street], v[field::streetNumber]);
+        // Only the extended part holds the street.
+        if (v[field::street].empty() && v[field::streetNumber].empty() && parts.size() > 1) {
+            StreetParts street = splitStreet(listText(parts[1]));
+            v[field::street] = street.street;
+            v[field::streetNumber] = street.number;
+        }
         v[field::town] = component(parts, 3);
         v[field::province] = component(parts, 4);
         v[field::postCode] = component(parts, 5);
-        if (!component(parts, 0).empty() || !component(parts, 1).empty() ||
+        const bool extendedUsed = parts.size() > 2 && component(parts, 2).empty();
+        if (!component(parts, 0).empty() || (!extendedUsed && !component(parts, 1).empty()) ||
             !component(parts, 6).empty())
             drop(out, "ADR");
     }
+    // An address only as text fills what ADR left empty.
+    std::string labelText;
+    if (adr)
+        for (const VcardParam& param : adr->params)
+            if (param.name == "LABEL") {
+                labelText = unescapeValue(param.value);
+                // A line end in a parameter value is "^n" (RFC 6868).
+                for (std::size_t at; (at = labelText.find("^n")) != std::string::npos;)
+                    labelText.replace(at, 2, "\n");
+            }
+    if (labelText.empty() && label) labelText = unescapeValue(label->value);
+    if (!labelText.empty() && v[field::town].empty()) takeLabel(labelText, v);
     if (url) {
         v[field::website] = cleaned(unescapeValue(url->value));
         // The scheme that elentex added to a site typed without one goes again.
@@ -184,27 +271,25 @@ ContactFields fieldsOfVcard(const Vcard& card) {
                 v[field::website].erase(0, added.size());
     }
 
-    // Each phone to the field of its type; what finds it taken goes to a free one.
-    std::vector<std::pair<std::string, int>> unplaced;
+    // Each phone to the field of its type, a number without a type to a free voice line
+    // (home, then office); a second of a type, or one that cannot fit, stays on the card.
     for (std::size_t i = 0; i < phones.size(); ++i) {
         const auto& [slot, number] = phones[i];
-        int target = kPhoneFields[slot == slotAny ? slotHome : slot];
-        if (v[target].empty()) {
-            v[target] = number;
-            out.source[target] = phoneSources[i];
-        } else {
-            unplaced.emplace_back(number, phoneSources[i]);
-        }
-    }
-    for (const auto& [number, from] : unplaced) {
-        auto free = std::find_if(std::begin(kPhoneFields), std::end(kPhoneFields),
-                                 [&v](int f) { return v[f].empty(); });
-        if (free == std::end(kPhoneFields)) {
+        std::vector<int> targets;
+        if (slot == slotAny)
+            targets = {field::phoneHome, field::phoneOffice};
+        else
+            targets = {kPhoneFields[slot]};
+        auto free =
+            std::find_if(targets.begin(), targets.end(), [&v](int f) { return v[f].empty(); });
+        const std::string fitted =
+            free == targets.end() ? std::string() : fittedNumber(number, fieldWidth(*free));
+        if (fitted.empty()) {
             drop(out, "TEL");
-        } else {
-            v[*free] = number;
-            out.source[*free] = from;
+            continue;
         }
+        v[*free] = fitted;
+        out.source[*free] = phoneSources[i];
     }
     // A card without a name: FN as the surname, unless it only repeats another field (a
     // firm's name, or what a writer took for want of a name).

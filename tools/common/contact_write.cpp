@@ -58,13 +58,14 @@ std::string joined(std::string_view a, std::string_view b) {
     return std::string(a) + " " + std::string(b);
 }
 
-// The street with its number, as one text where a reader splits it back into the two
-// fields, else as the list "street,number".
-std::string streetValue(const std::string& street, const std::string& number) {
+// The street with its number as one text, and the parameter that says where the number
+// begins when a reader would not split the text back into the two fields ("" for none).
+struct StreetValue {
+    std::string text, parameter;
+};
+StreetValue streetValue(const std::string& street, const std::string& number) {
     std::string text = joined(street, number);
-    StreetParts parts = splitStreet(text);
-    if (parts.street == street && parts.number == number) return escaped(text);
-    return escaped(street) + "," + escaped(number);
+    return {escaped(text), streetNumberParameter(street, number)};
 }
 
 // Whether a website begins with a URI scheme ("https:", "mailto:"). A dot before the first
@@ -101,6 +102,12 @@ std::string csvField(const std::string& text) {
 
 }  // namespace
 
+std::string streetNumberParameter(const std::string& street, const std::string& number) {
+    StreetParts parts = splitStreet(joined(street, number));
+    if (parts.street == street && parts.number == number) return "";
+    return ";" + std::string(kStreetNumberName) + "=\"" + number + "\"";
+}
+
 std::string vcardOf(const AddressRecord& r) {
     std::array<std::string, kFieldCount> f;
     for (int i = 0; i < kFieldCount; ++i) f[static_cast<std::size_t>(i)] = fieldUtf8(r, i);
@@ -115,15 +122,16 @@ std::string vcardOf(const AddressRecord& r) {
         appendLine(
             out, "N:" + escaped(at(field::surname)) + ";" + escaped(at(field::firstName)) + ";;;");
     if (!at(field::company).empty()) appendLine(out, "ORG:" + escaped(at(field::company)));
-    std::string street = streetValue(at(field::street), at(field::streetNumber));
+    const StreetValue streetText = streetValue(at(field::street), at(field::streetNumber));
+    const std::string& street = streetText.text;
     // A firm's entry (no person's name) has the firm's address.
     const bool person = !at(field::surname).empty() || !at(field::firstName).empty();
     const char* place = !person && !at(field::company).empty() ? "work" : "home";
     if (!street.empty() || !at(field::town).empty() || !at(field::province).empty() ||
         !at(field::postCode).empty())
-        appendLine(out, std::string("ADR;TYPE=") + place + ":;;" + street + ";" +
-                            escaped(at(field::town)) + ";" + escaped(at(field::province)) + ";" +
-                            escaped(at(field::postCode)) + ";");
+        appendLine(out, std::string("ADR;TYPE=") + place + streetText.parameter + ":;;" + street +
+                            ";" + escaped(at(field::town)) + ";" + escaped(at(field::province)) +
+                            ";" + escaped(at(field::postCode)) + ";");
     constexpr std::array<std::pair<int, const char*>, 4> kPhones = {{{field::phoneHome, "home"},
                                                                      {field::phoneOffice, "work"},
                                                                      {field::mobile, "cell"},

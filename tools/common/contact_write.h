@@ -14,6 +14,11 @@ struct AddressRecord;
 // this parameter, so that reading the card back gives the field as it was typed.
 inline constexpr std::string_view kSchemeAddedName = "X-VELMORA-SCHEME";
 inline constexpr std::string_view kSchemeAddedValue = "added";
+// An address's street is one text, never a list (peers rewrite a list's empty items away);
+// where a reader would split it otherwise, this parameter names the number it ends in.
+inline constexpr std::string_view kStreetNumberName = "X-VELMORA-NUMBER";
+// That parameter, with its ";", for a street and number ("" where none is needed).
+std::string streetNumberParameter(const std::string& street, const std::string& number);
 std::string vcardOf(const AddressRecord& record);
 
 // The header line naming the thirteen fields with the entry form's labels.

@@ -201,6 +201,13 @@ void reportEntries(const std::vector<ImportedEntry>& entries, const ImportPlan& 
                     std::to_string(kMaxRecords) + " voci)\n");
                 break;
             case Fate::blank:
+                if (!e.noForm.empty()) {  // there was a name, in letters code page 437 lacks
+                    std::string missing;
+                    for (auto [field, u] : e.noForm) missing += " " + codePoint(u);
+                    say("non importato: " + entryName(e.record, i) +
+                        ": nessun carattere in codice 437 (senza forma:" + missing + ")\n");
+                    break;
+                }
                 say("non importato: " + entryName(e.record, i) +
                     ": nessun dato per i campi della rubrica\n");
                 break;

@@ -6,6 +6,7 @@
 
 #include "tools/common/contact_read.h"
 #include "tools/common/contact_text.h"
+#include "tools/common/contact_write.h"
 #include "tools/common/field_index.h"
 #include "tools/common/vcard_read.h"
 #include "tools/importex/import_entry.h"
@@ -68,7 +69,8 @@ std::string joinedComponents(const std::vector<std::string>& parts) {
 std::string headOf(const VcardProperty& p) {
     std::string head = p.group.empty() ? p.name : p.group + "." + p.name;
     for (const VcardParam& param : p.params) {
-        if (param.name == "ENCODING" || param.name == "CHARSET") continue;
+        if (param.name == "ENCODING" || param.name == "CHARSET" || param.name == kStreetNumberName)
+            continue;
         const bool quote = param.value.find_first_of(":;,") != std::string::npos;
         head += ";" + param.name + "=" + (quote ? "\"" + param.value + "\"" : param.value);
     }
@@ -154,7 +156,8 @@ int updateCard(std::string_view bytes, const AddressRecord& before, const Addres
                 parts[3] = escaped(v[field::town]);
                 parts[4] = escaped(v[field::province]);
                 parts[5] = escaped(v[field::postCode]);
-                line = headOf(p) + ":" + joinedComponents(parts);
+                line = headOf(p) + streetNumberParameter(v[field::street], v[field::streetNumber]) +
+                       ":" + joinedComponents(parts);
             } else if (p.name == "ORG") {
                 line =
                     v[field::company].empty() ? "" : headOf(p) + ":" + escaped(v[field::company]);
@@ -181,7 +184,9 @@ int updateCard(std::string_view bytes, const AddressRecord& before, const Addres
          {field::street, field::streetNumber, field::postCode, field::town, field::province})
         newAddress = newAddress && fields.source[static_cast<std::size_t>(f)] < 0;
     if (newAddress)
-        lines.push_back("ADR;TYPE=home:;;" + escaped(street) + ";" + escaped(v[field::town]) + ";" +
+        lines.push_back("ADR;TYPE=home" +
+                        streetNumberParameter(v[field::street], v[field::streetNumber]) + ":;;" +
+                        escaped(street) + ";" + escaped(v[field::town]) + ";" +
                         escaped(v[field::province]) + ";" + escaped(v[field::postCode]) + ";");
     constexpr std::array<std::pair<int, const char*>, 4> kPhones = {{{field::phoneHome, "home"},
                                                                      {field::phoneOffice, "work"},

@@ -112,7 +112,10 @@ ContactFields mapped(const std::string& lfCard) {
     return cards.empty() ? ContactFields{} : fieldsOfVcard(cards[0]);
 }
 
-TEST(VcardMapping, PhonesGoToTheirTypeThenToAFreeField) {
+// A phone goes to the field of its type and never to another type's; one without a type
+// to a free voice line. A number that does not fit loses its blanks and punctuation, and
+// one that still does not fit stays on the card rather than being cut into another number.
+TEST(VcardMapping, PhonesGoToTheirTypeAndNoOther) {
     struct Case {
         const char* what;
         std::string tels;                   // TEL lines
@@ -124,17 +127,30 @@ TEST(VcardMapping, PhonesGoToTheirTypeThenToAFreeField) {
          "TEL;TYPE=fax:4\nTEL;TYPE=cell:3\nTEL;TYPE=work:2\nTEL;TYPE=home:1\n",
          {"1", "2", "3", "4"},
          0},
-        {"second mobile to a free field",
+        {"a second mobile is no office phone",
          "TEL;CELL:3\nTEL;CELL:33\nTEL;HOME:1\n",
-         {"1", "33", "3", ""},
-         0},
-        {"untyped ones fill from home on",
-         "TEL:1\nTEL:2\nTEL;VOICE:3\nTEL;PREF:4\nTEL:5\n",
-         {"1", "2", "3", "4"},
+         {"1", "", "3", ""},
          1},
+        {"a second mobile is no fax", "TEL;TYPE=cell:3\nTEL;TYPE=CELL:33\n", {"", "", "3", ""}, 1},
+        {"untyped ones are voice lines",
+         "TEL:1\nTEL:2\nTEL;VOICE:3\nTEL;PREF:4\nTEL:5\n",
+         {"1", "2", "", ""},
+         3},
         {"a work fax is a fax", "TEL;TYPE=work,fax:4\nTEL;TYPE=work:2\n", {"", "2", "", "4"}, 0},
         {"tel: URIs", "TEL;VALUE=uri;TYPE=cell:tel:+39-3\n", {"", "", "+39-3", ""}, 0},
         {"empty values are no phones", "TEL;TYPE=home:\nTEL:1\n", {"1", "", "", ""}, 0},
+        {"too long: blanks and punctuation go",
+         "TEL;TYPE=cell:+39 (333) 123-45-678\n",
+         {"", "", "+3933312345678", ""},
+         0},
+        {"still too long: kept on the card, never cut",
+         "TEL;TYPE=home:+39 06 1234 5678 9012 345\nTEL;TYPE=work:02 1\n",
+         {"", "02 1", "", ""},
+         1},
+        {"a number of 17 stays as written",
+         "TEL;TYPE=fax:+39 0541 1234 567\n",
+         {"", "", "", "+39 0541 1234 567"},
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -144,6 +160,37 @@ TEST(VcardMapping, PhonesGoToTheirTypeThenToAFreeField) {
         EXPECT_EQ(f.values[10], c.phones[2]);
         EXPECT_EQ(f.values[11], c.phones[3]);
         EXPECT_EQ(f.dropped, c.dropped);
+    }
+}
+
+// An address given only as text, or only in ADR's extended part, fills the street and the
+// town; ADR's own fields come first.
+TEST(VcardMapping, AnAddressOnlyAsTextOrInTheExtendedPart) {
+    struct Case {
+        const char* what;
+        std::string lines;
+        std::array<std::string, 5> address;  // street, number, post code, town, province
+    };
+    const std::vector<Case> cases = {
+        {"LABEL of 3.0",
+         "LABEL;TYPE=HOME:Via Roma 12\\n00100 Roma RM\n",
+         {"Via Roma", "12", "00100", "Roma", "RM"}},
+        {"ADR's LABEL parameter",
+         "ADR;LABEL=\"Corso Italia 3^nMilano (MI)\":;;;;;;\n",
+         {"Corso Italia", "3", "", "Milano", "MI"}},
+        {"the extended part alone",
+         "ADR:;Via Verdi 7;;Bologna;BO;40121;\n",
+         {"Via Verdi", "7", "40121", "Bologna", "BO"}},
+        {"ADR first, LABEL for what it lacks",
+         "ADR:;;Via A 1;;;;\nLABEL:Via B 2\\nParma PR\n",
+         {"Via A", "1", "", "Parma", "PR"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ContactFields f = mapped("BEGIN:VCARD\nN:X\n" + c.lines + "END:VCARD\n");
+        EXPECT_EQ((std::array<std::string, 5>{f.values[3], f.values[4], f.values[5], f.values[6],
+                                              f.values[7]}),
+                  c.address);
     }
 }
 
@@ -203,7 +250,7 @@ TEST(VcardMapping, StreetAndNumber) {
              {"via XX Settembre", "via XX Settembre", ""},
              {"Piazza 4 Novembre 10000", "Piazza 4 Novembre 10000", ""},  // too long a number
              {"12", "", "12"},
-             {"Strada 5,", "Strada 5", ""},  // the list form: street, number
+             {"Strada 5,", "Strada 5", ""},  // the list form of earlier writers
              {"via Roma,12 b", "via Roma", "12 b"},
              {"Via Roma 1,Scala B interno 4", "Via Roma 1 Scala B interno", "4"},
          }) {
@@ -211,6 +258,30 @@ TEST(VcardMapping, StreetAndNumber) {
         ContactFields f = mapped("BEGIN:VCARD\nADR:;;" + c.component + ";;;;\nEND:VCARD\n");
         EXPECT_EQ(f.values[3], c.street);
         EXPECT_EQ(f.values[4], c.number);
+    }
+}
+
+// ADR's street is one text, never a list a peer would rewrite ("Via Garibaldi 10," came
+// back as "Via Garibaldi 10"); a parameter names the number where a split would differ.
+TEST(VcardWriter, TheStreetIsNeverAList) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Via Garibaldi 10", ""}, {"via Roma", "12/a"}, {"Strada 5", "7"}, {"Corso", ""}};
+    for (const auto& [street, number] : cases) {
+        SCOPED_TRACE(street + "|" + number);
+        AddressRecord r = blankRecord();
+        setField(r, field::street, street);
+        setField(r, field::streetNumber, number);
+        const std::string card = vcardOf(r);
+        const std::size_t adr = card.find("\r\nADR");
+        ASSERT_NE(adr, std::string::npos);
+        const std::string line = card.substr(adr + 2, card.find("\r\n", adr + 2) - adr - 2);
+        const std::string value = line.substr(line.rfind(':') + 1);
+        const std::string streetPart = splitValue(value, ';')[2];
+        EXPECT_EQ(streetPart, number.empty() ? street : street + " " + number);
+        EXPECT_EQ(value.find(','), std::string::npos) << line;
+        const ContactFields back = fieldsOfVcard(readVcards(card)[0]);
+        EXPECT_EQ(back.values[field::street], street);
+        EXPECT_EQ(back.values[field::streetNumber], number);
     }
 }
 

@@ -150,11 +150,11 @@ struct FixtureCase {
 
 const std::vector<FixtureCase> kFixtures = {
     {"phone-2.1.vcf",
-     "scartato: Alvaro Nicolò: EMAIL, NOTE, PHOTO, X-ANDROID-CUSTOM, ADR\n"
+     "scartato: Alvaro Nicolò: EMAIL, NOTE, PHOTO, X-ANDROID-CUSTOM, ADR, TEL\n"
      "troncato: Long Line: via o piazza\n"
-     "importati 3, aggiornati 0, già presenti 0, troncati 1, scartati 5\n",
-     {{"", "Alvaro", "Nicolò", "Via dell'Università", "5", "47121", "Forlì", "FC", "06 5551234",
-       "+39 347 7654321", "+39 333 1234567", "", ""},
+     "importati 3, aggiornati 0, già presenti 0, troncati 1, scartati 6\n",
+     {{"", "Alvaro", "Nicolò", "Via dell'Università", "5", "47121", "Forlì", "FC", "06 5551234", "",
+       "+39 333 1234567", "", ""},
       {"", "Città", "Lucì", "", "", "", "", "", "06 111", "", "", "06 999", ""},
       {"", "Long", "Line", "Viale della Repubblica Italiana", "", "", "Roma", "", "", "", "", "",
        ""}}},
@@ -165,14 +165,14 @@ const std::vector<FixtureCase> kFixtures = {
       {"Studio Bianchi, Amministrazione", "Bianchi", "Giulia Maria", "Corso Buenos Aires", "12",
        "20124", "Milano", "MI", "+39 02 1234567", "02 7654321", "339 0000000", "",
        "https://studio.example.it/"}}},
-    // Two numbers of one type: the second in a free field; one past the four is dropped,
-    // like the e-mails, the nickname, the second address, the birthday and the country.
+    // Two numbers of one type: the second never in another type's field (a mobile is no
+    // fax); it is dropped, like one past the four, the e-mails, the nickname, the second
+    // address, the birthday and the country.
     {"webmail-3.0.vcf",
-     "scartato: Ferri Marco: NICKNAME, EMAIL x2, ADR x2, BDAY, CATEGORIES, TEL\n"
-     "importati 1, aggiornati 0, già presenti 0, troncati 0, scartati 8\n",
+     "scartato: Ferri Marco: NICKNAME, EMAIL x2, ADR x2, BDAY, CATEGORIES, TEL x2\n"
+     "importati 1, aggiornati 0, già presenti 0, troncati 0, scartati 9\n",
      {{"Ferri & Figli S.n.c.", "Ferri", "Marco", "Via Indipendenza", "8", "40121", "Bologna", "BO",
-       "051 123456", "051 765432", "+39 320 111 2222", "+39 320 333 4444",
-       "http://ferri.example.it"}}},
+       "051 123456", "051 765432", "+39 320 111 2222", "", "http://ferri.example.it"}}},
     {"mail-4.0.vcf",
      "scartato: Sarti Elena: EMAIL, NOTE, TITLE\n"
      "importati 1, aggiornati 0, già presenti 0, troncati 0, scartati 3\n",
@@ -412,6 +412,17 @@ TEST_F(ImportexTest, RoundTripThroughVcardAndCsv) {
             EXPECT_EQ(read(kBook), bookBytes(named));
         }
     }
+}
+
+// A card whose name has no form in code page 437 says so, not "nessun dato".
+TEST_F(ImportexTest, ANameWithoutCodePageFormSaysSo) {
+    write("in.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nN:王;小明;;;\r\nEND:VCARD\r\n");
+    ToolResult r = run({"in.vcf"});
+    EXPECT_EQ(r.out,
+              "non importato: contatto n. 1: nessun carattere in codice 437 (senza forma: U+738B "
+              "U+5C0F U+660E)\n"
+              "importati 0, aggiornati 0, già presenti 0, troncati 0, scartati 0\n");
+    EXPECT_EQ(r.status, 1);
 }
 
 // A card whose UID names an entry is that entry, wherever it went meanwhile: changed on a
