@@ -58,7 +58,8 @@ history::AppendResult appendBookEntries(std::span<const AddressRecord> entries,
                                         std::string_view origin, std::string_view dataDir,
                                         std::string_view file) {
     DirLock lock;
-    lockStore(lock, dataDir, true);
+    if (lockStore(lock, dataDir, true) == StoreLockResult::busy)
+        return history::AppendResult::failed;
     return appendBookEntriesLocked(entries, origin, file);
 }
 

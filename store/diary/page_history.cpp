@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "errors/error_state.h"
 #include "platform/dosfs.h"
 #include "store/store_lock.h"
 
@@ -16,7 +17,10 @@ history::AppendResult appendPageVersionLocked(std::string_view key, const PageRe
 history::AppendResult appendPageVersion(std::string_view key, const PageRecord& record,
                                         std::string_view origin) {
     DirLock lock;
-    lockStore(lock, kDataDirName, true);
+    if (lockStore(lock, kDataDirName, true) == StoreLockResult::busy) {
+        errorState.storeBusy = true;  // nothing is written without the lock
+        return history::AppendResult::failed;
+    }
     return appendPageVersionLocked(key, record, origin, history::now());
 }
 
@@ -39,7 +43,10 @@ int readPageVersion(const PageVersionEntry& version, PageRecord& record) {
 
 int removePageVersion(const PageVersionEntry& version) {
     DirLock lock;
-    lockStore(lock, kDataDirName, true);
+    if (lockStore(lock, kDataDirName, true) == StoreLockResult::busy) {
+        errorState.storeBusy = true;  // nothing is written without the lock
+        return -1;
+    }
     return history::removeRecord(kPageHistoryName, kPageHistoryFresh, kPageHistoryKind, version);
 }
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "errors/error_state.h"
 #include "platform/dosfs.h"
 #include "platform/save_guard.h"
 #include "store/store_lock.h"
@@ -11,7 +12,10 @@ namespace diary {
 int keepRecoveredPage(std::string_view key, const PageRecord& record) {
     SaveGuard whole;  // an end signal waits until the copy is whole
     DirLock lock;
-    lockStore(lock, kDataDirName, true);
+    if (lockStore(lock, kDataDirName, true) == StoreLockResult::busy) {
+        errorState.storeBusy = true;  // nothing is written without the lock
+        return -1;
+    }
     const history::Item item{key, history::now(), history::origin(), record.data()};
     return history::appendRecords(kRecoveredPagesName, kRecoveredPageKind, {&item, 1}) ==
                    history::AppendResult::appended
@@ -34,7 +38,10 @@ int findRecoveredPage(std::string_view key, PageRecord& record) {
 
 int dropRecoveredPages(std::string_view key) {
     DirLock lock;
-    lockStore(lock, kDataDirName, true);
+    if (lockStore(lock, kDataDirName, true) == StoreLockResult::busy) {
+        errorState.storeBusy = true;  // nothing is written without the lock
+        return -1;
+    }
     for (;;) {
         std::vector<history::Entry> kept;
         if (history::listRecords(kRecoveredPagesName, kRecoveredPageKind, kept) != 0) return -1;

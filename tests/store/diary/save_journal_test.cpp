@@ -22,10 +22,15 @@
 #include "errors/error_state.h"
 #include "platform/dosfs.h"
 #include "platform/terminal/exit_paths.h"
+#include "store/book/book_history.h"
 #include "store/book/book_store.h"
 #include "store/diary/month_scan.h"
+#include "store/diary/page_history.h"
+#include "store/diary/page_recovery.h"
 #include "store/diary/page_store.h"
 #include "store/diary/store_search.h"
+#include "store/store_lock.h"
+#include "tests/support/lock_holder.h"
 #include "tests/support/screen_test.h"
 
 namespace {
@@ -427,6 +432,39 @@ TEST_F(SaveJournal, AFileSystemThatCannotSyncStillSaves) {
             EXPECT_TRUE(sameData(snapshot(), after));
         }
     }
+}
+
+// Whatever writes beside the store holds the lock too: with another program holding it
+// past the wait, the history and the kept copies of pages write nothing.
+TEST_F(SaveJournal, NoWriterBesideTheStoreWritesWithoutTheLock) {
+    begin(kScenarios[2]);
+    setStoreLockWaitMs(50);
+    LockHolder other(fs::current_path() / "ARKIV", true);
+    ASSERT_TRUE(other.held());
+    const Snapshot before = snapshot();
+    const AddressRecord gone = person("Gone");
+    const struct {
+        const char* what;
+        std::function<bool()> refused;
+    } writers[] = {
+        {"page version",
+         [] { return diary::appendPageVersion(kDay, page('v')) == history::AppendResult::failed; }},
+        {"book entries",
+         [&] {
+             return appendBookEntries({&gone, 1}) == history::AppendResult::failed;
+         }},
+        {"recovered page", [] { return diary::keepRecoveredPage(kDay, page('r')) == -1; }},
+        {"dropped recovered pages", [] { return diary::dropRecoveredPages(kDay) == -1; }},
+    };
+    for (const auto& w : writers) {
+        SCOPED_TRACE(w.what);
+        EXPECT_TRUE(w.refused());
+    }
+    EXPECT_EQ(snapshot(), before);
+    for (const auto& e : fs::directory_iterator("ARKIV"))
+        EXPECT_TRUE(e.path().filename() != "120ASD12.VER" && e.path().filename() != "120asd12.cnc")
+            << e.path();
+    setStoreLockWaitMs(kDefaultStoreLockWaitMs);
 }
 
 }  // namespace
