@@ -67,7 +67,12 @@ if [ -n "${SETUP_LOG:-}" ]; then exec 3>>"$SETUP_LOG"; else exec 3>&2; fi
 missing=()
 if command -v dpkg-query >/dev/null 2>&1; then
     for p in $(printf '%s\n' "${wanted[@]}" | sort -u); do
-        [ "$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null)" = installed ] || missing+=("$p")
+        # A package whose trigger runs (another install, man-db's on every manual page) is
+        # there all the same: asking apt for it then only waits for the lock and fails.
+        case "$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null)" in
+            installed | triggers-pending | triggers-awaited | half-configured) ;;
+            *) missing+=("$p") ;;
+        esac
     done
 else
     echo "setup: not a Debian system; make sure these (or their equivalents) are installed:" >&2

@@ -40,7 +40,11 @@ optional_group() {
 group_installed() {
     local p
     for p in $(group_packages "$1"); do
-        [ "$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null)" = installed ] || return 1
+        # Mid-trigger (the package test's install runs man-db's) is installed all the same.
+        case "$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null)" in
+            installed | triggers-pending | triggers-awaited | half-configured) ;;
+            *) return 1 ;;
+        esac
     done
 }
 # owner FILE: the Debian package that holds FILE (through /usr if /bin is merged into it).
