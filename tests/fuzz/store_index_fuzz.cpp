@@ -72,6 +72,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const int64_t lines = lineEnds + (text.empty() || text.back() == '\n' ? 0 : 1);
 
+    // The checked lookups answer as the scan does, even after a rewrite of the same size
+    // that the file's times would not show (the input's lines in reverse order).
+    auto checked = [&](const std::string& key) {
+        DosFile f;
+        FUZZ_CHECK(f.open(indexPath(), FileMode::readBinary) == 0);
+        IndexLookup scanned, kept;
+        FUZZ_CHECK(findKey(f, key, scanned) == 0);
+        FUZZ_CHECK(lookUpChecked(f, map, key, kept) == 0);
+        if (!kept.found) FUZZ_CHECK(confirmAbsent(f, map, key, kept) == 0);
+        FUZZ_CHECK(kept.found == scanned.found);
+        if (kept.found) FUZZ_CHECK(kept.line == scanned.line);
+        if (!kept.found) FUZZ_CHECK(kept.lines == scanned.lines);
+    };
+
     for (const std::string& key : keys) {
         DosFile f;
         FUZZ_CHECK(f.open(indexPath(), FileMode::readBinary) == 0);
@@ -87,6 +101,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FUZZ_CHECK(kept.lines == lines);
             FUZZ_CHECK(kept.endsOpen == scanned.endsOpen);
         }
+        checked(key);
     }
+
+    // Each line with its own end, the last one first: the same bytes, the same size.
+    std::vector<std::string_view> pieces;
+    for (size_t start = 0; start < text.size();) {
+        size_t lf = text.find('\n', start);
+        size_t end = lf == std::string_view::npos ? text.size() : lf + 1;
+        pieces.push_back(text.substr(start, end - start));
+        start = end;
+    }
+    std::string reversed;
+    for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) reversed += *it;
+    writeIndex(reversed, false);
+    {
+        DosFile f;
+        FUZZ_CHECK(f.open(indexPath(), FileMode::readBinary) == 0);
+        FUZZ_CHECK(f.identify(map.read) == 0);  // as if the times had not moved
+    }
+    for (const std::string& key : keys) checked(key);
     return 0;
 }
