@@ -197,7 +197,6 @@ int readBookFile(std::vector<AddressRecord>& records, std::size_t maxRecords,
 BookSaveResult saveVisitChanges(const std::vector<AddressRecord>& loadedAsRead,
                                 const std::vector<AddressRecord>& finalAsGiven,
                                 const BookFiles& files, bool keepRemoved) {
-    SaveGuard whole;  // an end signal waits until the book stands whole
     BookSaveResult result;
     // Named as the visit names them; records that already are stay as they are, and an
     // entry new in this visit takes its identity here.
@@ -209,6 +208,7 @@ BookSaveResult saveVisitChanges(const std::vector<AddressRecord>& loadedAsRead,
         result.busy = true;  // nothing is written without the lock
         return result;
     }
+    SaveGuard whole;  // an end signal waits until the book stands whole
     std::vector<AddressRecord> disk;
     if (readBookFile(disk, kMaxBookFileRecords, files) < 0) {
         result.dosError = lastDosError();

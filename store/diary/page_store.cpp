@@ -305,12 +305,14 @@ SaveOutcome trySaveRecord(std::string_view key, const PageRecord& record,
         return SaveOutcome::failed;
     }
 
-    SaveGuard whole;  // an end signal waits until the save is whole
     DirLock lock;
     if (lockStore(lock, kDataDirName, true) == StoreLockResult::busy) {
         errorState.storeBusy = true;  // nothing is written without the lock
         return SaveOutcome::failed;
     }
+    // From here an end signal waits until the save is whole (the wait for the lock above
+    // wrote nothing and may be cut).
+    SaveGuard whole;
     // A save cut short before this one is taken back first.
     if (finishInterruptedSave() != 0) return SaveOutcome::failed;
     SaveTarget target;
