@@ -13,15 +13,18 @@ constexpr std::size_t kReadChunk = 256 << 10;
 constexpr std::size_t kUnsortedKeys = 1024;
 constexpr int64_t kMaxLines = std::numeric_limits<uint32_t>::max();
 
-// yyyymmdd of a line "ddmmyyyy.dat" of eight digits, or -1.
+// yyyymmdd of a line "ddmmyyyy.dat" of eight digits, or -1. The eight digits are tested
+// at once: a million of them are taken when the map is built.
 int64_t dateOfKey(std::string_view line) {
-    if (line.size() != kPageKeyLength || line.substr(8) != ".dat") return -1;
-    int64_t value = 0;
-    for (int i : {4, 5, 6, 7, 2, 3, 0, 1}) {
-        if (line[i] < '0' || line[i] > '9') return -1;
-        value = value * 10 + (line[i] - '0');
-    }
-    return value;
+    if (line.size() != kPageKeyLength || std::memcmp(line.data() + 8, ".dat", 4) != 0) return -1;
+    uint64_t v;
+    std::memcpy(&v, line.data(), 8);
+    constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0u, kZeros = 0x3030303030303030u;
+    const uint64_t d = v - kZeros;  // each byte 0..15 once the high halves are 3
+    if ((v & kHigh) != kZeros || ((d + 0x0606060606060606u) & kHigh) != 0) return -1;
+    auto digit = [&line](int i) { return static_cast<int64_t>(line[i] - '0'); };
+    return (((digit(4) * 10 + digit(5)) * 10 + digit(6)) * 10 + digit(7)) * 10000 +
+           (digit(2) * 10 + digit(3)) * 100 + digit(0) * 10 + digit(1);
 }
 
 void keyOfDate(int64_t date, char* out) {

@@ -93,6 +93,15 @@ bool IndexLineSplitter::feed(const char* bytes, std::size_t count, Visit&& visit
     const char* p = bytes;
     const char* const end = bytes + count;
     while (p < end) {
+        // The common line first: a key and CR LF, 14 bytes, found without a search.
+        if (!hasOpen && end - p >= 14 && p[13] == '\n' && p[12] == '\r' &&
+            std::memchr(p, '\n', 13) == nullptr) {
+            const int64_t number = next++;
+            const bool more = visit(std::string_view(p, kPageKeyLength), number);
+            p += 14;
+            if (!more) return false;
+            continue;
+        }
         const char* lf =
             static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
         if (!lf) {
