@@ -85,6 +85,51 @@ TEST_F(VersionsWindowTest, EnterPutsAVersionOnThePageAndASaveKeepsTodaysInTurn) 
     EXPECT_EQ(v[0].when, (history::Stamp{1997, 9, 6, 8, 0, 0}));
 }
 
+// Each way the editor replaces a stored page keeps that page once, at the time of the
+// save, as velmora's: F3, F2, Esc answered SI, and SI to "Sostituisco?" after another
+// program saved the day (whose page is the one kept then).
+TEST_F(VersionsWindowTest, EveryWayTheEditorReplacesAPageKeepsIt) {
+    struct Case {
+        const char* name;
+        std::vector<KeyCode> keys;  // after the typing
+        bool otherSaves;            // another program saves the day during the visit
+    };
+    const std::vector<Case> cases = {
+        {"F3", {key::f3, key::esc}, false},
+        {"F2", {key::f2}, false},
+        {"Esc, SI", {key::esc, key::enter}, false},
+        {"Sostituisco? SI", {key::f2, key::enter}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all("ARKIV");
+        std::filesystem::create_directory("ARKIV");
+        saveInTurn({"vecchia"});
+        idlePass();
+        headless::text("x");
+        if (c.otherSaves)
+            headless::action([] {
+                gNow = {1997, 9, 5, 11, 0, 0};
+                diary::trySaveRecord("05091997.dat", pageWith("altrui"));
+                gNow = {1997, 9, 5, 12, 0, 0};
+            });
+        gNow = {1997, 9, 5, 12, 0, 0};
+        for (KeyCode k : c.keys) headless::key(k);
+        EXPECT_EQ(open(), 0);
+        auto v = versions();
+        ASSERT_EQ(v.size(), c.otherSaves ? 2u : 1u);
+        diary::PageRecord r;
+        ASSERT_EQ(diary::readPageVersion(v[0], r), 0);
+        EXPECT_EQ(r, pageWith(c.otherSaves ? "altrui" : "vecchia"));
+        EXPECT_EQ(v[0].origin, "velmora");
+        EXPECT_EQ(v[0].when, (history::Stamp{1997, 9, 5, 12, 0, 0}));
+        diary::PageRecord stored;
+        diary::PageFound found;
+        ASSERT_EQ(diary::tryLoadRecord("05091997.dat", stored, found), 0);
+        EXPECT_EQ(stored[0], 'x');  // typed at the start of row 4
+    }
+}
+
 TEST_F(VersionsWindowTest, EscGoesBackAndNothingChanges) {
     saveInTurn({"prima", "oggi"});
     headless::key(key::f7);
