@@ -131,6 +131,16 @@ int dropJournal() {
     return -1;
 }
 
+// The save adds at most one index line (with the line end it may close) and one record.
+bool grownSince(const StoreFiles& f, const SaveIntent& intent) {
+    int64_t index = 0, archive = 0;
+    const int64_t line = kPageKeyLength + 4;
+    const int64_t recordEnd =
+        std::max(intent.archiveLength, intent.recordOffset + kPageRecordBytes);
+    return (fileLength(f.index, index) == 0 && index > intent.indexLength + line) ||
+           (fileLength(f.archive, archive) == 0 && archive > recordEnd);
+}
+
 // Both files back as they were before the save, then the journal emptied.
 int undoIn(const StoreFiles& f, const SaveIntent& intent) {
     if (restore(f, f.index, intent.indexExisted, intent.indexLength, nullptr) != 0) return -1;
@@ -216,8 +226,10 @@ int finishInterruptedSave(const StoreFiles& f) {
                 history::crc32Of(intent.replaced, kPageRecordBytes) == recordCrc;
     }
     journal.close();
-    // Cut short before its sync: the save had not touched the store.
-    if (!whole) return emptyJournal(f);
+    // Cut short before its sync: the save had not touched the store. Files longer than
+    // the save could have made them were written since by a program that did not see the
+    // journal: taking it back would undo that program's pages, so it is dropped.
+    if (!whole || grownSince(f, intent)) return emptyJournal(f);
     // The replaced bytes are gone from the history (damaged since): the lengths are still
     // put back, and the record stays as the save left it.
     if (intent.keptIn == KeptIn::pageHistory && replacedFromHistory(f, intent, recordCrc) != 0) {

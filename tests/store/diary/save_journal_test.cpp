@@ -467,4 +467,30 @@ TEST_F(SaveJournal, NoWriterBesideTheStoreWritesWithoutTheLock) {
     setStoreLockWaitMs(kDefaultStoreLockWaitMs);
 }
 
+// A journal left behind, and pages added since by a program that did not look at it: the
+// journal no longer describes the store, and taking it back would lose those pages.
+TEST_F(SaveJournal, AJournalThatNoLongerFitsTheStoreIsDropped) {
+    begin(kScenarios[0]);
+    diary::SaveIntent intent;
+    intent.key = kDay;
+    intent.indexExisted = intent.archiveExisted = true;
+    intent.indexLength = 2 * 14;
+    intent.archiveLength = intent.recordOffset = 2 * kPageRecordBytes;
+    ASSERT_EQ(diary::beginSave(intent), 0);
+    clearErrorState();
+    // Two pages added as a writer that knows no journal adds them.
+    std::ofstream("ARKIV/120ASD12.IND", std::ios::binary | std::ios::app)
+        << "03011997.dat\r\n04011997.dat\r\n";
+    const PageRecord c = page('c'), d = page('d');
+    std::ofstream("ARKIV/120ASD12.DAT", std::ios::binary | std::ios::app)
+        << Bytes(c.begin(), c.end()) << Bytes(d.begin(), d.end());
+    ASSERT_TRUE(diary::interruptedSavePending());
+    PageRecord r;
+    diary::PageFound found;
+    ASSERT_EQ(diary::tryLoadRecord("04011997.dat", r, found), 0);
+    EXPECT_EQ(r, page('d'));
+    EXPECT_FALSE(diary::interruptedSavePending());
+    EXPECT_EQ(fs::file_size("ARKIV/120ASD12.DAT"), 4u * kPageRecordBytes);
+}
+
 }  // namespace
