@@ -121,6 +121,8 @@ int readSyncState(std::string_view name, SyncState& state) {
             state.kind = std::string(f[1]);
         } else if (f[0] == "cartella" && f.size() == 2) {
             state.folder = std::string(f[1]);
+        } else if (f[0] == "archivio" && f.size() == 2) {
+            state.storeTag = std::string(f[1]);
         } else if (f[0] == "voce" && (f.size() == 7 || f.size() == 8)) {
             SyncedItem item;
             item.file = std::string(f[2]);
@@ -148,6 +150,7 @@ int writeSyncState(std::string_view name, const SyncState& state) {
     if (out.open(fresh, FileMode::writeBinary) != 0) return -1;
     std::string text = std::string(kHeader) + "\r\ngenere\t" + state.kind + "\r\ncartella\t" +
                        state.folder + "\r\n";
+    if (!state.storeTag.empty()) text += "archivio\t" + state.storeTag + "\r\n";
     char buffer[96];
     for (const auto& [key, item] : state.items) {
         std::snprintf(buffer, sizeof buffer, "\t%lld\t%lld\t%llu\t%016llx",

@@ -21,8 +21,9 @@ struct SyncedItem {
 };
 
 struct SyncState {
-    std::string kind;    // "diario" or "rubrica"
-    std::string folder;  // the folder's absolute path
+    std::string kind;      // "diario" or "rubrica"
+    std::string folder;    // the folder's absolute path
+    std::string storeTag;  // the tags of ARKIV's files the digests were taken from
     // By the page's day (AAAAMMGG) or the entry's identity (8 hex digits).
     std::map<std::string, SyncedItem> items;
     bool operator==(const SyncState&) const = default;

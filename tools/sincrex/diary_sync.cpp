@@ -9,6 +9,7 @@
 #include "errors/error_state.h"
 #include "errors/error_texts.h"
 #include "platform/cp437.h"
+#include "platform/dos_path.h"
 #include "platform/dosfs.h"
 #include "store/diary/page_history.h"
 #include "store/diary/page_store.h"
@@ -64,7 +65,20 @@ struct LocalDiary {
     std::map<std::string, Page> pages;  // by AAAAMMGG
     DosFile archive;
 
-    int read() {
+    // The store's files as their tags stand: when they are the ones the last run left, the
+    // last run's digests are the pages' and the archive is not read.
+    static std::string storeTag() {
+        std::string out;
+        for (std::string_view name : {kDiaryIndexName, kDiaryArchiveName}) {
+            const vdir::Tag t = vdir::tagOf(hostPath(name));
+            out += std::to_string(t.mtimeNs) + " " + std::to_string(t.size) + " " +
+                   std::to_string(t.inode) + " ";
+        }
+        return out;
+    }
+
+    int read(const SyncState& last) {
+        const std::string tag = storeTag();
         DosFile index;
         if (index.open(kDiaryIndexName, FileMode::readText) != 0) {
             if (lastDosError() == kDosFileNotFound || lastDosError() == kDosPathNotFound) return 0;
@@ -92,6 +106,14 @@ struct LocalDiary {
         });
         if (result != 0) return -1;
         if (pages.empty()) return 0;
+        if (!last.storeTag.empty() && last.storeTag == tag) {
+            for (auto& [day, page] : pages) {
+                auto known = last.items.find(day);
+                page.hasText = known != last.items.end();
+                page.digest = page.hasText ? known->second.digest : 0;
+            }
+            return 0;
+        }
         if (archive.open(kDiaryArchiveName, FileMode::readBinary) != 0) {
             if (lastDosError() == kDosFileNotFound) {
                 pages.clear();  // records that are not there are no pages
@@ -129,6 +151,8 @@ struct LocalDiary {
         PageRecord r = blankPage();
         auto it = pages.find(day);
         if (it == pages.end()) return r;
+        if (!archive.isOpen() && archive.open(kDiaryArchiveName, FileMode::readBinary) != 0)
+            return r;
         long got = diary::readRecord(archive, recordOffset(it->second.line), r.data());
         if (got >= 0 && got < static_cast<long>(r.size()))
             diary::blankRecord(r.data(), static_cast<int>(got));
@@ -282,7 +306,7 @@ int syncDiary(const SyncRun& run, SyncReport& report) {
         return -1;
     }
     LocalDiary local;
-    if (local.read() != 0) {
+    if (local.read(state) != 0) {
         report.refuse(say(std::string(kDiaryIndexName) + ": " + errorNumberText(kDosReadError) +
                           ": nulla è stato fatto."_cp));
         return -1;
@@ -416,14 +440,15 @@ int syncDiary(const SyncRun& run, SyncReport& report) {
         if (held.count(day)) continue;
         const SyncedItem* s = state.items.count(day) ? &state.items[day] : nullptr;
         const bool folded = pageNow.count(day) > 0;
-        const PageRecord mine = folded ? pageNow[day] : local.record(day);
-        const bool l = folded ? recordHasText(mine.data()) : local.hasText(day);
-        const uint64_t digest = folded || !l ? digestOf(mine) : local.pages[day].digest;
+        const bool l = folded ? recordHasText(pageNow[day].data()) : local.hasText(day);
+        const uint64_t digest = folded ? digestOf(pageNow[day]) : (l ? local.pages[day].digest : 0);
         const auto rit = remote.find(day);
         const Remote* r = rit != remote.end() ? &rit->second : nullptr;
         const bool localChanged = s ? (!l || digest != s->digest) : l;
         const bool remoteChanged = s ? (!r || r->changed) : r != nullptr;
         if (!localChanged && !remoteChanged) continue;
+        // Read only now: a day that did not change is never read.
+        const PageRecord mine = folded ? pageNow[day] : (l ? local.record(day) : blankPage());
 
         if (localChanged && !remoteChanged) {
             if (!s) {
@@ -553,8 +578,8 @@ int syncDiary(const SyncRun& run, SyncReport& report) {
         const bool l = pageNow.count(day) ? recordHasText(pageNow[day].data()) : local.hasText(day);
         if (!l) continue;
         SyncedItem item;
-        const PageRecord page = current(day);
-        item.digest = digestOf(page);
+        // Only a page this run changed is read again.
+        item.digest = pageNow.count(day) ? digestOf(pageNow[day]) : local.pages[day].digest;
         if (written.count(day)) {
             item.file = vdir::fileNameFor(pageUid(dayOfKey(day)), ".ics");
             if (old && remote.count(day)) item.file = remote[day].file;
@@ -567,6 +592,8 @@ int syncDiary(const SyncRun& run, SyncReport& report) {
         }
         next.items[day] = item;
     }
+    local.archive.close();
+    next.storeTag = LocalDiary::storeTag();
     // Nothing changed: nothing written, the state file included.
     if (!(next == state) && writeSyncState(run.stateName, next) != 0) {
         report.refuse(say(run.stateName + ": stato non salvato (" +
