@@ -67,7 +67,7 @@ void takeStreet(std::string_view raw, const VcardProperty& adr, std::string& str
         if (param.name != kStreetNumberName) continue;
         std::string text = listText(raw);
         number = cleaned(param.value);
-        if (!number.empty() && text.size() > number.size() &&
+        if (!number.empty() && text.size() >= number.size() &&
             text.compare(text.size() - number.size(), number.size(), number) == 0) {
             text.resize(text.size() - number.size());
             street = cleaned(text);
