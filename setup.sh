@@ -30,6 +30,7 @@ test_packages=(
     clang-format              # tests/app: every source as .clang-format writes it
     radicale vdirsyncer curl  # tests/tools/sincrex: a CalDAV/CardDAV server, the sync, a phone
     khal khard                # tests/tools/sincrex: peers that read the synced folders
+    strace                    # tests/tools/sincrex: a run killed at each of its writes
 )
 bench_packages=(
     libbenchmark-dev          # bench/*.cpp

@@ -196,7 +196,9 @@ int syncBook(const SyncRun& run, const BookFiles& files, SyncReport& report) {
         const auto rit = remote.find(key);
         const Remote* r = rit != remote.end() ? &rit->second : nullptr;
         const bool localChanged = s ? (!l || textOf(*l) != s->text) : l != nullptr;
-        const bool remoteChanged = s ? (!r || r->changed) : r != nullptr;
+        // A card with another tag but the entry the last run left is no change.
+        const bool remoteChanged =
+            s ? (!r || (r->changed && textOf(r->card.record) != s->text)) : r != nullptr;
         if (!localChanged && !remoteChanged) continue;
         const AddressRecord before = s ? recordOfText(s->text, id) : blankRecord();
 

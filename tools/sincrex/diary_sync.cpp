@@ -13,6 +13,7 @@
 #include "platform/dosfs.h"
 #include "store/diary/page_history.h"
 #include "store/diary/page_store.h"
+#include "store/diary/save_journal.h"
 #include "store/diary/store_format.h"
 #include "store/sync/sync_state.h"
 #include "store/sync/vdir.h"
@@ -233,6 +234,16 @@ bool appendRows(PageRecord& page, const PageRecord& laid) {
         if (rowHasText(page, r)) last = r;
         if (rowHasText(laid, r)) rows = r + 1;
     }
+    // Already there (a run that ended before the item went): nothing to add.
+    if (rows > 0 && last + 1 >= rows) {
+        bool same = true;
+        for (int r = 0; r < rows && same; ++r)
+            for (int c = 0; c < kPageColumns && same; ++c)
+                same = page[static_cast<std::size_t>(2 *
+                                                     ((last + 1 - rows + r) * kPageColumns + c))] ==
+                       laid[static_cast<std::size_t>(2 * (r * kPageColumns + c))];
+        if (same) return true;
+    }
     const int from = last < 0 ? 0 : last + 2;
     if (from + rows > kPageRows) return false;
     const uint8_t attr = pageColour(&page);
@@ -306,6 +317,15 @@ int syncDiary(const SyncRun& run, SyncReport& report) {
         return -1;
     }
     LocalDiary local;
+    // A save another program (or this one, killed) left cut short is taken back first: the
+    // diary is read as a whole save left it.
+    if (diary::finishInterruptedSave() != 0) {
+        report.refuse(
+            say(errorState.failedFile + ": " +
+                errorNumberText(errorState.errorNumber ? errorState.errorNumber : kDosReadError) +
+                ": nulla è stato fatto."_cp));
+        return -1;
+    }
     if (local.read(state) != 0) {
         report.refuse(say(std::string(kDiaryIndexName) + ": " + errorNumberText(kDosReadError) +
                           ": nulla è stato fatto."_cp));
@@ -356,7 +376,13 @@ int syncDiary(const SyncRun& run, SyncReport& report) {
         const std::string day = known != dayOfFile.end() ? known->second : dayKey(r.item.day);
         // A new item of another program for a day that has a page or an item already is a
         // second one for that day.
-        const bool taken = remote.count(day) || state.items.count(day) || local.hasText(day);
+        bool taken = remote.count(day) || state.items.count(day) || local.hasText(day);
+        // The day's page is this item's already (taken in by a run that ended before its
+        // state was written): the item is the page's, not a second one.
+        if (taken && !remote.count(day) && !state.items.count(day)) {
+            const PageRecord here = local.record(day);
+            taken = pageOfItem(r.item, &here).record != here;
+        }
         if (remote.count(day) || (known == dayOfFile.end() && !r.item.ours && taken)) {
             seconds.push_back(std::move(r));
             continue;
@@ -445,7 +471,13 @@ int syncDiary(const SyncRun& run, SyncReport& report) {
         const auto rit = remote.find(day);
         const Remote* r = rit != remote.end() ? &rit->second : nullptr;
         const bool localChanged = s ? (!l || digest != s->digest) : l;
-        const bool remoteChanged = s ? (!r || r->changed) : r != nullptr;
+        // A file with another tag but the page the last run left (copied, touched, written
+        // again alike) is no change.
+        auto sameAsSynced = [&] {
+            const PageRecord here = folded ? pageNow[day] : local.record(day);
+            return digestOf(pageOfItem(r->item, l ? &here : nullptr).record) == s->digest;
+        };
+        const bool remoteChanged = s ? (!r || (r->changed && !sameAsSynced())) : r != nullptr;
         if (!localChanged && !remoteChanged) continue;
         // Read only now: a day that did not change is never read.
         const PageRecord mine = folded ? pageNow[day] : (l ? local.record(day) : blankPage());

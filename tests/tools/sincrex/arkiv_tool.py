@@ -29,7 +29,10 @@ def read_pages(d):
             continue
         day = (line[4:8] + line[2:4] + line[0:2]).decode()
         if day not in pages:
-            pages[day] = bytearray(data[n * 3200:(n + 1) * 3200])
+            record = bytearray(data[n * 3200:(n + 1) * 3200])
+            while len(record) < 3200:  # a record the archive cuts short: blank cells
+                record += b"\x20\x1f"
+            pages[day] = record[:3200]
     return pages
 
 
