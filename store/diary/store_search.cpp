@@ -156,8 +156,8 @@ int rematchHit(std::string_view directory, const PageQuery& query, PageHit& hit)
 int readHitRow(std::string_view directory, const PageHit& hit, RowText& row) {
     row.fill(' ');
     std::array<uint8_t, 2 * kPageColumns> cells;
-    DirLock lock;
-    lockStore(lock, directory, false);
+    // Read for the eye only, without the store's lock: a program holding it (one stopped
+    // in a save) never holds up the window, and a row caught mid-write is only shown.
     DosFile archive;
     if (archive.open(storeFileName(directory, kArchiveFileName), FileMode::readBinary) != 0)
         return -1;

@@ -61,8 +61,8 @@ SearchResult searchStore(std::string_view directory, const PageQuery& query, Sto
 // when its record cannot be read (the hit is left as it was).
 int rematchHit(std::string_view directory, const PageQuery& query, PageHit& hit);
 
-// The characters of the hit's matching row as its record holds them now: 0, or -1 when
-// it cannot be read (row then blank).
+// The characters of the hit's matching row as its record holds them now, for showing it
+// (read without the store's lock): 0, or -1 when it cannot be read (row then blank).
 int readHitRow(std::string_view directory, const PageHit& hit, RowText& row);
 
 // The DOS names of the store's two files in directory.

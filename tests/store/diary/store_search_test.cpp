@@ -11,7 +11,9 @@
 
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
+#include "store/store_lock.h"
 #include "tests/diary/search/search_fixture.h"
+#include "tests/support/lock_holder.h"
 
 namespace {
 
@@ -61,6 +63,25 @@ TEST_F(StoreSearchTest, FindsMatchingPagesNewestFirstWithTheirRow) {
     EXPECT_EQ(s.hits[1].offset, 0);
     EXPECT_EQ(s.hits[2].match.row, 0);
     EXPECT_EQ(s.pages, 6);  // the ten lines name six pages
+}
+
+// A hit's row is read when it is shown, as the page stands then, and another program
+// holding the store's lock (one stopped in a save) does not hold the showing up.
+TEST_F(StoreSearchTest, AHitsRowIsReadWhenShownWhoeverHoldsTheLock) {
+    writeTestStore(dir, {{"10031997.dat", pageSaying(2, 4, "treno")}});
+    StoreSearch s;
+    ASSERT_EQ(searchStore("ARKIV", makePageQuery("treno"), s), SearchResult::done);
+    ASSERT_EQ(s.hits.size(), 1u);
+    writeTestStore(dir, {{"10031997.dat", pageSaying(2, 0, "treno rapido")}});
+    setStoreLockWaitMs(5000);
+    LockHolder other(dir / "ARKIV", true);
+    ASSERT_TRUE(other.held());
+    const auto start = std::chrono::steady_clock::now();
+    RowText row;
+    ASSERT_EQ(readHitRow("ARKIV", s.hits[0], row), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(std::string(row.begin(), row.begin() + 12), "treno rapido");
+    setStoreLockWaitMs(kDefaultStoreLockWaitMs);
 }
 
 TEST_F(StoreSearchTest, MissingStoreIsEmptyButAMissingArchiveFails) {
