@@ -46,13 +46,21 @@ tr -d '\037' <"$arkiv/120ASD12.RIC" | grep -aq 'bozza mai salvata' ||
     fail "the recovered copy does not hold the page"
 [ ! -e "$arkiv/120ASD12.IND" ] || fail "the unsaved page was stored"
 
+# file_goes FILE: waits (within the limit) until the program has removed FILE, which it
+# does only after the answer's box has gone from the screen.
+file_goes() {
+    local end=$((SECONDS + E2E_LIMIT))
+    while [ -e "$1" ] && ((SECONDS <= end)); do sleep 0.02; done
+    [ ! -e "$1" ]
+}
+
 # The next visit offers it; SI puts it on the page, to be saved; the copy goes.
 start
 t send-keys F6
 wait_for 'Pagina non salvata ritrovata'
 t send-keys Enter
 expect_row 4 "bozza mai salvata"
-[ ! -e "$arkiv/120ASD12.RIC" ] || fail "the copy stays after it was taken"
+file_goes "$arkiv/120ASD12.RIC" || fail "the copy stays after it was taken"
 t send-keys F2
 wait_for 'Oggi 5 SETTEMBRE 1997 Venerdi'
 [ "$(cat "$arkiv/120ASD12.IND")" = $'05091997.dat\r' ] || fail "the taken copy was not saved"
@@ -71,7 +79,7 @@ t send-keys F6
 wait_for 'Pagina non salvata ritrovata'
 t send-keys Right Enter
 expect_row 4 "bozza mai salvata"
-[ ! -e "$arkiv/120ASD12.RIC" ] || fail "the copy stays after it was refused"
+file_goes "$arkiv/120ASD12.RIC" || fail "the copy stays after it was refused"
 t send-keys Escape
 wait_for 'Oggi 5 SETTEMBRE 1997 Venerdi'
 
