@@ -105,7 +105,19 @@ std::string csvField(const std::string& text) {
 std::string streetNumberParameter(const std::string& street, const std::string& number) {
     StreetParts parts = splitStreet(joined(street, number));
     if (parts.street == street && parts.number == number) return "";
-    return ";" + std::string(kStreetNumberName) + "=\"" + number + "\"";
+    // A quote, a line end or a caret in a parameter value is written with a caret.
+    std::string value;
+    for (char c : number) {
+        if (c == '"')
+            value += "^'";
+        else if (c == '\n')
+            value += "^n";
+        else if (c == '^')
+            value += "^^";
+        else
+            value += c;
+    }
+    return ";" + std::string(kStreetNumberName) + "=\"" + value + "\"";
 }
 
 std::string vcardOf(const AddressRecord& r) {

@@ -102,8 +102,21 @@ bool parseLine(std::string_view line, VcardProperty& p) {
             out.value = std::string(trim(param));
         } else {
             out.name = upper(trim(param.substr(0, eq)));
-            for (char c : param.substr(eq + 1))
-                if (c != '"') out.value += c;
+            // Quotes only enclose; a caret writes a quote (^'), a line end (^n) or itself.
+            std::string_view raw = param.substr(eq + 1);
+            for (std::size_t k = 0; k < raw.size(); ++k) {
+                char c = raw[k];
+                if (c == '"') continue;
+                if (c == '^' && k + 1 < raw.size()) {
+                    char next = raw[k + 1];
+                    if (next == '\'' || next == 'n' || next == 'N' || next == '^') {
+                        out.value += next == '\'' ? '"' : next == '^' ? '^' : '\n';
+                        ++k;
+                        continue;
+                    }
+                }
+                out.value += c;
+            }
         }
         if (!out.value.empty() || !out.name.empty()) p.params.push_back(std::move(out));
     }

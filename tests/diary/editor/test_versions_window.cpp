@@ -144,7 +144,7 @@ TEST_F(VersionsWindowTest, EscGoesBackAndNothingChanges) {
 TEST_F(VersionsWindowTest, ADayWithoutVersionsSaysSo) {
     saveInTurn({"sola"});
     headless::key(key::f7);
-    look([this] { EXPECT_EQ(statusText(), centred("Nessuna versione precedente")); });
+    look([] { EXPECT_EQ(statusText(), centred("Nessuna versione precedente")); });
     headless::key(key::esc);
     EXPECT_EQ(open(), 0);
 }

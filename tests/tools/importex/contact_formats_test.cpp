@@ -329,9 +329,11 @@ std::vector<AddressRecord> roundTripRecords() {
         recordOf({"", "", "Anna"}),
         recordOf({"", "Verdi"}),
         recordOf({"", "", "", "", "", "", "", "", "", "", "", "", "solo.sito.it"}),
-        recordOf({"", "", "", "Strada 5"}),  // a street ending in a number, no number
-        recordOf({"", "", "", "", "7"}),     // a number, no street
-        recordOf({"", "", "", "", "Roma"}),  // a number that reads as a street, no street
+        recordOf({"", "", "", "Strada 5"}),         // a street ending in a number, no number
+        recordOf({"", "", "", "", "7"}),            // a number, no street
+        recordOf({"", "", "", "", "Roma"}),         // a number that reads as a street, no street
+        recordOf({"", "", "", "", "Il \""}),        // quotes and carets in the number's
+        recordOf({"", "", "", "via Po", "^\"n^"}),  // parameter
         recordOf({"", "", "", "via Roma", "12 b"}),
         recordOf({"a,b;c\\d\"e", "  Rossi, jr.", "D'Amico; A", "", "", "", "X,Y", "", "1;2", "",
                   "tel:3", "", "x\\,y\\"}),
