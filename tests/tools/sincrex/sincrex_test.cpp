@@ -197,6 +197,44 @@ class SincrexTest : public ::testing::Test {
     }
 };
 
+// The command line: help, version, usage errors and the places that are not there.
+TEST_F(SincrexTest, CommandLine) {
+    fs::create_directories(dir / "altro");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out, err;  // text each must hold ("" for none)
+    };
+    const std::vector<Case> cases = {
+        {{"/?"}, 0, "SINCREX 1.0 - ", ""},
+        {{"--help"}, 0, "componente=vjournal", ""},
+        {{"--version"}, 0, "sincrex 1.0\n", ""},
+        {{}, 1, "Sintassi:", "hai omesso un parametro obbligatorio"},
+        {{"diario"}, 1, "", "hai omesso un parametro obbligatorio"},
+        {{"agenda", "vdir"}, 1, "", "diario o rubrica? agenda"},
+        {{"diario", "vdir", "ARKIV", "di troppo"}, 1, "", "linea di comando errata"},
+        {{"rubrica", "vdir", "ARKIV", "componente=vjournal"}, 1, "", "linea di comando errata"},
+        {{"diario", "vdir", "ARKIV", "componente=vtodo"}, 1, "", "componente sconosciuto: vtodo"},
+        {{"-x"}, 1, "", "opzione sconosciuta: -x"},
+        {{"diario", "manca", "ARKIV"}, 1, "", "manca: cartella non accessibile"},
+        {{"diario", "vdir", "altro"}, 1, "", "altro: il path deve essere una directory ARKIV"},
+        {{"rubrica", "vdir", "nessuno/ARKIV"}, 1, "", "nessuno/ARKIV: path non trovato"},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& a : c.args) line += a + " ";
+        SCOPED_TRACE(line);
+        ToolResult r = runTool(SINCREX_PATH, c.args, "", dir, "C.UTF-8", {"VELMORA_DIR="});
+        EXPECT_EQ(r.status, c.status) << r.out << r.err;
+        EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+        if (c.err.empty()) {
+            EXPECT_EQ(r.err, "");
+        }
+    }
+    EXPECT_FALSE(fs::exists(arkiv / "120ASD12.IND"));  // no run touched the store
+}
+
 const std::string kQuiet = "inviate 0, ricevute 0, cancellate 0, conflitti 0";
 const std::string kDay1 = "19970905-diario@velmora.ics", kDay2 = "20270101-diario@velmora.ics";
 
