@@ -1,6 +1,7 @@
 #include "tools/sincrex/diary_sync.h"
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <map>
 #include <optional>
@@ -51,8 +52,18 @@ PageRecord blankPage() {
     return r;
 }
 
+// A page's digest, eight bytes at a time: a century's archive is digested on every run
+// whose store changed.
 uint64_t digestOf(const PageRecord& r) {
-    return syncDigest(std::string_view(reinterpret_cast<const char*>(r.data()), r.size()));
+    static_assert(kPageRecordBytes % 8 == 0);
+    uint64_t h = 14695981039346656037ull;
+    for (std::size_t i = 0; i < r.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, r.data() + i, sizeof word);
+        h = (h ^ word) * 1099511628211ull;
+        h ^= h >> 29;
+    }
+    return h;
 }
 
 // The diary as it stands: every day the index names (the first line of a key counts),
