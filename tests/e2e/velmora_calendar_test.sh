@@ -122,4 +122,17 @@ grep -qx 'status 1' <<<"$all" || fail "status after Ctrl+C: $(grep '^status' <<<
 order="$(grep -nE '^\*\*\*interruzione$|velmora.*1\.2' <<<"$all" | cut -d: -f1 | tr '\n' ' ')"
 read -r a b <<<"$order"
 [ -n "${b:-}" ] && ((a < b)) || fail "after Ctrl+C: $order"
+
+# The ARKIV messages go to standard error, said before the terminal is taken over; with
+# it sent to a file, none of them reaches the screen.
+next_server
+quiet="$E2E_DIR/quiet"
+mkdir "$quiet"
+start_pane "cd '$quiet' && $pinned '$velmora' 2>'$E2E_DIR/err'; echo \"status \$?\"; sleep 60"
+wait_for 'Oggi 5 SETTEMBRE 1997 Venerdi'
+[ "$(sed -n 1p "$E2E_DIR/err")" = "directory ARKIV non trovata!" ] || fail "stderr: $(cat "$E2E_DIR/err")"
+[ "$(sed -n 2p "$E2E_DIR/err")" = "ARKIV ...creata." ] || fail "stderr: $(cat "$E2E_DIR/err")"
+t send-keys C-c
+wait_printed '^status '
+pane_all | grep -q 'ARKIV' && fail "ARKIV messages on the terminal"
 echo PASS
