@@ -1,5 +1,6 @@
 #include "store/diary/page_match.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -55,15 +56,46 @@ int matchFrom(const std::string& q, const uint8_t* cells, int start) {
     return at;
 }
 
-// Four cells (eight bytes) whose characters are all spaces, whatever their colours.
-bool fourSpaces(const uint8_t* cells) {
-    static constexpr uint8_t maskBytes[8] = {0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0};
-    static constexpr uint8_t spaceBytes[8] = {' ', 0, ' ', 0, ' ', 0, ' ', 0};
-    uint64_t word, mask, spaces;
+// A word of four cells (eight bytes): character, colour, character, colour, ...
+uint64_t loadWord(const uint8_t* cells) {
+    uint64_t word;
     std::memcpy(&word, cells, 8);
-    std::memcpy(&mask, maskBytes, 8);
-    std::memcpy(&spaces, spaceBytes, 8);
-    return (word & mask) == spaces;
+    return word;
+}
+
+// The character bytes of a word with their 0x20 bit cleared: zero when all four cells hold
+// a space or a NUL (the two blanks a page is mostly made of), whatever their colours.
+uint64_t blankWordMask() {
+    static constexpr uint8_t bytes[8] = {0xDF, 0, 0xDF, 0, 0xDF, 0, 0xDF, 0};
+    uint64_t mask;
+    std::memcpy(&mask, bytes, 8);
+    return mask;
+}
+
+// The first match of a query that is not empty in one row.
+PageMatch findInRow(const std::string& q, const uint8_t* cells, int row) {
+    const uint64_t blankMask = blankWordMask();
+    // A match never starts on a blank, and most rows are nothing but blanks: one pass of
+    // word loads with no branch tells them apart, in four lanes so that the loads do not
+    // wait on one another.
+    std::array<uint64_t, 4> anyText{};
+    for (int word = 0; word < kPageColumns / 4; word += 4)
+        for (int lane = 0; lane < 4; ++lane) anyText[lane] |= loadWord(cells + 8 * (word + lane));
+    if (((anyText[0] | anyText[1] | anyText[2] | anyText[3]) & blankMask) == 0) return PageMatch{};
+
+    const uint8_t first = static_cast<uint8_t>(q[0]);
+    const int lastStart = kPageColumns - static_cast<int>(q.size());
+    for (int word = 0; 4 * word <= lastStart; ++word) {
+        // Four blank cells at a time are passed over with one test.
+        if ((loadWord(cells + 8 * word) & blankMask) == 0) continue;
+        const int last = std::min(4 * word + 3, lastStart);
+        for (int start = 4 * word; start <= last; ++start) {
+            if (kFold[cells[2 * start]] != first) continue;
+            const int end = matchFrom(q, cells, start);
+            if (end >= 0) return PageMatch{true, row, start, end};
+        }
+    }
+    return PageMatch{};
 }
 
 }  // namespace
@@ -89,33 +121,13 @@ PageQuery makePageQuery(std::string_view text) {
 }
 
 PageMatch matchRow(const PageQuery& query, const uint8_t* cells, int row) {
-    PageMatch m;
-    if (query.empty()) return m;
-    const std::string& q = query.folded;
-    const uint8_t first = static_cast<uint8_t>(q[0]);
-    const int lastStart = kPageColumns - static_cast<int>(q.size());
-    for (int start = 0; start <= lastStart; ++start) {
-        // Most cells of a page are spaces, and a match never starts on one: four at a
-        // time are passed over with one compare of their character bytes.
-        if (start + 4 <= lastStart + 1 && fourSpaces(cells + 2 * start)) {
-            start += 3;
-            continue;
-        }
-        if (kFold[cells[2 * start]] != first) continue;
-        int end = matchFrom(q, cells, start);
-        if (end < 0) continue;
-        m.found = true;
-        m.row = row;
-        m.first = start;
-        m.end = end;
-        return m;
-    }
-    return m;
+    return query.empty() ? PageMatch{} : findInRow(query.folded, cells, row);
 }
 
 PageMatch matchPage(const PageQuery& query, const uint8_t* record) {
+    if (query.empty()) return PageMatch{};
     for (int row = 0; row < kPageRows; ++row) {
-        PageMatch m = matchRow(query, record + 2 * kPageColumns * row, row);
+        PageMatch m = findInRow(query.folded, record + 2 * kPageColumns * row, row);
         if (m.found) return m;
     }
     return PageMatch{};
