@@ -6,6 +6,7 @@
 # (median of RUNS, default 5). The stores are written in a temporary directory and removed.
 # Usage: bench/store_scale_bench.sh [build dir]   (configured with -DVELMORA_BENCH=ON)
 #        AFTER=... names this tree's program elsewhere (a copy kept while the tree changes).
+#        PAGINEX_BEFORE=... adds another build's paginex to the paginex rows.
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 set -euo pipefail
 build="$(realpath "${1:-$here/../build}")"
@@ -30,6 +31,21 @@ field() {
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 row() { printf '%-44s %12s %12s %10s\n' "$@"; }
+
+# paginex PROGRAM DIR: its peak resident size (KiB) converting the store of DIR; what it
+# writes is removed.
+paginex_peak() {
+    /usr/bin/time -f %M "$1" "$2/ARKIV" "$work/pages.txt" </dev/null 2>&1 >/dev/null | tail -1
+    rm -f "$work/pages.txt"
+}
+paginex_programs=("$build/paginex")
+[ -x "$build/paginex" ] || fail "no paginex in $build"
+[ -z "${PAGINEX_BEFORE:-}" ] || [ -x "$PAGINEX_BEFORE" ] || fail "PAGINEX_BEFORE: no program"
+[ -z "${PAGINEX_BEFORE:-}" ] || paginex_programs=("$PAGINEX_BEFORE" "$build/paginex")
+# A store of one batch of records: paginex's buffers at their full size, its list nothing.
+"$after" make "$work/store-base" 1024 || fail "could not write the store of 1024 pages"
+declare -A paginex_base
+for bin in "${paginex_programs[@]}"; do paginex_base[$bin]=$(paginex_peak "$bin" "$work/store-base"); done
 
 programs=(after)
 [ -z "$before" ] || programs=(before after)
@@ -77,6 +93,15 @@ for pages in $sizes; do
         row "  resident with its results (KiB)" "$(( $(val rss_with_results_kb) - $(val rss_before_kb) ))" "" "$p"
         row "  resident after they are gone (KiB)" "$(( $(val rss_kb) - $(val rss_before_kb) ))" "" "$p"
         row "  peak resident size (KiB)" "$(val peak_kb)" "" "$p"
+    done
+    # The list of pages paginex keeps, against the index it was read from.
+    for bin in "${paginex_programs[@]}"; do
+        name=after
+        [ "$bin" = "$build/paginex" ] || name=before
+        peak=$(paginex_peak "$bin" "$dir")
+        row "paginex peak resident size (KiB)" "$peak" "" "$name"
+        v=$((peak - ${paginex_base[$bin]}))
+        row "paginex memory above 1,024 pages (KiB)" "$v" "$(ratio "$v" "$index_kb")" "$name"
     done
     rm -rf "$dir"
 done

@@ -5,9 +5,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <clocale>
 #include <cstdio>
+#include <limits>
 #include <map>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +40,7 @@ namespace {
 // A typed name is kept up to the longest path the host takes: a longer answer, cut, is
 // still too long to open, so cutting it never names another file.
 constexpr size_t kAnswerLength = 4096;
+constexpr std::string_view kNoMemory = "abort: memoria insufficiente...";
 constexpr std::string_view kSeparator = "\n--------------------------------------------\n";
 
 // One answer from the standard input; the end of the input or a failed read gives an
@@ -178,9 +182,61 @@ bool storeIsThere(const Job& job) {
     return true;
 }
 
+// The selected pages: each 8 bytes, a key that is not a date written out kept apart.
+struct PageList {
+    std::vector<PagePlace> places;
+    struct OddKey {
+        uint32_t line;
+        std::array<char, kPageKeyLength> text;
+    };
+    std::vector<OddKey> odd;  // in line order
+
+    // The page's key and record, made when it is converted.
+    PageEntry entry(const PagePlace& place) const {
+        auto at = std::lower_bound(odd.begin(), odd.end(), place.line,
+                                   [](const OddKey& k, uint32_t line) { return k.line < line; });
+        const std::array<char, kPageKeyLength> key =
+            at != odd.end() && at->line == place.line ? at->text : datedKey(place.value);
+        return PageEntry{std::string(key.data(), key.size()), recordOffset(place.line)};
+    }
+};
+
+// Reads the index into the list: 1, 0 when the file could not be read, or -1 when the list
+// does not fit in memory (or its lines cannot be numbered in 32 bits).
+int readPageList(const Job& job, DosFile& index, PageList& list) {
+    try {
+        // Sized once: a key line takes at least 13 bytes.
+        const int64_t size = index.size();
+        if (size < 0) return 0;
+        list.places.reserve(static_cast<std::size_t>(size / (kPageKeyLength + 1) + 1));
+        bool tooMany = false;
+        int read = forEachIndexLine(index, [&](std::string_view line, int64_t number) {
+            if (number > std::numeric_limits<uint32_t>::max()) {
+                tooMany = true;
+                return false;
+            }
+            if (line.size() != kPageKeyLength) return true;
+            const int32_t value = keyDateValue(line);
+            if (!job.takes(value)) return true;
+            const uint32_t at = static_cast<uint32_t>(number);
+            list.places.push_back(PagePlace{value, at});
+            if (!isDatedKey(line)) {
+                PageList::OddKey key{at, {}};
+                std::copy(line.begin(), line.end(), key.text.begin());
+                list.odd.push_back(key);
+            }
+            return true;
+        });
+        if (tooMany) return -1;
+        return read == 0 ? 1 : 0;
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+}
+
 // The selected pages in date order. The index is read under the store's shared lock, so
 // no append is seen half done; every line that is a key counts, each time it stands.
-bool selectPages(const Job& job, std::vector<PageEntry>& entries) {
+bool selectPages(const Job& job, PageList& list) {
     SourceFile index;
     DirLock lock;
     lockStore(lock, job.path, false);
@@ -188,16 +244,16 @@ bool selectPages(const Job& job, std::vector<PageEntry>& entries) {
     // store cannot be written, it is read as it stands).
     diary::settleStore(lock, false, diary::storeFilesIn(job.path));
     if (index.open(job.indexName) != 0) return finishNamed(job.indexName, kReadFailed);
-    int read = forEachIndexLine(index.file, [&](std::string_view line, int64_t number) {
-        if (line.size() == kPageKeyLength && job.takes(keyDateValue(line)))
-            entries.push_back(PageEntry{std::string(line), recordOffset(number)});
-        return true;
-    });
+    int read = readPageList(job, index.file, list);
     lock.unlock();
-    if (read != 0) return finishNamed(job.indexName, kReadFailed);
+    if (read < 0) {
+        list = PageList{};
+        return finish(kNoMemory);
+    }
+    if (read == 0) return finishNamed(job.indexName, kReadFailed);
     // The list is built at the front, so it holds the reverse of index order when sorted.
-    std::reverse(entries.begin(), entries.end());
-    sortByDate(entries);
+    std::reverse(list.places.begin(), list.places.end());
+    sortByDate(list.places);
     return true;
 }
 
@@ -244,15 +300,19 @@ std::vector<PageVersionText> versionsOf(
     return out;
 }
 
+// Pages read through one list of record offsets: the list stays small however many pages
+// there are.
+constexpr std::size_t kPagesPerReading = 1 << 16;
+
 // The last step: the status of the run.
-int convertPages(const Job& job, const std::vector<PageEntry>& entries) {
+int convertPages(const Job& job, const PageList& list) {
     std::map<std::string, std::vector<history::Entry>> versions;
     if (job.versions() && !readVersions(job, versions)) return 1;
     RecordBuffers buffers;
     std::vector<int64_t> offsets;
-    if (!buffers.obtain(entries.size())) return failed("abort: memoria insufficiente...");
-    offsets.reserve(entries.size());
-    for (const PageEntry& entry : entries) offsets.push_back(entry.offset);
+    const std::size_t pages = list.places.size();
+    if (!buffers.obtain(pages)) return failed(kNoMemory);
+    offsets.reserve(std::min(pages, kPagesPerReading));
     SourceFile archive;
     if (archive.open(job.archiveName) != 0) return failedNamed(job.archiveName, kReadFailed);
     PageExport out;
@@ -262,15 +322,30 @@ int convertPages(const Job& job, const std::vector<PageEntry>& entries) {
     if (!stopWith(out, beginExport(out))) return 1;
 
     ExportResult exported = ExportResult::ok;
-    RecordsResult read = forEachRecord(
-        buffers, archive.file, job.path, offsets, [&](std::size_t i, const StoredRecord& record) {
-            if (!recordHasText(record.bytes)) return true;
-            if (job.query && !matchPage(*job.query, record.bytes).found) return true;
-            exported = exportPage(out, entries[i], record.bytes,
-                                  job.versions() ? versionsOf(job, versions, entries[i])
-                                                 : std::vector<PageVersionText>{});
-            return exported == ExportResult::ok;
-        });
+    RecordsResult read = RecordsResult::done;
+    for (std::size_t first = 0; first < pages && read == RecordsResult::done;
+         first += kPagesPerReading) {
+        // A holder that kept the lock past one wait is not waited for again.
+        if (first > 0) {
+            DirLock probe;
+            if (lockStore(probe, job.path, false) == StoreLockResult::busy) setStoreLockWaitMs(0);
+        }
+        offsets.clear();
+        for (std::size_t i = first; i < std::min(pages, first + kPagesPerReading); ++i)
+            offsets.push_back(recordOffset(list.places[i].line));
+        read = forEachRecord(buffers, archive.file, job.path, offsets,
+                             [&](std::size_t i, const StoredRecord& record) {
+                                 if (!recordHasText(record.bytes)) return true;
+                                 if (job.query && !matchPage(*job.query, record.bytes).found)
+                                     return true;
+                                 const PageEntry entry = list.entry(list.places[first + i]);
+                                 exported =
+                                     exportPage(out, entry, record.bytes,
+                                                job.versions() ? versionsOf(job, versions, entry)
+                                                               : std::vector<PageVersionText>{});
+                                 return exported == ExportResult::ok;
+                             });
+    }
     if (read == RecordsResult::readFailed) return failedNamed(job.archiveName, kReadFailed);
     if (!stopWith(out, exported) || !stopWith(out, endExport(out))) return 1;
     // Like a search that finds nothing: done, but a script must be able to tell.
@@ -285,9 +360,9 @@ int run(int argc, const char* const* argv) {
     if (!askMissingNames(job)) return 1;
     say(kSeparator);
     if (!mayReplaceDestination(job) || !storeIsThere(job)) return 1;
-    std::vector<PageEntry> entries;
-    if (!selectPages(job, entries)) return 1;
-    return convertPages(job, entries);
+    PageList list;
+    if (!selectPages(job, list)) return 1;
+    return convertPages(job, list);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // paginex on sources that are not what they should be: something other than a regular file
 // in a store file's place, an endless or failing standard input, a store so large that its
-// record offsets pass 2^31 and 2^32. None of them may hang it or be taken for pages.
+// record offsets pass 2^31 and 2^32, an index whose list of pages cannot fit in memory.
+// None of them may hang it or be taken for pages.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -142,6 +144,38 @@ TEST_F(Paginex, RecordOffsetsPastFourGigabytesDoNotWrap) {
     EXPECT_EQ(out(), pageOut("01 Gennaio 1997", {"primo"}) +
                          pageOut("02 Gennaio 1997", {"secondo"}) +
                          pageOut("03 Gennaio 1997", {"terzo"}));
+}
+
+// An index of 16 GB (sparse) with memory for 1 GB: the list it would need is refused before
+// anything is read or written, the destination kept as it was. (The sanitizers' own
+// reservations do not fit in such a limit.)
+TEST_F(Paginex, AnIndexTooLargeForMemoryIsRefusedAndNothingWritten) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "address space limits do not apply under the sanitizer";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "address space limits do not apply under the sanitizer";
+#endif
+#endif
+    const fs::path index = work / "ARKIV" / "120ASD12.IND";
+    writeFile(index, "");
+    fs::resize_file(index, 16ull << 30);
+    writeFile(work / "ARKIV" / "120ASD12.DAT", record({"uno"}));
+    writeFile(work / "out.txt", "kept");
+    struct rlimit limit {};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &limit), 0);
+    struct rlimit small = limit;
+    small.rlim_cur = 1ull << 30;
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &small), 0);
+    pid_t pid = start({"ARKIV", "out.txt"}, "s\n", "C.UTF-8");
+    setrlimit(RLIMIT_AS, &limit);
+    Result r = finishWithin(pid, kDeadline);
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.status, 1);
+    const std::string tail = checks() + "abort: memoria insufficiente...\n";
+    ASSERT_GE(r.out.size(), tail.size());
+    EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
+    EXPECT_EQ(out(), "kept");
 }
 
 }  // namespace

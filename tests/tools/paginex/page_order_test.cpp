@@ -58,4 +58,40 @@ TEST(PageOrder, SameOrderAsASelectionSortEvenWithEqualDates) {
     }
 }
 
+// Lists of many blocks: equal values far apart, the index's own descending order, and
+// values of every sign (the digits are never checked).
+TEST(PageOrder, CompactListSortsAsTheSelectionSortAtAnySize) {
+    std::mt19937 random(11);
+    for (size_t n : {0u, 1u, 2u, 15u, 16u, 17u, 33u, 300u, 2500u}) {
+        for (int kind = 0; kind < 3; ++kind) {
+            std::vector<PagePlace> places(n);
+            for (size_t i = 0; i < n; ++i) {
+                const int32_t value = kind == 0   ? static_cast<int32_t>(random() % 5)
+                                      : kind == 1 ? static_cast<int32_t>(n - i)
+                                                  : static_cast<int32_t>(random());
+                places[i] = PagePlace{value, static_cast<uint32_t>(i)};
+            }
+            std::vector<PagePlace> expected = places;
+            for (size_t i = 0; i + 1 < n; ++i) {
+                size_t best = i;
+                for (size_t j = i + 1; j < n; ++j)
+                    if (expected[j].value < expected[best].value) best = j;
+                std::swap(expected[i], expected[best]);
+            }
+            sortByDate(places);
+            for (size_t i = 0; i < n; ++i)
+                ASSERT_EQ(places[i].line, expected[i].line) << n << " kind " << kind << " at " << i;
+        }
+    }
+}
+
+TEST(PageOrder, DatedKeysAreTheirValuesWrittenOut) {
+    for (const char* key : {"05091997.dat", "31122001.dat", "00000000.dat", "99999999.dat"}) {
+        EXPECT_TRUE(isDatedKey(key)) << key;
+        EXPECT_EQ(std::string(datedKey(keyDateValue(key)).data(), 12), key);
+    }
+    for (const char* odd : {"05091997.DAT", "0509199a.dat", "05/9/1997dat", "05091997.da", ""})
+        EXPECT_FALSE(isDatedKey(odd)) << odd;
+}
+
 }  // namespace
