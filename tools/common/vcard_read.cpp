@@ -149,40 +149,46 @@ std::vector<std::string_view> physicalLines(std::string_view text) {
     return lines;
 }
 
-struct Reader {
-    std::vector<Vcard> cards;
-    Vcard card;
-    int depth = 0;  // 1 inside a card, more inside a card within it
+void takeLine(VcardStream& s, std::string_view line, std::vector<Vcard>& done) {
+    VcardProperty p;
+    if (!parseLine(line, p)) return;
+    if (p.name == "BEGIN" && equalsNoCase(trim(p.value), "VCARD")) {
+        if (s.depth++ == 0) {
+            s.card = Vcard{};
+        } else if (s.depth == 2) {
+            s.card.properties.push_back({"", "AGENT", {}, "vcard", false, ""});
+        }
+        return;
+    }
+    if (s.depth == 0) return;
+    if (p.name == "END" && equalsNoCase(trim(p.value), "VCARD")) {
+        if (--s.depth == 0) done.push_back(std::move(s.card));
+        return;
+    }
+    if (s.depth > 1) return;
+    if (p.name == "VERSION") {
+        s.card.version = std::string(trim(p.value));
+        return;
+    }
+    s.card.properties.push_back(std::move(p));
+}
 
-    void take(std::string_view line) {
-        VcardProperty p;
-        if (!parseLine(line, p)) return;
-        if (p.name == "BEGIN" && equalsNoCase(trim(p.value), "VCARD")) {
-            if (depth++ == 0) {
-                card = Vcard{};
-            } else if (depth == 2) {
-                card.properties.push_back({"", "AGENT", {}, "vcard", false, ""});
-            }
-            return;
-        }
-        if (depth == 0) return;
-        if (p.name == "END" && equalsNoCase(trim(p.value), "VCARD")) {
-            if (--depth == 0) cards.push_back(std::move(card));
-            return;
-        }
-        if (depth > 1) return;
-        if (p.name == "VERSION") {
-            card.version = std::string(trim(p.value));
-            return;
-        }
-        card.properties.push_back(std::move(p));
+// One physical line: a continuation of the content line before it, or a new one.
+void takePhysical(VcardStream& s, std::string_view line, std::vector<Vcard>& done) {
+    if (s.have && !s.logical.empty() && s.logical.back() == '=' && isQuotedPrintable(s.logical)) {
+        s.logical.pop_back();  // a soft line break of quoted-printable text
+        s.logical.append(line);
+        return;
     }
-    bool foldKeepsBlank() const { return depth > 0 && card.version == "2.1"; }
-    void finish() {
-        if (depth > 0) cards.push_back(std::move(card));
-        depth = 0;
+    if (s.have && !line.empty() && (line[0] == ' ' || line[0] == '\t')) {
+        const bool keepsBlank = s.depth > 0 && s.card.version == "2.1";
+        s.logical.append(keepsBlank ? line : line.substr(1));
+        return;
     }
-};
+    if (s.have) takeLine(s, s.logical, done);
+    s.logical.assign(line);
+    s.have = true;
+}
 
 }  // namespace
 
@@ -197,28 +203,52 @@ bool looksLikeVcard(std::string_view bytes) {
     return false;
 }
 
-std::vector<Vcard> readVcards(std::string_view bytes) {
-    std::string text = decodeFile(bytes);
-    Reader reader;
-    std::string logical;
-    bool have = false;
-    for (std::string_view line : physicalLines(text)) {
-        if (have && !logical.empty() && logical.back() == '=' && isQuotedPrintable(logical)) {
-            logical.pop_back();  // a soft line break of quoted-printable text
-            logical.append(line);
-            continue;
-        }
-        if (have && !line.empty() && (line[0] == ' ' || line[0] == '\t')) {
-            logical.append(reader.foldKeepsBlank() ? line : line.substr(1));
-            continue;
-        }
-        if (have) reader.take(logical);
-        logical.assign(line);
-        have = true;
+void feedVcards(VcardStream& s, std::string_view text, std::vector<Vcard>& done) {
+    std::size_t from = 0;
+    if (s.afterCr && !text.empty()) {
+        s.afterCr = false;
+        if (text[0] == '\n') from = 1;
     }
-    if (have) reader.take(logical);
-    reader.finish();
-    return std::move(reader.cards);
+    while (from < text.size()) {
+        std::size_t end = text.find_first_of("\r\n", from);
+        if (end == std::string_view::npos) {
+            s.partial.append(text.substr(from));
+            return;
+        }
+        std::string_view line = text.substr(from, end - from);
+        if (s.partial.empty()) {
+            takePhysical(s, line, done);
+        } else {
+            s.partial.append(line);
+            takePhysical(s, s.partial, done);
+            s.partial.clear();
+        }
+        if (text[end] == '\r') {
+            if (end + 1 == text.size())
+                s.afterCr = true;
+            else if (text[end + 1] == '\n')
+                ++end;
+        }
+        from = end + 1;
+    }
+}
+
+void finishVcards(VcardStream& s, std::vector<Vcard>& done) {
+    if (!s.partial.empty()) takePhysical(s, s.partial, done);
+    s.partial.clear();
+    if (s.have) takeLine(s, s.logical, done);
+    s.have = false;
+    s.afterCr = false;
+    if (s.depth > 0) done.push_back(std::move(s.card));
+    s.depth = 0;
+}
+
+std::vector<Vcard> readVcards(std::string_view bytes) {
+    VcardStream stream;
+    std::vector<Vcard> cards;
+    feedVcards(stream, decodeFile(bytes), cards);
+    finishVcards(stream, cards);
+    return cards;
 }
 
 bool hasType(const VcardProperty& property, std::string_view type) {

@@ -33,6 +33,21 @@ bool looksLikeVcard(std::string_view bytes);
 // (a 2.1 AGENT) is kept as one property of its own, a card that the file cuts off counts.
 std::vector<Vcard> readVcards(std::string_view bytes);
 
+// The same cards read as the text comes, in pieces cut anywhere: each card is handed on
+// (appended to done) once its END:VCARD is read, so only the card being read is held.
+// The text is as readVcards has it after the file's byte-order mark or UTF-16.
+struct VcardStream {
+    Vcard card;
+    int depth = 0;         // 1 inside a card, more inside a card within it
+    std::string logical;   // the content line being unfolded
+    bool have = false;     // whether logical holds a line yet
+    std::string partial;   // a physical line the last piece cut
+    bool afterCr = false;  // the last piece ended in CR: an LF next is the same line end
+};
+void feedVcards(VcardStream& stream, std::string_view text, std::vector<Vcard>& done);
+// The end of the text: the last line, and a card the text cut off.
+void finishVcards(VcardStream& stream, std::vector<Vcard>& done);
+
 // Whether a TYPE parameter (comma lists and repeats included) names the type, any case.
 bool hasType(const VcardProperty& property, std::string_view type);
 // The components of a structured value split at unescaped separators (';' or ','), each

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <set>
 #include <string>
 
 #include "platform/cp437.h"
@@ -41,51 +40,66 @@ ImportedEntry entryOfContact(const ContactFields& contact) {
     return out;
 }
 
-ImportPlan planImport(const std::vector<AddressRecord>& diskAsRead,
-                      const std::vector<ImportedEntry>& entries) {
-    ImportPlan plan;
-    std::vector<AddressRecord> disk = diskAsRead;
-    giveIdentities(disk);
-    std::set<std::string> known;
-    for (const AddressRecord& r : disk) known.insert(textBytes(r));
-    std::vector<AddressRecord> final = disk;
-    auto withId = [&final](uint32_t id) -> AddressRecord* {
-        for (AddressRecord& r : final)
-            if (entryId(r) == id) return &r;
-        return nullptr;
-    };
-    for (const ImportedEntry& e : entries) {
-        Fate fate;
-        const uint32_t id = e.uid.empty() ? 0 : idOfUid(e.uid);
-        AddressRecord* same = id ? withId(id) : nullptr;
-        if (e.blank) {
-            fate = Fate::blank;
-        } else if (same && textBytes(*same) == textBytes(e.record)) {
-            fate = Fate::present;
-            ++plan.present;
-        } else if (same) {
-            fate = Fate::updated;
-            std::copy(e.record.text.begin(), e.record.text.end(), same->text.begin());
-            known.insert(textBytes(e.record));
-            ++plan.updated;
-            if (!e.cutFields.empty() || !e.noForm.empty()) ++plan.cut;
-            plan.dropped += e.dropped;
-        } else if (known.count(textBytes(e.record))) {
-            fate = Fate::present;
-            ++plan.present;
-        } else if (final.size() >= static_cast<std::size_t>(kMaxRecords)) {
-            fate = Fate::full;
-        } else {
-            fate = Fate::added;
-            known.insert(textBytes(e.record));
-            final.push_back(e.record);
-            setEntryId(final.back(), id);
-            ++plan.added;
-            if (!e.cutFields.empty() || !e.noForm.empty()) ++plan.cut;
-            plan.dropped += e.dropped;
-        }
-        plan.fates.push_back(fate);
+void startImport(ImportMerge& merge, const std::vector<AddressRecord>& diskAsRead) {
+    merge = ImportMerge{};
+    merge.disk = diskAsRead;
+    giveIdentities(merge.disk);
+    for (const AddressRecord& r : merge.disk) merge.known.insert(textBytes(r));
+    merge.final = merge.disk;
+}
+
+Fate mergeEntry(ImportMerge& merge, const ImportedEntry& e) {
+    if (e.blank) return Fate::blank;
+    const std::string text = textBytes(e.record);
+    const uint32_t id = e.uid.empty() ? 0 : idOfUid(e.uid);
+    AddressRecord* same = nullptr;
+    if (id)
+        for (AddressRecord& r : merge.final)
+            if (entryId(r) == id) {
+                same = &r;
+                break;
+            }
+    if (same && textBytes(*same) == text) {
+        ++merge.present;
+        return Fate::present;
     }
-    plan.book = mergeVisit(disk, final, disk);
+    if (same) {
+        std::copy(e.record.text.begin(), e.record.text.end(), same->text.begin());
+        merge.known.insert(text);
+        ++merge.updated;
+        if (!e.cutFields.empty() || !e.noForm.empty()) ++merge.cut;
+        merge.dropped += e.dropped;
+        return Fate::updated;
+    }
+    if (merge.known.count(text)) {
+        ++merge.present;
+        return Fate::present;
+    }
+    if (merge.final.size() >= static_cast<std::size_t>(kMaxRecords)) return Fate::full;
+    merge.known.insert(text);
+    merge.final.push_back(e.record);
+    setEntryId(merge.final.back(), id);
+    ++merge.added;
+    if (!e.cutFields.empty() || !e.noForm.empty()) ++merge.cut;
+    merge.dropped += e.dropped;
+    return Fate::added;
+}
+
+std::vector<AddressRecord> mergedBook(const ImportMerge& merge) {
+    return mergeVisit(merge.disk, merge.final, merge.disk);
+}
+
+ImportPlan planImport(const std::vector<AddressRecord>& disk,
+                      const std::vector<ImportedEntry>& entries) {
+    ImportMerge merge;
+    startImport(merge, disk);
+    ImportPlan plan;
+    for (const ImportedEntry& e : entries) plan.fates.push_back(mergeEntry(merge, e));
+    plan.book = mergedBook(merge);
+    plan.added = merge.added;
+    plan.updated = merge.updated;
+    plan.present = merge.present;
+    plan.cut = merge.cut;
+    plan.dropped = merge.dropped;
     return plan;
 }

@@ -2,6 +2,7 @@
 // it lacks in its nearest form) and cut to its field's width, with what was lost noted.
 #pragma once
 
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,3 +38,16 @@ struct ImportPlan {
 // sorted, the disk's entries ahead of their equals.
 ImportPlan planImport(const std::vector<AddressRecord>& disk,
                       const std::vector<ImportedEntry>& entries);
+
+// The same plan made entry by entry, as a source is read: what it keeps is the book's
+// entries and the texts it has seen, never the source's entries or their fates.
+struct ImportMerge {
+    std::vector<AddressRecord> disk;   // as read, with identities
+    std::vector<AddressRecord> final;  // disk and added entries, in the order they came
+    std::set<std::string> known;       // the text bytes of every entry of either
+    int added = 0, updated = 0, present = 0, cut = 0, dropped = 0;
+};
+void startImport(ImportMerge& merge, const std::vector<AddressRecord>& disk);
+Fate mergeEntry(ImportMerge& merge, const ImportedEntry& entry);
+// The book to write, sorted as planImport sorts it.
+std::vector<AddressRecord> mergedBook(const ImportMerge& merge);

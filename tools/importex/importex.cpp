@@ -22,6 +22,7 @@
 #include "store/book/entry_identity.h"
 #include "store/store_lock.h"
 #include "tools/common/contact_read.h"
+#include "tools/common/text_decode.h"
 #include "tools/common/tool_arguments.h"
 #include "tools/common/tool_failure.h"
 #include "tools/common/tool_messages.h"
@@ -36,6 +37,8 @@ namespace {
 // A contacts file larger than this is no address book (photos included).
 constexpr std::size_t kMaxSourceBytes = 64u << 20;
 constexpr int kDosInvalidFormat = 11;
+constexpr std::size_t kChunkBytes = 64u << 10;
+constexpr std::size_t kHeadBytes = 4096;  // enough to tell vCard from CSV
 
 struct Arguments {
     std::string source;
@@ -93,32 +96,74 @@ Arguments takeArguments(int argc, char** argv) {
     return args;
 }
 
-// The whole source; it must be a regular file (the file layer refuses anything else).
-std::string readSource(const std::string& name) {
+// The source, piece by piece, to take; it must be a regular file (the file layer refuses
+// anything else).
+template <typename Take>
+void readSource(const std::string& name, Take take) {
     DosFile file;
     if (file.open(name, FileMode::readBinary) != 0) failWith(name, lastDosError());
-    std::string bytes;
-    char chunk[65536];
+    std::size_t total = 0;
+    std::vector<char> chunk(kChunkBytes);
     for (;;) {
-        long got = file.read(chunk, sizeof chunk);
+        long got = file.read(chunk.data(), static_cast<long>(chunk.size()));
         if (got < 0)
             failWith(name,
                      hardwareFaultSeen() || lastDosError() == 0 ? kDosReadError : lastDosError());
         if (got == 0) break;
-        bytes.append(chunk, static_cast<std::size_t>(got));
-        if (bytes.size() > kMaxSourceBytes) failWith(name, kDosNoMemory);
+        total += static_cast<std::size_t>(got);
+        if (total > kMaxSourceBytes) failWith(name, kDosNoMemory);
+        take(std::string_view(chunk.data(), static_cast<std::size_t>(got)));
     }
-    return bytes;
 }
 
-std::vector<ContactFields> readContacts(const std::string& name, const std::string& bytes) {
+// Whatever fails in reading the source fails before the directory is made or the book
+// read; the head tells vCard from CSV.
+std::string checkSource(const std::string& name) {
+    std::string head;
+    readSource(name, [&head](std::string_view piece) {
+        if (head.size() < kHeadBytes)
+            head.append(piece.substr(0, std::min(piece.size(), kHeadBytes - head.size())));
+    });
+    return head;
+}
+
+// CSV is what elentex writes for a book of at most 255 entries: read whole.
+std::vector<ContactFields> readCsv(const std::string& name) {
+    std::string bytes;
+    readSource(name, [&bytes](std::string_view piece) { bytes.append(piece); });
     std::vector<ContactFields> contacts;
-    if (looksLikeVcard(bytes)) {
-        for (const Vcard& card : readVcards(bytes)) contacts.push_back(fieldsOfVcard(card));
-        return contacts;
-    }
     if (readCsvContacts(bytes, contacts) != CsvResult::ok) failWith(name, kDosInvalidFormat);
     return contacts;
+}
+
+bool isUtf16(std::string_view head) {
+    return head.substr(0, 2) == "\xFF\xFE" || head.substr(0, 2) == "\xFE\xFF";
+}
+
+// Each card of a vCard source to take, as the source is read.
+template <typename Take>
+void readCards(const std::string& name, const std::string& head, Take take) {
+    VcardStream stream;
+    std::vector<Vcard> done;
+    auto hand = [&done, &take] {
+        for (const Vcard& card : done) take(card);
+        done.clear();
+    };
+    if (isUtf16(head)) {  // turned into UTF-8 as a whole
+        std::string bytes;
+        readSource(name, [&bytes](std::string_view piece) { bytes.append(piece); });
+        feedVcards(stream, decodeFile(bytes), done);
+    } else {
+        bool first = true;
+        readSource(name, [&](std::string_view piece) {
+            if (first && piece.substr(0, 3) == "\xEF\xBB\xBF") piece.remove_prefix(3);
+            first = false;
+            feedVcards(stream, piece, done);
+            hand();
+        });
+    }
+    finishVcards(stream, done);
+    hand();
 }
 
 void say(const std::string& cp437Text) {
@@ -187,38 +232,71 @@ std::string droppedLine(const ImportedEntry& e, std::size_t index) {
     return line + "\n";
 }
 
-void reportEntries(const std::vector<ImportedEntry>& entries, const ImportPlan& plan) {
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const ImportedEntry& e = entries[i];
-        switch (plan.fates[i]) {
-            case Fate::added:
-            case Fate::updated:
-                if (!e.cutFields.empty() || !e.noForm.empty()) say(cutLine(e, i));
-                if (!e.droppedNames.empty()) say(droppedLine(e, i));
+// What the run says of one entry, "" for nothing.
+std::string entryLine(const ImportedEntry& e, Fate fate, std::size_t i) {
+    std::string lines;
+    switch (fate) {
+        case Fate::added:
+        case Fate::updated:
+            if (!e.cutFields.empty() || !e.noForm.empty()) lines += cutLine(e, i);
+            if (!e.droppedNames.empty()) lines += droppedLine(e, i);
+            break;
+        case Fate::full:
+            lines = "non importato: " + entryName(e.record, i) + ": rubrica piena (" +
+                    std::to_string(kMaxRecords) + " voci)\n";
+            break;
+        case Fate::blank:
+            if (!e.noForm.empty()) {  // there was a name, in letters code page 437 lacks
+                std::string missing;
+                for (auto [field, u] : e.noForm) missing += " " + codePoint(u);
+                lines = "non importato: " + entryName(e.record, i) +
+                        ": nessun carattere in codice 437 (senza forma:" + missing + ")\n";
                 break;
-            case Fate::full:
-                say("non importato: " + entryName(e.record, i) + ": rubrica piena (" +
-                    std::to_string(kMaxRecords) + " voci)\n");
-                break;
-            case Fate::blank:
-                if (!e.noForm.empty()) {  // there was a name, in letters code page 437 lacks
-                    std::string missing;
-                    for (auto [field, u] : e.noForm) missing += " " + codePoint(u);
-                    say("non importato: " + entryName(e.record, i) +
-                        ": nessun carattere in codice 437 (senza forma:" + missing + ")\n");
-                    break;
-                }
-                say("non importato: " + entryName(e.record, i) +
-                    ": nessun dato per i campi della rubrica\n");
-                break;
-            case Fate::present:
-                break;
-        }
+            }
+            lines = "non importato: " + entryName(e.record, i) +
+                    ": nessun dato per i campi della rubrica\n";
+            break;
+        case Fate::present:
+            break;
     }
-    say("importati " + std::to_string(plan.added) + ", aggiornati " + std::to_string(plan.updated) +
-        ", " + "già presenti "_cp + std::to_string(plan.present) + ", troncati " +
-        std::to_string(plan.cut) + ", scartati " + std::to_string(plan.dropped) + "\n");
-    std::fflush(stdout);
+    return lines;
+}
+
+// The entries' lines wait until the book is written (a run that fails to write says only
+// its failure, and one holding the lock never waits on a slow terminal): in memory up to a
+// limit, past it in an unnamed temporary file, so that a large source costs no memory.
+struct Spool {
+    std::string held;
+    std::FILE* file = nullptr;
+    bool fileFailed = false;
+};
+constexpr std::size_t kSpoolBytes = 256u << 10;
+
+void spool(Spool& s, const std::string& text) {
+    s.held += text;
+    if (s.held.size() < kSpoolBytes) return;
+    if (!s.file && !s.fileFailed) s.file = std::tmpfile();
+    if (s.file && std::fwrite(s.held.data(), 1, s.held.size(), s.file) == s.held.size()) {
+        s.held.clear();
+        return;
+    }
+    s.fileFailed = true;  // no room for them: said now rather than held
+    say(s.held);
+    s.held.clear();
+}
+
+void sayAll(Spool& s) {
+    if (s.file) {
+        std::rewind(s.file);
+        std::vector<char> chunk(kChunkBytes);
+        std::size_t got;
+        while ((got = std::fread(chunk.data(), 1, chunk.size(), s.file)) > 0)
+            say(std::string(chunk.data(), got));
+        std::fclose(s.file);
+        s.file = nullptr;
+    }
+    say(s.held);
+    s.held.clear();
 }
 
 bool isDirectory(const std::string& path) {
@@ -247,10 +325,10 @@ int main(int argc, char** argv) {
     noteHardwareFaults();
     Arguments args = takeArguments(argc, argv);
 
-    std::string bytes = readSource(args.source);
-    std::vector<ImportedEntry> entries;
-    for (const ContactFields& c : readContacts(args.source, bytes))
-        entries.push_back(entryOfContact(c));
+    const std::string head = checkSource(args.source);
+    const bool vcard = looksLikeVcard(head);
+    std::vector<ContactFields> csv;
+    if (!vcard) csv = readCsv(args.source);
 
     if (!args.givenPath) makeDataDirectory(args.path);
     if (!isDirectory(args.path)) failWith(args.path, kDosPathNotFound);
@@ -271,23 +349,38 @@ int main(int argc, char** argv) {
     }
     std::vector<AddressRecord> disk;
     if (readBookFile(disk, kMaxBookFileRecords, files) < 0) failWith(bookName, lastDosError());
-    ImportPlan plan = planImport(disk, entries);
+    ImportMerge merge;
+    startImport(merge, disk);
+    Spool lines;
+    std::size_t count = 0;
+    bool refused = false;
+    auto take = [&](const ContactFields& contact) {
+        const ImportedEntry e = entryOfContact(contact);
+        const Fate fate = mergeEntry(merge, e);
+        refused = refused || fate == Fate::full || fate == Fate::blank;
+        spool(lines, entryLine(e, fate, count++));
+    };
+    if (vcard)
+        readCards(args.source, head, [&take](const Vcard& card) { take(fieldsOfVcard(card)); });
+    for (const ContactFields& c : csv) take(c);
+    const std::vector<AddressRecord> book = mergedBook(merge);
+    const bool changes = merge.added + merge.updated > 0;
     // An entry a card updates keeps its old form in the book history first (named as
-    // the plan names the book's entries).
-    std::vector<AddressRecord> named = disk;
-    giveIdentities(named);
-    if (plan.added + plan.updated > 0 &&
-        appendBookEntriesLocked(entriesLeaving(named, plan.book), {}, historyName) !=
-            history::AppendResult::appended)
+    // the merge names the book's entries).
+    if (changes && appendBookEntriesLocked(entriesLeaving(merge.disk, book), {}, historyName) !=
+                       history::AppendResult::appended)
         failWith(historyName,
                  hardwareFaultSeen() || lastDosError() == 0 ? kDosWriteError : lastDosError());
-    if (plan.added + plan.updated > 0 && writeBookFile(plan.book, files) != 0)
+    if (changes && writeBookFile(book, files) != 0)
         failWith(bookName,
                  hardwareFaultSeen() || lastDosError() == 0 ? kDosWriteError : lastDosError());
     lock.unlock();
 
-    reportEntries(entries, plan);
-    bool refused = false;
-    for (Fate f : plan.fates) refused = refused || f == Fate::full || f == Fate::blank;
-    return plan.added + plan.updated == 0 && refused ? 1 : 0;
+    sayAll(lines);
+    say("importati " + std::to_string(merge.added) + ", aggiornati " +
+        std::to_string(merge.updated) + ", " + "già presenti "_cp + std::to_string(merge.present) +
+        ", troncati " + std::to_string(merge.cut) + ", scartati " + std::to_string(merge.dropped) +
+        "\n");
+    std::fflush(stdout);
+    return !changes && refused ? 1 : 0;
 }
