@@ -90,6 +90,29 @@ TEST(MatchPage, FindsTheTextWhateverItsCaseAccentsColoursAndBlanks) {
     }
 }
 
+// A lone character on a page of blanks, of either kind a page is made of, at every column:
+// found there unless it is itself a blank.
+TEST(MatchPage, ALoneCharacterIsFoundAtAnyColumn) {
+    for (uint8_t background : {kBlankChar, uint8_t{0}}) {
+        for (int b = 0; b < 256; ++b) {
+            const uint8_t ch = static_cast<uint8_t>(b);
+            const PageQuery query = makePageQuery(std::string(1, static_cast<char>(ch)));
+            for (int column = 0; column < kPageColumns; ++column) {
+                TestPage page;
+                for (std::size_t i = 0; i < page.bytes.size(); i += 2) page.bytes[i] = background;
+                page.bytes[2 * (5 * kPageColumns + column)] = ch;
+                const PageMatch m = matchPage(query, page.bytes.data());
+                const bool blank = foldChar(ch) == ' ';
+                ASSERT_EQ(m.found, !blank) << b << " at " << column;
+                if (blank) continue;
+                ASSERT_EQ(m.row, 5) << b;
+                ASSERT_EQ(m.first, column) << b;
+                ASSERT_EQ(m.end, column + 1) << b;
+            }
+        }
+    }
+}
+
 // Every group of letters folds to one form, and the forms differ between groups.
 TEST(FoldChar, EveryLetterOfTheCodePageFoldsWithItsFamily) {
     const char* groups[] = {"aAàáâäåÄÅ"_cp, "eEèéêëÉ"_cp, "iIìíîï"_cp, "oOòóôöÖ"_cp,
