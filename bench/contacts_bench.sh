@@ -5,6 +5,9 @@
 # vCards into a file is the floor (starting a process and copying the bytes). Printed as
 # ratios, never asserted; each time is the median of RUNS runs (default 51). importex also
 # syncs the new book and the directory to the disk before it answers; abook syncs nothing.
+# Then a large source: the 255 vCards 255 times over (65,025 cards, about 14 MB), imported
+# by importex and read by abook, median of LARGE_RUNS runs (default 11), with the peak
+# resident memory of each (the first 255 cards are added, the rest are already there).
 # Usage: bench/contacts_bench.sh [build dir]   (default: build-bench, configured with
 #        -DVELMORA_BENCH=ON so that make_bench_data is there); needs abook.
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -76,3 +79,33 @@ printf 'elentex formato=vcf              %8.2f ms   %5sx the floor, %sx abook wr
     "$wo" "$(ratio "$wo" "$f")" "$(ratio "$wo" "$wp")" "$wp"
 printf 'importex of the vCards           %8.2f ms   %5sx the floor, %sx abook reading them (%.2f ms)\n' \
     "$ro" "$(ratio "$ro" "$f")" "$(ratio "$ro" "$rp")" "$rp"
+
+large_runs="${LARGE_RUNS:-11}"
+for _ in $(seq 255); do cat "$work/book.vcf"; done >"$work/large.vcf"
+cards="$(grep -c '^BEGIN:VCARD' "$work/large.vcf")"
+read_large_ours() { "$build/importex" "$work/large.vcf" "$work/ARKIV" >"$work/importex.out"; }
+read_large_peer() {
+    abook --convert --informat vcard --infile "$work/large.vcf" --outformat abook \
+        --outfile "$work/peer.abook"
+}
+peak_kb() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
+large_ours_t=() large_peer_t=()
+for _ in $(seq "$large_runs"); do
+    rm -rf "$work/peer.abook" "$work/ARKIV"
+    mkdir "$work/ARKIV"
+    large_ours_t+=("$(elapsed_ms read_large_ours)")
+    large_peer_t+=("$(elapsed_ms read_large_peer)")
+done
+grep -q "^importati 255, aggiornati 0, già presenti $((cards - 255)), " "$work/importex.out" ||
+    fail "importex said: $(cat "$work/importex.out")"
+[ "$(grep -c '^name=' "$work/peer.abook")" = "$cards" ] || fail "abook did not read $cards contacts"
+rm -rf "$work/peer.abook" "$work/ARKIV"
+mkdir "$work/ARKIV"
+ours_kb="$(peak_kb "$build/importex" "$work/large.vcf" "$work/ARKIV")"
+peer_kb="$(peak_kb abook --convert --informat vcard --infile "$work/large.vcf" --outformat abook \
+    --outfile "$work/peer.abook")"
+lo="$(median "${large_ours_t[@]}")" lp="$(median "${large_peer_t[@]}")"
+printf 'importex of %d cards (%d bytes) %8.2f ms   %5sx abook reading them (%.2f ms), median of %d\n' \
+    "$cards" "$(stat -c %s "$work/large.vcf")" "$lo" "$(ratio "$lo" "$lp")" "$lp" "$large_runs"
+printf '  peak memory: importex %d kB, abook %d kB: %sx abook\n' \
+    "$ours_kb" "$peer_kb" "$(ratio "$ours_kb" "$peer_kb")"

@@ -12,11 +12,20 @@ std::string upper(std::string_view text) {
     return out;
 }
 
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
 std::string_view trim(std::string_view text) {
-    std::size_t from = text.find_first_not_of(" \t");
-    if (from == std::string_view::npos) return {};
-    std::size_t to = text.find_last_not_of(" \t");
-    return text.substr(from, to - from + 1);
+    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+// Where the physical line that starts at from ends (a CR or an LF), or the text's size.
+std::size_t lineEnd(std::string_view text, std::size_t from) {
+    while (from < text.size() && text[from] != '\r' && text[from] != '\n') ++from;
+    return from;
 }
 
 // The 2.1 parameters written bare that are encodings, not types.
@@ -138,8 +147,7 @@ std::vector<std::string_view> physicalLines(std::string_view text) {
     std::vector<std::string_view> lines;
     std::size_t from = 0;
     while (from < text.size()) {
-        std::size_t end = text.find_first_of("\r\n", from);
-        if (end == std::string_view::npos) end = text.size();
+        std::size_t end = lineEnd(text, from);
         lines.push_back(text.substr(from, end - from));
         if (end < text.size() && text[end] == '\r' && end + 1 < text.size() &&
             text[end + 1] == '\n')
@@ -210,8 +218,8 @@ void feedVcards(VcardStream& s, std::string_view text, std::vector<Vcard>& done)
         if (text[0] == '\n') from = 1;
     }
     while (from < text.size()) {
-        std::size_t end = text.find_first_of("\r\n", from);
-        if (end == std::string_view::npos) {
+        std::size_t end = lineEnd(text, from);
+        if (end == text.size()) {
             s.partial.append(text.substr(from));
             return;
         }

@@ -1,6 +1,7 @@
 #include "tools/importex/import_entry.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -17,6 +18,29 @@ std::string textBytes(const AddressRecord& record) {
     return std::string(reinterpret_cast<const char*>(bytes), kLinkOffset);
 }
 
+// The printable ASCII characters that are their own nearest form, asked of the table once.
+const std::array<bool, 128>& selfForms() {
+    static const std::array<bool, 128> table = [] {
+        std::array<bool, 128> self{};
+        for (int c = 0x20; c < 0x7F; ++c) {
+            const std::string one(1, static_cast<char>(c));
+            const cp437::NearestText t = cp437::fromUtf8Nearest(one);
+            self[static_cast<std::size_t>(c)] = t.text == one && t.missing.empty();
+        }
+        return self;
+    }();
+    return table;
+}
+
+// A value of such characters alone is its own nearest form (most values are).
+cp437::NearestText nearest(const std::string& utf8) {
+    const std::array<bool, 128>& self = selfForms();
+    for (char c : utf8)
+        if (static_cast<unsigned char>(c) >= 0x80 || !self[static_cast<unsigned char>(c)])
+            return cp437::fromUtf8Nearest(utf8);
+    return cp437::NearestText{utf8, {}};
+}
+
 }  // namespace
 
 ImportedEntry entryOfContact(const ContactFields& contact) {
@@ -26,8 +50,7 @@ ImportedEntry entryOfContact(const ContactFields& contact) {
     out.droppedNames = contact.droppedNames;
     out.uid = contact.uid;
     for (int f = 0; f < kFieldCount; ++f) {
-        cp437::NearestText text =
-            cp437::fromUtf8Nearest(contact.values[static_cast<std::size_t>(f)]);
+        cp437::NearestText text = nearest(contact.values[static_cast<std::size_t>(f)]);
         for (char32_t u : text.missing) out.noForm.emplace_back(f, u);
         if (text.text.size() > fieldWidth(f)) {
             text.text.resize(fieldWidth(f));

@@ -106,6 +106,54 @@ TEST(VcardReader, ParametersTypesAndStructuredValues) {
     EXPECT_EQ(unescapeValue("a\\Nb\\:c\\qd"), "a\nb:c\\qd");
 }
 
+// A card as text, every part of it, to compare two readings.
+std::string shown(const std::vector<Vcard>& cards) {
+    std::string out;
+    for (const Vcard& card : cards) {
+        out += "[" + card.version + "]\n";
+        for (const VcardProperty& p : card.properties) {
+            out += p.group + "." + p.name + (p.binary ? " binary" : "") + " =" + p.value + "= " +
+                   p.raw;
+            for (const VcardParam& param : p.params) out += " " + param.name + "=" + param.value;
+            out += "\n";
+        }
+    }
+    return out;
+}
+
+// The same text read as it comes, in pieces cut anywhere (in a line end, a fold, a soft
+// break, between CR and LF), gives the same cards as read whole.
+TEST(VcardReader, PiecesCutAnywhereGiveTheSameCards) {
+    const std::string text =
+        "junk before\r\nBEGIN:VCARD\r\nVERSION:2.1\r\nN:Rossi;Mario\r\nNOTE:ab\r\n cd\r\n"
+        "NOTE;QUOTED-PRINTABLE:Citt=E0 =\r\ne pi=F9\r\nAGENT:\r\nBEGIN:VCARD\r\nFN:x\r\n"
+        "END:VCARD\r\nEND:VCARD\rBEGIN:VCARD\rVERSION:3.0\rFN:Ana\r\n\tB\rEND:VCARD\n\n"
+        "BEGIN:VCARD\nVERSION:4.0\nNOTE:\n  folded\nEND:VCARD\r\n\r\nBEGIN:VCARD\nFN:cut off";
+    const std::string whole = shown(readVcards(text));
+    ASSERT_EQ(readVcards(text).size(), 4u);
+    auto inPieces = [&text](const std::vector<std::size_t>& cuts) {
+        VcardStream stream;
+        std::vector<Vcard> cards;
+        std::size_t from = 0;
+        for (std::size_t cut : cuts) {
+            feedVcards(stream, std::string_view(text).substr(from, cut - from), cards);
+            from = cut;
+        }
+        feedVcards(stream, std::string_view(text).substr(from), cards);
+        finishVcards(stream, cards);
+        return shown(cards);
+    };
+    for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        EXPECT_EQ(inPieces({cut}), whole);
+    }
+    for (std::size_t size : {1u, 2u, 3u, 7u}) {
+        std::vector<std::size_t> cuts;
+        for (std::size_t at = size; at < text.size(); at += size) cuts.push_back(at);
+        EXPECT_EQ(inPieces(cuts), whole) << size;
+    }
+}
+
 ContactFields mapped(const std::string& lfCard) {
     std::vector<Vcard> cards = readVcards(crlf(lfCard));
     EXPECT_EQ(cards.size(), 1u);

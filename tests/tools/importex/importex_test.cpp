@@ -500,4 +500,54 @@ TEST_F(ImportexTest, ACardWhoseUidIsInTheBookUpdatesThatEntry) {
               (std::vector<std::string>{"Neri  ", "Rossi Mario Milano", "Rossi Mario Roma"}));
 }
 
+// A source ten times as large costs no more memory: the cards are read and merged as they
+// come and what is said of each waits outside memory, in the order of the source.
+TEST_F(ImportexTest, MemoryStaysFlatInTheSizeOfTheSource) {
+    auto source = [](int cards) {
+        std::string text, out;
+        const std::string note(120, 'n');
+        for (int i = 0; i < cards; ++i) {
+            const std::string name = "Cognome" + std::to_string(100000 + i);
+            text += "BEGIN:VCARD\r\nVERSION:3.0\r\nN:" + name + ";Nome\r\nTEL;TYPE=HOME:06 " +
+                    std::to_string(i) + "\r\nNOTE:" + note + "\r\nEND:VCARD\r\n";
+            out += i < 255 ? "scartato: " + name + " Nome: NOTE\n"
+                           : "non importato: " + name + " Nome: rubrica piena (255 voci)\n";
+        }
+        out += "importati 255, aggiornati 0, già presenti 0, troncati 0, scartati 255\n";
+        return std::make_pair(text, out);
+    };
+    // Peak resident memory of one run, in kB, taken from that child alone.
+    auto peakOf = [this](const std::string& text, std::string& out) {
+        write("in.vcf", text);
+        fs::remove(dir / kBook);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            if (chdir(dir.c_str()) != 0) _exit(126);
+            const int fd = open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (fd < 0 || dup2(fd, 1) < 0) _exit(126);
+            setenv("LC_ALL", "C.UTF-8", 1);
+            unsetenv("VELMORA_DIR");
+            execl(IMPORTEX_PATH, IMPORTEX_PATH, "in.vcf", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = -1;
+        struct rusage usage {};
+        EXPECT_EQ(wait4(pid, &status, 0, &usage), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        out = read("out.txt");
+        return usage.ru_maxrss;
+    };
+    const auto [small, smallOut] = source(2000);
+    const auto [large, largeOut] = source(20000);
+    ASSERT_GT(large.size(), 4000000u);
+    std::string out;
+    const long smallPeak = peakOf(small, out);
+    EXPECT_EQ(out, smallOut);
+    const long largePeak = peakOf(large, out);
+    EXPECT_EQ(out, largeOut);
+    EXPECT_EQ(fieldsOfBook(read(kBook)).size(), 255u);
+    // Holding every card would cost tens of megabytes more; a few are noise.
+    EXPECT_LT(largePeak, smallPeak + 8 * 1024) << smallPeak << " kB, then " << largePeak << " kB";
+}
+
 }  // namespace
