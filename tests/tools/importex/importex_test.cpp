@@ -527,6 +527,13 @@ TEST_F(ImportexTest, MemoryStaysFlatInTheSizeOfTheSource) {
             if (fd < 0 || dup2(fd, 1) < 0) _exit(126);
             setenv("LC_ALL", "C.UTF-8", 1);
             unsetenv("VELMORA_DIR");
+            // Under the address sanitizer freed memory is held back for a while; not here.
+            const char* asan = getenv("ASAN_OPTIONS");
+            setenv("ASAN_OPTIONS",
+                   (std::string(asan ? asan : "") +
+                    ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0")
+                       .c_str(),
+                   1);
             execl(IMPORTEX_PATH, IMPORTEX_PATH, "in.vcf", static_cast<char*>(nullptr));
             _exit(127);
         }
