@@ -105,7 +105,9 @@ ours_kb="$(peak_kb "$build/importex" "$work/large.vcf" "$work/ARKIV")"
 peer_kb="$(peak_kb abook --convert --informat vcard --infile "$work/large.vcf" --outformat abook \
     --outfile "$work/peer.abook")"
 lo="$(median "${large_ours_t[@]}")" lp="$(median "${large_peer_t[@]}")"
-printf 'importex of %d cards (%d bytes) %8.2f ms   %5sx abook reading them (%.2f ms), median of %d\n' \
-    "$cards" "$(stat -c %s "$work/large.vcf")" "$lo" "$(ratio "$lo" "$lp")" "$lp" "$large_runs"
-printf '  peak memory: importex %d kB, abook %d kB: %sx abook\n' \
-    "$ours_kb" "$peer_kb" "$(ratio "$ours_kb" "$peer_kb")"
+printf 'large source: %d cards, %d bytes (median of %d runs)\n' \
+    "$cards" "$(stat -c %s "$work/large.vcf")" "$large_runs"
+printf 'importex of the large source     %8.2f ms   %5sx abook reading it (%.2f ms)\n' \
+    "$lo" "$(ratio "$lo" "$lp")" "$lp"
+printf 'peak memory of that import       %8d kB   %5sx abook reading it (%d kB)\n' \
+    "$ours_kb" "$(ratio "$ours_kb" "$peer_kb")" "$peer_kb"
