@@ -63,31 +63,73 @@ uint64_t loadWord(const uint8_t* cells) {
     return word;
 }
 
-// The character bytes of a word with their 0x20 bit cleared: zero when all four cells hold
-// a space or a NUL (the two blanks a page is mostly made of), whatever their colours.
-uint64_t blankWordMask() {
-    static constexpr uint8_t bytes[8] = {0xDF, 0, 0xDF, 0, 0xDF, 0, 0xDF, 0};
-    uint64_t mask;
-    std::memcpy(&mask, bytes, 8);
-    return mask;
+// A word of `charByte` in each character byte and `attrByte` in each colour byte, built
+// from bytes so that it holds on any byte order.
+uint64_t cellsWord(uint8_t charByte, uint8_t attrByte) {
+    const uint8_t bytes[8] = {charByte, attrByte, charByte, attrByte,
+                              charByte, attrByte, charByte, attrByte};
+    uint64_t word;
+    std::memcpy(&word, bytes, 8);
+    return word;
 }
 
-// The first match of a query that is not empty in one row.
-PageMatch findInRow(const std::string& q, const uint8_t* cells, int row) {
-    const uint64_t blankMask = blankWordMask();
-    // A match never starts on a blank, and most rows are nothing but blanks: one pass of
-    // word loads with no branch tells them apart, in four lanes so that the loads do not
-    // wait on one another.
-    std::array<uint64_t, 4> anyText{};
-    for (int word = 0; word < kPageColumns / 4; word += 4)
-        for (int lane = 0; lane < 4; ++lane) anyText[lane] |= loadWord(cells + 8 * (word + lane));
-    if (((anyText[0] | anyText[1] | anyText[2] | anyText[3]) & blankMask) == 0) return PageMatch{};
+// Nonzero when some byte of v is zero: a borrow only ever runs on from a zero byte, so a
+// false mark never stands alone.
+uint64_t anyZeroByte(uint64_t v) {
+    return (v - cellsWord(1, 1)) & ~v & cellsWord(0x80, 0x80);
+}
 
+// A word of four cells with its character bytes compared with `charByte`: nonzero when one
+// of them equals it.
+uint64_t anyCharIs(uint64_t chars, uint64_t charByte) {
+    // The colour bytes, cleared in `chars`, are made 1 so that only a character can be zero.
+    return anyZeroByte((chars ^ charByte) | cellsWord(0, 1));
+}
+
+// The character bytes that fold to a query's first character (never a blank): at most two
+// below 0x80, and whether any at or above it does.
+struct FirstBytes {
+    uint8_t low = 0, otherLow = 0;
+    bool high = false;
+};
+
+constexpr std::array<FirstBytes, 256> makeFirstBytes() {
+    std::array<FirstBytes, 256> t{};
+    for (int f = 0; f < 256; ++f) {
+        FirstBytes& fb = t[f];
+        fb.low = fb.otherLow = static_cast<uint8_t>(f);
+        bool seenLow = false;
+        for (int b = 0; b < 256; ++b) {
+            if (kFold[b] != f) continue;
+            if (b >= 0x80) {
+                fb.high = true;
+            } else if (!seenLow) {
+                fb.low = fb.otherLow = static_cast<uint8_t>(b);
+                seenLow = true;
+            } else {
+                fb.otherLow = static_cast<uint8_t>(b);
+            }
+        }
+    }
+    return t;
+}
+
+constexpr std::array<FirstBytes, 256> kFirstBytes = makeFirstBytes();
+
+// The first match of a query that is not empty in a row with some text. Kept apart so
+// that a blank row's early way out carries none of its set-up.
+[[gnu::noinline]] PageMatch scanRow(const std::string& q, const uint8_t* cells, int row) {
     const uint8_t first = static_cast<uint8_t>(q[0]);
+    const FirstBytes& fb = kFirstBytes[first];
+    const uint64_t charMask = cellsWord(0xFF, 0);
+    const uint64_t low = cellsWord(fb.low, 0), otherLow = cellsWord(fb.otherLow, 0);
+    const uint64_t high = fb.high ? cellsWord(0x80, 0) : 0;
     const int lastStart = kPageColumns - static_cast<int>(q.size());
     for (int word = 0; 4 * word <= lastStart; ++word) {
-        // Four blank cells at a time are passed over with one test.
-        if ((loadWord(cells + 8 * word) & blankMask) == 0) continue;
+        // Four cells at a time, none of which can start a match, are passed over with a
+        // few operations and one branch.
+        const uint64_t chars = loadWord(cells + 8 * word) & charMask;
+        if ((anyCharIs(chars, low) | anyCharIs(chars, otherLow) | (chars & high)) == 0) continue;
         const int last = std::min(4 * word + 3, lastStart);
         for (int start = 4 * word; start <= last; ++start) {
             if (kFold[cells[2 * start]] != first) continue;
@@ -96,6 +138,19 @@ PageMatch findInRow(const std::string& q, const uint8_t* cells, int row) {
         }
     }
     return PageMatch{};
+}
+
+// The first match of a query that is not empty in one row.
+PageMatch findInRow(const std::string& q, const uint8_t* cells, int row) {
+    // A match never starts on a blank, and most rows are nothing but blanks: one pass of
+    // word loads with no branch tells them apart, in four lanes so that the loads do not
+    // wait on one another. Clearing the 0x20 bit leaves nothing of a space or a NUL.
+    std::array<uint64_t, 4> anyText{};
+    for (int word = 0; word < kPageColumns / 4; word += 4)
+        for (int lane = 0; lane < 4; ++lane) anyText[lane] |= loadWord(cells + 8 * (word + lane));
+    if (((anyText[0] | anyText[1] | anyText[2] | anyText[3]) & cellsWord(0xDF, 0)) == 0)
+        return PageMatch{};
+    return scanRow(q, cells, row);
 }
 
 }  // namespace
