@@ -312,54 +312,6 @@ ContactFields fieldsOfVcard(const Vcard& card) {
 
 namespace {
 
-// RFC 4180 records: fields separated by commas, quoted fields may hold commas, quotes
-// (doubled) and line ends; lines end in CR LF or LF.
-std::vector<std::vector<std::string>> csvRecords(std::string_view text, char separator) {
-    std::vector<std::vector<std::string>> records;
-    std::vector<std::string> record;
-    std::string field;
-    bool quoted = false, any = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-                field += '"';
-                ++i;
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                field += c;
-            }
-            continue;
-        }
-        if (c == '"') {
-            quoted = true;
-            any = true;
-        } else if (c == separator) {
-            record.push_back(std::move(field));
-            field.clear();
-            any = true;
-        } else if (c == '\r' || c == '\n') {
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            if (any || !field.empty()) {
-                record.push_back(std::move(field));
-                records.push_back(std::move(record));
-            }
-            record.clear();
-            field.clear();
-            any = false;
-        } else {
-            field += c;
-            any = true;
-        }
-    }
-    if (any || !field.empty()) {
-        record.push_back(std::move(field));
-        records.push_back(std::move(record));
-    }
-    return records;
-}
-
 std::string_view trimmed(std::string_view s) {
     std::size_t from = s.find_first_not_of(' ');
     if (from == std::string_view::npos) return {};
@@ -378,42 +330,132 @@ std::string columnName(const std::vector<std::string>& header, std::size_t i) {
     return name.empty() ? "colonna " + std::to_string(i + 1) : std::string(name);
 }
 
-}  // namespace
+// A whole record: the header first, then each row as a contact.
+void takeRecord(CsvStream& s, std::vector<ContactFields>& done) {
+    if (!s.headerRead) {
+        s.headerRead = true;
+        s.header = std::move(s.record);
+        std::vector<std::string> labels;
+        for (int f = 0; f < kFieldCount; ++f) labels.push_back(labelUtf8(f));
+        for (const std::string& name : s.header) {
+            s.columns.push_back(fieldOfLabel(name, labels));
+            s.ours = s.ours || s.columns.back() >= 0;
+        }
+        return;
+    }
+    if (!s.ours) return;
+    ContactFields c;
+    bool any = false;
+    for (std::size_t i = 0; i < s.record.size(); ++i) {
+        std::string value = cleaned(s.record[i]);
+        if (value.empty()) continue;
+        any = true;
+        int f = i < s.columns.size() ? s.columns[i] : -1;
+        if (f < 0 || !c.values[static_cast<std::size_t>(f)].empty())
+            drop(c, columnName(s.header, i));
+        else
+            c.values[static_cast<std::size_t>(f)] = value;
+    }
+    if (any) done.push_back(std::move(c));
+}
 
-CsvResult readCsvContacts(std::string_view bytes, std::vector<ContactFields>& contacts) {
-    std::string text = decodeText(decodeFile(bytes));
-    // A spreadsheet set to Italian writes semicolons: a header without a comma but with a
-    // semicolon is read that way.
-    std::string_view header = std::string_view(text).substr(0, text.find_first_of("\r\n"));
-    char separator =
+void endRecord(CsvStream& s, std::vector<ContactFields>& done) {
+    if (s.any || !s.field.empty()) {
+        s.record.push_back(std::move(s.field));
+        takeRecord(s, done);
+    }
+    s.record.clear();
+    s.field.clear();
+    s.any = false;
+}
+
+// RFC 4180 records: fields separated by commas, quoted fields may hold commas, quotes
+// (doubled) and line ends; lines end in CR LF or LF.
+void parseCsv(CsvStream& s, std::string_view text, std::vector<ContactFields>& done) {
+    std::size_t i = 0;
+    if (s.afterCr && !text.empty()) {
+        s.afterCr = false;
+        if (text[0] == '\n') i = 1;
+    }
+    if (s.quoteEnded && !text.empty()) {
+        s.quoteEnded = false;
+        if (text[0] == '"') {
+            s.field += '"';
+            i = 1;
+        } else {
+            s.quoted = false;
+        }
+    }
+    for (; i < text.size(); ++i) {
+        char c = text[i];
+        if (s.quoted) {
+            if (c == '"' && i + 1 == text.size()) {
+                s.quoteEnded = true;
+            } else if (c == '"' && text[i + 1] == '"') {
+                s.field += '"';
+                ++i;
+            } else if (c == '"') {
+                s.quoted = false;
+            } else {
+                s.field += c;
+            }
+            continue;
+        }
+        if (c == '"') {
+            s.quoted = true;
+            s.any = true;
+        } else if (c == s.separator) {
+            s.record.push_back(std::move(s.field));
+            s.field.clear();
+            s.any = true;
+        } else if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 == text.size())
+                s.afterCr = true;
+            else if (c == '\r' && text[i + 1] == '\n')
+                ++i;
+            endRecord(s, done);
+        } else {
+            s.field += c;
+            s.any = true;
+        }
+    }
+}
+
+// A spreadsheet set to Italian writes semicolons: a header without a comma but with a
+// semicolon is read that way.
+void start(CsvStream& s, std::vector<ContactFields>& done) {
+    std::string_view header = std::string_view(s.first).substr(0, s.first.find_first_of("\r\n"));
+    s.separator =
         header.find(',') == std::string_view::npos && header.find(';') != std::string_view::npos
             ? ';'
             : ',';
-    std::vector<std::vector<std::string>> records = csvRecords(text, separator);
-    if (records.empty()) return CsvResult::notOurs;
-    std::vector<std::string> labels;
-    for (int f = 0; f < kFieldCount; ++f) labels.push_back(labelUtf8(f));
-    std::vector<int> columns;
-    bool known = false;
-    for (const std::string& name : records[0]) {
-        columns.push_back(fieldOfLabel(name, labels));
-        known = known || columns.back() >= 0;
-    }
-    if (!known) return CsvResult::notOurs;
-    for (std::size_t r = 1; r < records.size(); ++r) {
-        ContactFields c;
-        bool any = false;
-        for (std::size_t i = 0; i < records[r].size(); ++i) {
-            std::string value = cleaned(records[r][i]);
-            if (value.empty()) continue;
-            any = true;
-            int f = i < columns.size() ? columns[i] : -1;
-            if (f < 0 || !c.values[static_cast<std::size_t>(f)].empty())
-                drop(c, columnName(records[0], i));
-            else
-                c.values[static_cast<std::size_t>(f)] = value;
-        }
-        if (any) contacts.push_back(std::move(c));
-    }
+    s.started = true;
+    std::string text = std::move(s.first);
+    s.first.clear();
+    parseCsv(s, text, done);
+}
+
+}  // namespace
+
+void feedCsv(CsvStream& s, std::string_view text, std::vector<ContactFields>& done) {
+    if (s.started) return parseCsv(s, text, done);
+    s.first.append(text);
+    if (text.find_first_of("\r\n") != std::string_view::npos) start(s, done);
+}
+
+CsvResult finishCsv(CsvStream& s, std::vector<ContactFields>& done) {
+    if (!s.started) start(s, done);
+    s.quoteEnded = false;
+    s.quoted = false;
+    endRecord(s, done);
+    return s.headerRead && s.ours ? CsvResult::ok : CsvResult::notOurs;
+}
+
+CsvResult readCsvContacts(std::string_view bytes, std::vector<ContactFields>& contacts) {
+    CsvStream stream;
+    std::vector<ContactFields> rows;
+    feedCsv(stream, decodeText(decodeFile(bytes)), rows);
+    if (finishCsv(stream, rows) != CsvResult::ok) return CsvResult::notOurs;
+    for (ContactFields& row : rows) contacts.push_back(std::move(row));
     return CsvResult::ok;
 }

@@ -37,3 +37,21 @@ enum class CsvResult { ok, notOurs };
 // or "colonna N" past the last), blank lines skipped.
 // Semicolons separate the fields when the header has them and no comma.
 CsvResult readCsvContacts(std::string_view bytes, std::vector<ContactFields>& contacts);
+
+// The same CSV read as it comes, in pieces cut anywhere (UTF-8, as readCsvContacts decodes
+// the file): each row is handed on (appended to done) once its line ends.
+struct CsvStream {
+    std::string first;  // the text while the header's line has not ended
+    bool started = false;
+    char separator = ',';
+    bool headerRead = false, ours = false;
+    std::vector<std::string> header;
+    std::vector<int> columns;
+    std::vector<std::string> record;
+    std::string field;
+    bool quoted = false, any = false;
+    bool quoteEnded = false;  // a quote in quotes ended the last piece: another is a quote
+    bool afterCr = false;     // a CR ended the last piece: an LF next is the same line end
+};
+void feedCsv(CsvStream& stream, std::string_view text, std::vector<ContactFields>& done);
+CsvResult finishCsv(CsvStream& stream, std::vector<ContactFields>& done);

@@ -94,3 +94,45 @@ std::string decodeFile(std::string_view bytes) {
     if (starts("\xFE\xFF") && convert(bytes.substr(2), "UTF-16BE", out)) return out;
     return std::string(bytes);
 }
+
+void sniffText(TextSniff& sniff, std::string_view piece) {
+    if (sniff.windows1252) {
+        std::string out;
+        sniff.windows1252 = convert(piece, "WINDOWS-1252", out);
+    }
+    if (!sniff.utf8) return;
+    std::string text = sniff.carry + std::string(piece);
+    // A lead byte among the last three whose sequence the piece does not hold waits.
+    std::size_t cut = text.size();
+    for (std::size_t back = 1; back <= 3 && back <= text.size(); ++back) {
+        auto b = static_cast<unsigned char>(text[text.size() - back]);
+        if ((b & 0xC0) == 0x80) continue;  // a continuation byte
+        const std::size_t length = (b & 0xE0) == 0xC0   ? 2
+                                   : (b & 0xF0) == 0xE0 ? 3
+                                   : (b & 0xF8) == 0xF0 ? 4
+                                                        : 1;
+        if (length > back) cut = text.size() - back;
+        break;
+    }
+    sniff.utf8 = isUtf8(std::string_view(text).substr(0, cut));
+    sniff.carry = text.substr(cut);
+}
+
+TextKind sniffedKind(const TextSniff& sniff) {
+    if (sniff.utf8 && isUtf8(sniff.carry)) return TextKind::utf8;
+    return sniff.windows1252 ? TextKind::windows1252 : TextKind::latin1;
+}
+
+std::string decodeAs(std::string_view piece, TextKind kind) {
+    std::string out;
+    switch (kind) {
+        case TextKind::utf8:
+            return std::string(piece);
+        case TextKind::windows1252:
+            if (convert(piece, "WINDOWS-1252", out)) return out;
+            break;
+        case TextKind::latin1:
+            break;
+    }
+    return latin1(piece);
+}

@@ -127,13 +127,8 @@ std::string checkSource(const std::string& name) {
     return head;
 }
 
-// CSV is what elentex writes for a book of at most 255 entries: read whole.
-std::vector<ContactFields> readCsv(const std::string& name) {
-    std::string bytes;
-    readSource(name, [&bytes](std::string_view piece) { bytes.append(piece); });
-    std::vector<ContactFields> contacts;
-    if (readCsvContacts(bytes, contacts) != CsvResult::ok) failWith(name, kDosInvalidFormat);
-    return contacts;
+bool hasUtf8Mark(std::string_view piece) {
+    return piece.substr(0, 3) == "\xEF\xBB\xBF";
 }
 
 bool isUtf16(std::string_view head) {
@@ -156,7 +151,7 @@ void readCards(const std::string& name, const std::string& head, Take take) {
     } else {
         bool first = true;
         readSource(name, [&](std::string_view piece) {
-            if (first && piece.substr(0, 3) == "\xEF\xBB\xBF") piece.remove_prefix(3);
+            if (first && hasUtf8Mark(piece)) piece.remove_prefix(3);
             first = false;
             feedVcards(stream, piece, done);
             hand();
@@ -164,6 +159,43 @@ void readCards(const std::string& name, const std::string& head, Take take) {
     }
     finishVcards(stream, done);
     hand();
+}
+
+// How the CSV's text is decoded, which depends on all of it: a reading of its own.
+TextKind csvKind(const std::string& name) {
+    TextSniff sniff;
+    bool first = true;
+    readSource(name, [&](std::string_view piece) {
+        if (first && hasUtf8Mark(piece)) piece.remove_prefix(3);
+        first = false;
+        sniffText(sniff, piece);
+    });
+    return sniffedKind(sniff);
+}
+
+// Each row of a CSV source to take, as the source is read.
+template <typename Take>
+CsvResult readCsvRows(const std::string& name, const std::string& head, TextKind kind, Take take) {
+    std::vector<ContactFields> done;
+    if (isUtf16(head)) {  // turned into UTF-8 as a whole
+        std::string bytes;
+        readSource(name, [&bytes](std::string_view piece) { bytes.append(piece); });
+        const CsvResult result = readCsvContacts(bytes, done);
+        for (const ContactFields& row : done) take(row);
+        return result;
+    }
+    CsvStream stream;
+    bool first = true;
+    readSource(name, [&](std::string_view piece) {
+        if (first && hasUtf8Mark(piece)) piece.remove_prefix(3);
+        first = false;
+        feedCsv(stream, decodeAs(piece, kind), done);
+        for (const ContactFields& row : done) take(row);
+        done.clear();
+    });
+    const CsvResult result = finishCsv(stream, done);
+    for (const ContactFields& row : done) take(row);
+    return result;
 }
 
 void say(const std::string& cp437Text) {
@@ -327,8 +359,11 @@ int main(int argc, char** argv) {
 
     const std::string head = checkSource(args.source);
     const bool vcard = looksLikeVcard(head);
-    std::vector<ContactFields> csv;
-    if (!vcard) csv = readCsv(args.source);
+    // A CSV source is read through once to know it is one, before anything is made.
+    const TextKind kind = vcard || isUtf16(head) ? TextKind::utf8 : csvKind(args.source);
+    if (!vcard &&
+        readCsvRows(args.source, head, kind, [](const ContactFields&) {}) != CsvResult::ok)
+        failWith(args.source, kDosInvalidFormat);
 
     if (!args.givenPath) makeDataDirectory(args.path);
     if (!isDirectory(args.path)) failWith(args.path, kDosPathNotFound);
@@ -362,7 +397,8 @@ int main(int argc, char** argv) {
     };
     if (vcard)
         readCards(args.source, head, [&take](const Vcard& card) { take(fieldsOfVcard(card)); });
-    for (const ContactFields& c : csv) take(c);
+    else
+        readCsvRows(args.source, head, kind, take);
     const std::vector<AddressRecord> book = mergedBook(merge);
     const bool changes = merge.added + merge.updated > 0;
     // An entry a card updates keeps its old form in the book history first (named as

@@ -10,6 +10,7 @@
 #include "tests/tools/importex/book_records.h"
 #include "tools/common/contact_read.h"
 #include "tools/common/contact_write.h"
+#include "tools/common/text_decode.h"
 #include "tools/common/vcard_read.h"
 #include "tools/importex/import_entry.h"
 
@@ -330,6 +331,69 @@ TEST(VcardWriter, TheStreetIsNeverAList) {
         const ContactFields back = fieldsOfVcard(readVcards(card)[0]);
         EXPECT_EQ(back.values[field::street], street);
         EXPECT_EQ(back.values[field::streetNumber], number);
+    }
+}
+
+// Rows as text, every part of them, to compare two readings.
+std::string shown(const std::vector<ContactFields>& rows) {
+    std::string out;
+    for (const ContactFields& row : rows) {
+        for (const std::string& value : row.values) out += value + "|";
+        for (const std::string& name : row.droppedNames) out += " -" + name;
+        out += "\n";
+    }
+    return out;
+}
+
+// Read as it comes, in pieces cut anywhere (in a doubled quote, between CR and LF, in the
+// header), the CSV gives the same rows and the same verdict as read whole.
+TEST(CsvReader, PiecesCutAnywhereGiveTheSameRows) {
+    const std::vector<std::string> texts = {
+        "Cognome,altro,nome\r\nRossi,\"a \"\"b\"\", "
+        "c\",Anna\r\n\r\n,,\"due\r\nrighe\"\rVerdi,,,x\n\"q",
+        "cognome;nome;fax\r\n\"Ro;ssi\";Anna;06,1\r\n;;\r\nBianchi",
+        "name,phone\nAnna,1\n",
+        "cognome",
+        "",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        std::vector<ContactFields> whole;
+        const CsvResult verdict = readCsvContacts(text, whole);
+        for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+            for (std::size_t size : {cut, std::size_t{1}}) {
+                if (size == 0) continue;
+                CsvStream stream;
+                std::vector<ContactFields> rows;
+                for (std::size_t at = 0; at < text.size(); at += size)
+                    feedCsv(stream, std::string_view(text).substr(at, size), rows);
+                EXPECT_EQ(finishCsv(stream, rows), verdict) << size;
+                if (verdict == CsvResult::ok) {
+                    EXPECT_EQ(shown(rows), shown(whole)) << size;
+                }
+            }
+        }
+    }
+}
+
+// A text read in pieces is decoded as the whole would be: UTF-8 only when all of it is.
+TEST(TextDecode, PiecesAreDecodedAsTheWhole) {
+    const std::vector<std::string> texts = {"Citt\xC3\xA0 \xE2\x82\xAC \xF0\x9F\x98\x80 end",
+                                            "Citt\xE0 e \x80 pi\xF9",
+                                            "a\x81"
+                                            "b\xE0",
+                                            "ok \xC3\xA0 then cut \xE2\x82", ""};
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        for (std::size_t size = 1; size <= text.size() + 1; ++size) {
+            TextSniff sniff;
+            for (std::size_t at = 0; at < text.size(); at += size)
+                sniffText(sniff, std::string_view(text).substr(at, size));
+            std::string decoded;
+            for (std::size_t at = 0; at < text.size(); at += size)
+                decoded += decodeAs(std::string_view(text).substr(at, size), sniffedKind(sniff));
+            EXPECT_EQ(decoded, decodeText(text)) << size;
+        }
     }
 }
 

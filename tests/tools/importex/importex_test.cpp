@@ -503,14 +503,17 @@ TEST_F(ImportexTest, ACardWhoseUidIsInTheBookUpdatesThatEntry) {
 // A source ten times as large costs no more memory: the cards are read and merged as they
 // come and what is said of each waits outside memory, in the order of the source.
 TEST_F(ImportexTest, MemoryStaysFlatInTheSizeOfTheSource) {
-    auto source = [](int cards) {
-        std::string text, out;
+    auto source = [](int cards, bool csv) {
+        std::string text = csv ? "cognome,nome,telefono casa,note\r\n" : "", out;
         const std::string note(120, 'n');
         for (int i = 0; i < cards; ++i) {
             const std::string name = "Cognome" + std::to_string(100000 + i);
-            text += "BEGIN:VCARD\r\nVERSION:3.0\r\nN:" + name + ";Nome\r\nTEL;TYPE=HOME:06 " +
-                    std::to_string(i) + "\r\nNOTE:" + note + "\r\nEND:VCARD\r\n";
-            out += i < 255 ? "scartato: " + name + " Nome: NOTE\n"
+            const std::string phone = "06 " + std::to_string(i);
+            text += csv ? name + ",Nome," + phone + "," + note + "\r\n"
+                        : "BEGIN:VCARD\r\nVERSION:3.0\r\nN:" + name +
+                              ";Nome\r\nTEL;TYPE=HOME:" + phone + "\r\nNOTE:" + note +
+                              "\r\nEND:VCARD\r\n";
+            out += i < 255 ? "scartato: " + name + " Nome: " + (csv ? "note" : "NOTE") + "\n"
                            : "non importato: " + name + " Nome: rubrica piena (255 voci)\n";
         }
         out += "importati 255, aggiornati 0, già presenti 0, troncati 0, scartati 255\n";
@@ -544,17 +547,21 @@ TEST_F(ImportexTest, MemoryStaysFlatInTheSizeOfTheSource) {
         out = read("out.txt");
         return usage.ru_maxrss;
     };
-    const auto [small, smallOut] = source(2000);
-    const auto [large, largeOut] = source(20000);
-    ASSERT_GT(large.size(), 4000000u);
-    std::string out;
-    const long smallPeak = peakOf(small, out);
-    EXPECT_EQ(out, smallOut);
-    const long largePeak = peakOf(large, out);
-    EXPECT_EQ(out, largeOut);
-    EXPECT_EQ(fieldsOfBook(read(kBook)).size(), 255u);
-    // Holding every card would cost tens of megabytes more; a few are noise.
-    EXPECT_LT(largePeak, smallPeak + 8 * 1024) << smallPeak << " kB, then " << largePeak << " kB";
+    for (bool csv : {false, true}) {
+        SCOPED_TRACE(csv ? "CSV" : "vCard");
+        const auto [small, smallOut] = source(2000, csv);
+        const auto [large, largeOut] = source(20000, csv);
+        ASSERT_GT(large.size(), 2500000u);
+        std::string out;
+        const long smallPeak = peakOf(small, out);
+        EXPECT_EQ(out, smallOut);
+        const long largePeak = peakOf(large, out);
+        EXPECT_EQ(out, largeOut);
+        EXPECT_EQ(fieldsOfBook(read(kBook)).size(), 255u);
+        // Holding every card would cost tens of megabytes more; a few are noise.
+        EXPECT_LT(largePeak, smallPeak + 8 * 1024)
+            << smallPeak << " kB, then " << largePeak << " kB";
+    }
 }
 
 }  // namespace
