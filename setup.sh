@@ -37,6 +37,7 @@ bench_packages=(
     tmux faketime procps      # bench/*.sh drive the real program in tmux
     bsdutils                  # script(1): bytes written to the terminal
     abook                     # bench/contacts_bench.sh: the peer of elentex and importex
+    time                      # bench/*.sh: /usr/bin/time -v, the peak memory of a run
 )
 fuzz_packages=(
     clang libclang-rt-14-dev  # tests/fuzz: libFuzzer with ASan and UBSan
