@@ -14,6 +14,7 @@
 #include "screen/glyphs.h"
 #include "screen/input_poll.h"
 #include "screen/list_scroll.h"
+#include "screen/list_window.h"
 #include "screen/pointer_guard.h"
 #include "screen/screen_save.h"
 #include "store/book/book_history.h"
@@ -24,6 +25,7 @@ namespace {
 constexpr int kLeft = 5, kTop = 2, kInside = 70, kListRows = 16;
 constexpr int kRight = kLeft + kInside + 1, kBottom = kTop + kListRows + 1;
 constexpr int kFirstRow = kTop + 1;
+constexpr ListBox kBox{kLeft, kTop, kInside, kListRows};
 constexpr PcColour kInk = PcColour::black, kPaper = PcColour::lightGrey;
 
 std::string trimmed(const AddressRecord& r, int f) {
@@ -135,33 +137,10 @@ int showDeletedEntries() {
         InputPoll input;
         input.mouse.previous = 1;
         for (bool open = true; open;) {
-            const bool clicked = input.pollMouse();
-            const int column = input.column, row = input.row;
-            const ScrollMark mark =
-                clicked ? markAt(w.view, w.count, kListRows, kRight, kFirstRow, column, row)
-                        : ScrollMark::none;
-            if (const int lines = mouseScrollLines(input.wheel, mark); lines != 0) {
-                w.view = scrolledBy(w.view, w.count, kListRows, lines);
-                w.draw();
-            }
-            KeyCode k = 0;
-            if (clicked && mark == ScrollMark::none) {
-                const int index = w.view.top + row - kFirstRow;
-                const bool onList = column > kLeft && column < kRight && row >= kFirstRow &&
-                                    row < kFirstRow + kListRows && index < w.count;
-                if (onList && index == w.view.selected) {
-                    k = key::enter;
-                } else if (onList) {
-                    w.view = selectedAt(w.view, w.count, kListRows, index);
-                    w.draw();
-                } else if (column < kLeft || column > kRight || row < kTop || row > kBottom) {
-                    k = key::esc;
-                }
-            }
-            if (k == 0) k = input.pollKey();
-            if (movedByKey(w.view, w.count, kListRows, k)) {
-                w.draw();
-            } else if (k == key::esc) {
+            bool moved = false;
+            const KeyCode k = pollListWindow(input, kBox, w.view, w.count, moved);
+            if (moved) w.draw();
+            if (k == key::esc) {
                 open = false;
             } else if (k == key::enter) {
                 const AddressRecord* r =
