@@ -54,3 +54,11 @@ std::string underDataRoot(std::string path) {
 std::string dataDirShownName() {
     return underDataRoot("ARKIV");
 }
+
+std::string defaultDataDirPath() {
+    const char* home = std::getenv("VELMORA_DIR");
+    if (!home || !*home) return "ARKIV";
+    std::string dir = home;
+    if (dir.back() != '/') dir += '/';
+    return dir + "ARKIV";
+}

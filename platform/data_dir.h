@@ -22,3 +22,7 @@ std::string underDataRoot(std::string path);
 
 // The data directory as messages name it: "ARKIV", or ROOT/ARKIV elsewhere.
 std::string dataDirShownName();
+
+// The ARKIV a tool works on when none is typed: the one in VELMORA_DIR when it is set and
+// not empty, else the current directory's ("ARKIV").
+std::string defaultDataDirPath();

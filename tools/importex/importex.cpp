@@ -15,6 +15,7 @@
 
 #include "errors/error_texts.h"
 #include "platform/cp437.h"
+#include "platform/data_dir.h"
 #include "platform/dosfs.h"
 #include "store/book/address_record.h"
 #include "store/book/book_history.h"
@@ -52,16 +53,6 @@ struct Arguments {
     std::exit(1);
 }
 
-std::string defaultPath() {
-    const char* home = std::getenv("VELMORA_DIR");
-    if (home && *home) {
-        std::string dir = home;
-        if (dir.back() != '/') dir += '/';
-        return dir + "ARKIV";
-    }
-    return "ARKIV";
-}
-
 Arguments takeArguments(int argc, char** argv) {
     ToolArguments parsed;
     switch (examineToolArguments(argc, argv, ToolCommandLine{1, 2, {}, {}}, parsed)) {
@@ -89,7 +80,7 @@ Arguments takeArguments(int argc, char** argv) {
     Arguments args;
     args.source = parsed.names[0];
     args.givenPath = parsed.names.size() > 1;
-    args.path = args.givenPath ? parsed.names[1] : defaultPath();
+    args.path = args.givenPath ? parsed.names[1] : defaultDataDirPath();
     // "ARKIV/" names the same directory; the book's name then reads "ARKIV/120asd12.rub".
     while (args.path.size() > 1 && (args.path.back() == '/' || args.path.back() == '\\'))
         args.path.pop_back();

@@ -43,16 +43,6 @@ struct Arguments {
     std::exit(1);
 }
 
-std::string defaultPath() {
-    const char* home = std::getenv("VELMORA_DIR");
-    if (home && *home) {
-        std::string dir = home;
-        if (dir.back() != '/') dir += '/';
-        return dir + "ARKIV";
-    }
-    return "ARKIV";
-}
-
 Arguments takeArguments(int argc, char** argv) {
     Arguments args;
     SharedSwitches seen;
@@ -98,7 +88,7 @@ Arguments takeArguments(int argc, char** argv) {
     if (args.book && component) usageError(kBadCommandLine);
     args.folder = names[1];
     args.givenPath = names.size() > 2;
-    args.path = args.givenPath ? names[2] : defaultPath();
+    args.path = args.givenPath ? names[2] : defaultDataDirPath();
     while (args.path.size() > 1 && (args.path.back() == '/' || args.path.back() == '\\'))
         args.path.pop_back();
     return args;
