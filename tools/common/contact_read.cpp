@@ -26,23 +26,6 @@ std::string cleaned(std::string_view text) {
     return out;
 }
 
-// The components of a structured value at unescaped ';', still escaped.
-std::vector<std::string_view> rawComponents(std::string_view value) {
-    std::vector<std::string_view> parts;
-    std::size_t from = 0;
-    for (std::size_t i = 0; i <= value.size(); ++i) {
-        if (i + 1 < value.size() && value[i] == '\\') {
-            ++i;
-            continue;
-        }
-        if (i == value.size() || value[i] == ';') {
-            parts.push_back(value.substr(from, i - from));
-            from = i + 1;
-        }
-    }
-    return parts;
-}
-
 // A component that may be a comma list, as one text.
 std::string listText(std::string_view raw) {
     std::string out;
@@ -177,6 +160,22 @@ std::string phoneNumber(const VcardProperty& p) {
 }
 
 }  // namespace
+
+std::vector<std::string_view> rawComponents(std::string_view value) {
+    std::vector<std::string_view> parts;
+    std::size_t from = 0;
+    for (std::size_t i = 0; i <= value.size(); ++i) {
+        if (i + 1 < value.size() && value[i] == '\\') {
+            ++i;
+            continue;
+        }
+        if (i == value.size() || value[i] == ';') {
+            parts.push_back(value.substr(from, i - from));
+            from = i + 1;
+        }
+    }
+    return parts;
+}
 
 ContactFields fieldsOfVcard(const Vcard& card) {
     ContactFields out;

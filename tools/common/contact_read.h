@@ -55,3 +55,6 @@ struct CsvStream {
 };
 void feedCsv(CsvStream& stream, std::string_view text, std::vector<ContactFields>& done);
 CsvResult finishCsv(CsvStream& stream, std::vector<ContactFields>& done);
+
+// The components of a structured vCard value at its unescaped ';', still escaped.
+std::vector<std::string_view> rawComponents(std::string_view value);

@@ -41,20 +41,10 @@ void appendLine(std::string& out, std::string_view line) {
     out += "\r\n";
 }
 
-// The components of a value at unescaped ';', still escaped.
+// The components of a value at unescaped ';', still escaped, as texts to change.
 std::vector<std::string> components(std::string_view value) {
     std::vector<std::string> parts;
-    std::size_t from = 0;
-    for (std::size_t i = 0; i <= value.size(); ++i) {
-        if (i + 1 < value.size() && value[i] == '\\') {
-            ++i;
-            continue;
-        }
-        if (i == value.size() || value[i] == ';') {
-            parts.emplace_back(value.substr(from, i - from));
-            from = i + 1;
-        }
-    }
+    for (std::string_view part : rawComponents(value)) parts.emplace_back(part);
     return parts;
 }
 
