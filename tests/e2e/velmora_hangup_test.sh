@@ -89,8 +89,12 @@ for way in TERM HUP; do
     t send-keys F10
     wait_for 'R U B R I C A'
     t send-keys F2
-    wait_for 'cognome'
+    # The browse screen shows 'cognome' too: wait for the form's own button. Tab empties
+    # the key buffer, so what is typed waits until the cursor stands in the field.
+    wait_for 'CANCEL'
+    cursor_at 7 3
     t send-keys Tab
+    cursor_at 7 7
     t send-keys -l "Voce$way"
     t send-keys F1
     wait_for "Voce$way"

@@ -42,8 +42,12 @@ wait_for 'Oggi 5 SETTEMBRE 1997 Venerdi'
 t send-keys F10
 wait_for 'R U B R I C A'
 t send-keys F2
-wait_for 'cognome'
+# The browse screen shows 'cognome' too: wait for the form's own button. Tab empties
+# the key buffer, so what is typed waits until the cursor stands in the field.
+wait_for 'CANCEL'
+cursor_at 7 3
 t send-keys Tab
+cursor_at 7 7
 t send-keys -l 'Rossi'
 t send-keys F1
 expect_at 11 7 "Rossi"
