@@ -57,9 +57,12 @@ for pages in $sizes; do
     cat "$dir/ARKIV/120ASD12.IND" "$dir/ARKIV/120ASD12.DAT" >/dev/null  # a warm cache
     index_kb=$(($(stat -c %s "$dir/ARKIV/120ASD12.IND") / 1024))
     floor=$(field "$after" floor "$dir" 20 ms)
+    # A first operation pays for what a fresh process has not touched yet (its code, the
+    # C library's first calls, the allocator): the same floor done once, first in a process.
+    first_floor=$(field "$after" floor "$dir" 1 ms)
     search_floor=$(field "$after" searchfloor "$dir" 1 ms)
     echo
-    echo "== $pages pages: index $index_kb KiB; floors: load $floor ms, search read $search_floor ms"
+    echo "== $pages pages: index $index_kb KiB; floors: load $floor ms (first in a process $first_floor ms), search read $search_floor ms"
     row "figure" "ms or KiB" "x floor" "program"
     for p in "${programs[@]}"; do
         bin="$(bin_of "$p")"
@@ -67,10 +70,12 @@ for pages in $sizes; do
         base=$(field "$bin" floor "$dir" 1 rss_kb)
         v=$(field "$bin" load "$dir" 20 first_ms)
         row "first page load (F6)" "$v" "$(ratio "$v" "$floor")" "$p"
+        row "  against the floor done first" "" "$(ratio "$v" "$first_floor")" "$p"
         v=$(field "$bin" load "$dir" 200 later_ms)
         row "later page loads" "$v" "$(ratio "$v" "$floor")" "$p"
         v=$(field "$bin" month "$dir" 20 first_ms)
         row "first month view (Alt+M)" "$v" "$(ratio "$v" "$floor")" "$p"
+        row "  against the floor done first" "" "$(ratio "$v" "$first_floor")" "$p"
         rss=$(field "$bin" both "$dir" 1 rss_kb)
         row "index memory after F6 and Alt+M (KiB)" "$((rss - base))" "$(ratio "$((rss - base))" "$index_kb")" "$p"
         row "peak resident size after both (KiB)" "$(field "$bin" both "$dir" 1 peak_kb)" "" "$p"

@@ -10,8 +10,12 @@
 
 int DirLock::lock(std::string_view directory, bool exclusive, int waitMs) {
     unlock();
-    busy_ = false;
     fd_ = ::open(hostPath(directory).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return relock(exclusive, waitMs);
+}
+
+int DirLock::relock(bool exclusive, int waitMs) {
+    busy_ = false;
     if (fd_ < 0) return -1;
     constexpr int kStepMs = 10;
     for (int waited = 0;; waited += kStepMs) {
@@ -25,6 +29,10 @@ int DirLock::lock(std::string_view directory, bool exclusive, int waitMs) {
     }
     unlock();
     return -1;
+}
+
+void DirLock::release() {
+    if (fd_ >= 0) flock(fd_, LOCK_UN);
 }
 
 void DirLock::unlock() {

@@ -14,6 +14,12 @@ class DirLock {
     // stopped holder must not freeze the caller: busy() tells, and nothing is written).
     int lock(std::string_view directory, bool exclusive, int waitMs = 10000);
     void unlock();
+    // Lets the lock go while keeping the directory open, and takes it again on that same
+    // directory: for a run of short holds, each a single call. relock: as lock, -1 also
+    // when nothing is open.
+    void release();
+    int relock(bool exclusive, int waitMs = 10000);
+    bool isOpen() const { return fd_ >= 0; }
     bool busy() const { return busy_; }  // the last lock() failed because of another holder
 
   private:

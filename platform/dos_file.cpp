@@ -214,6 +214,32 @@ long DosFile::read(void* data, std::size_t size) {
     return static_cast<long>(n);
 }
 
+long DosFile::readAt(int64_t offset, void* data, std::size_t size) {
+    if (!file_) return failFromHost(EBADF, false);
+    if (int e = injectedFault(FileOp::seek, name_)) return failFromHost(e, false);
+    if (offset < 0) return failFromHost(EINVAL, false);
+    // A fault bound to an offset sees this read's own.
+    struct At {
+        int64_t offset;
+    } at{offset};
+    if (int e = injectedFault(
+            FileOp::read, name_, size, [](void* c) { return static_cast<At*>(c)->offset; }, &at))
+        return failFromHost(e, false);
+    // Bytes still in the stream's buffer are the file's only once written out.
+    if (writing_ && std::fflush(file_) != 0) return failFromHost(errno ? errno : EIO, false);
+    std::size_t done = 0;
+    auto* into = static_cast<char*>(data);
+    while (done < size) {
+        ssize_t n = ::pread(fileno(file_), into + done, size - done,
+                            static_cast<off_t>(offset + static_cast<int64_t>(done)));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return failFromHost(errno ? errno : EIO, false);
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<long>(done);
+}
+
 int DosFile::write(const void* data, std::size_t size) {
     if (!file_) return failFromHost(EBADF, true);
     noteWrite(data, size);

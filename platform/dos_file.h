@@ -46,6 +46,9 @@ class DosFile {
     int getByte();                    // the byte, or -1 at the end or on error
     int putByte(int byte);
     long read(void* data, std::size_t size);  // bytes read (short at the end), -1 on error
+    // read at an offset in one call, the stream's position left where it was (a later read
+    // or write seeks first); as read otherwise.
+    long readAt(int64_t offset, void* data, std::size_t size);
     int write(const void* data, std::size_t size);
     int writeText(std::string_view text) { return write(text.data(), text.size()); }
     // One whole line without its CR LF or LF: 1, 0 at the end, -1 on error.

@@ -215,8 +215,8 @@ int lookUpChecked(DosFile& index, IndexMap& map, std::string_view key, IndexLook
     if (map.split.regular) {
         // Line n starts at byte 14 n: read back, it is the key, ended or the file's last.
         char there[kPageKeyLength + 2];
-        if (index.seek(lookup.line * static_cast<int64_t>(sizeof there)) != 0) return -1;
-        long n = index.read(there, sizeof there);
+        long n =
+            index.readAt(lookup.line * static_cast<int64_t>(sizeof there), there, sizeof there);
         if (n < 0) return -1;
         std::string_view line(there, static_cast<std::size_t>(n));
         line = line.substr(0, line.find('\n'));

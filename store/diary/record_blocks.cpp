@@ -35,20 +35,26 @@ Span nextSpan(const std::vector<Slot>& ascending, std::size_t from, const Record
     return span;
 }
 
-// The store's shared lock, taken for one read at a time.
+// The store's shared lock, taken for one read at a time; the directory stays open
+// between reads, so each hold is one call.
 struct SharedReads {
     explicit SharedReads(std::string_view d) : directory(d) {}
     std::string_view directory;
     DirLock lock;
     bool givenUp = false;
     void take() {
-        if (!givenUp && lockStore(lock, directory, false) != StoreLockResult::held) givenUp = true;
+        if (givenUp) return;
+        if (lock.isOpen()) {
+            if (lock.relock(false, storeLockWaitMs()) != 0) givenUp = true;
+        } else if (lockStore(lock, directory, false) != StoreLockResult::held) {
+            givenUp = true;
+        }
     }
+    void drop() { lock.release(); }
 };
 
 int64_t readSpan(DosFile& archive, int64_t start, uint8_t* into, int64_t size) {
-    if (archive.seek(start) != 0) return -1;
-    return archive.read(into, static_cast<std::size_t>(size));
+    return archive.readAt(start, into, static_cast<std::size_t>(size));
 }
 
 }  // namespace
@@ -108,7 +114,7 @@ RecordsResult forEachRecord(RecordBuffers& buffers, DosFile& archive, std::strin
             Span span = nextSpan(ascending, at, reading);
             shared.take();
             int64_t got = readSpan(archive, span.start, chunk, span.end - span.start);
-            shared.lock.unlock();
+            shared.drop();
             if (got < 0) break;  // this record and every later one unread
             for (std::size_t i = span.from; i < span.to; ++i) {
                 const Slot& slot = ascending[i];

@@ -75,8 +75,7 @@ int findKey(DosFile& index, std::string_view key, IndexLookup& result) {
 namespace diary {
 
 long readRecord(DosFile& archive, int64_t offset, uint8_t* record) {
-    if (archive.seek(offset) != 0) return -1;
-    return archive.read(record, kPageRecordBytes);
+    return archive.readAt(offset, record, kPageRecordBytes);
 }
 
 void blankRecord(uint8_t* record, int from) {

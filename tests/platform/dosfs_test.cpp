@@ -212,6 +212,30 @@ TEST_F(DosFsTest, FaultAtAnOffsetMeetsTheCallCoveringIt) {
     EXPECT_EQ(f.getByte(), '9');  // spent
 }
 
+// readAt reads where it is told, leaves the stream's position alone, sees bytes still in
+// a writer's buffer, and meets a fault bound to its own offset.
+TEST_F(DosFsTest, ReadAtAnOffset) {
+    writeFile(dir / "dati", "0123456789");
+    DosFile f;
+    ASSERT_EQ(f.open("dati", FileMode::updateBinary), 0);
+    char buf[8] = {};
+    EXPECT_EQ(f.read(buf, 2), 2);
+    EXPECT_EQ(f.readAt(6, buf, sizeof buf), 4);  // short at the end
+    EXPECT_EQ(std::string(buf, 4), "6789");
+    EXPECT_EQ(f.readAt(10, buf, 1), 0);
+    EXPECT_EQ(f.getByte(), '2');  // the stream goes on where it was
+    ASSERT_EQ(f.seek(4), 0);
+    ASSERT_EQ(f.write("ab", 2), 0);  // still in the buffer
+    EXPECT_EQ(f.readAt(3, buf, 4), 4);
+    EXPECT_EQ(std::string(buf, 4), "3ab6");
+    injectFileFault({FileOp::read, "dati", EACCES, 0, 1, 8});
+    EXPECT_EQ(f.readAt(0, buf, 4), 4);  // bytes 0-3: not the fault's
+    EXPECT_EQ(f.readAt(7, buf, 2), -1);
+    EXPECT_EQ(lastDosError(), kDosAccessDenied);
+    EXPECT_EQ(f.readAt(7, buf, 2), 2);  // spent
+    EXPECT_EQ(f.readAt(-1, buf, 1), -1);
+}
+
 TEST_F(DosFsTest, SyncReachesTheDeviceOrFails) {
     DosFile f;
     ASSERT_EQ(f.open("dati", FileMode::writeBinary), 0);
@@ -489,6 +513,28 @@ TEST_F(DosFsTest, DirLockIsExclusiveForWritersAndSharedForReaders) {
     ::close(probe);
     DirLock missing;
     EXPECT_EQ(missing.lock("nessuna", true), -1);
+}
+
+// Released, the lock is anyone's; taken again on the directory kept open, it excludes as
+// before, and a holder meanwhile makes the retake busy.
+TEST_F(DosFsTest, DirLockReleasedAndTakenAgain) {
+    fs::create_directory(dir / "ARKIV");
+    int probe = ::open((dir / "ARKIV").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(probe, 0);
+    DirLock reader;
+    EXPECT_EQ(reader.relock(false, 0), -1);  // nothing open yet
+    ASSERT_EQ(reader.lock("ARKIV", false), 0);
+    reader.release();
+    EXPECT_TRUE(reader.isOpen());
+    ASSERT_EQ(flock(probe, LOCK_EX | LOCK_NB), 0);  // a writer gets in between
+    EXPECT_EQ(reader.relock(false, 30), -1);
+    EXPECT_TRUE(reader.busy());
+    flock(probe, LOCK_UN);
+    ASSERT_EQ(reader.lock("ARKIV", false), 0);
+    reader.release();
+    ASSERT_EQ(reader.relock(false, 0), 0);
+    EXPECT_NE(flock(probe, LOCK_EX | LOCK_NB), 0);  // held again
+    ::close(probe);
 }
 
 TEST_F(DosFsTest, DirLockGivesUpOnAHolderThatNeverLetsGo) {
