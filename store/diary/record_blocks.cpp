@@ -105,10 +105,15 @@ RecordsResult forEachRecord(RecordBuffers& buffers, DosFile& archive, std::strin
     std::vector<int> stored;  // per batch position: bytes held, -1 not read
     for (std::size_t first = 0; first < offsets.size(); first += batchPages) {
         const std::size_t count = std::min(batchPages, offsets.size() - first);
+        const std::span<const int64_t> batch = offsets.subspan(first, count);
+        // A batch in ascending order is handed over as it is read, each whole record where
+        // the read put it; any other order waits for the whole batch, copied into place.
+        const bool inPlace = std::is_sorted(batch.begin(), batch.end());
         ascending.clear();
-        for (std::size_t i = 0; i < count; ++i) ascending.push_back({offsets[first + i], i});
-        std::stable_sort(ascending.begin(), ascending.end(),
-                         [](const Slot& a, const Slot& b) { return a.offset < b.offset; });
+        for (std::size_t i = 0; i < count; ++i) ascending.push_back({batch[i], i});
+        if (!inPlace)
+            std::stable_sort(ascending.begin(), ascending.end(),
+                             [](const Slot& a, const Slot& b) { return a.offset < b.offset; });
         stored.assign(count, -1);
         for (std::size_t at = 0; at < count;) {
             Span span = nextSpan(ascending, at, reading);
@@ -118,18 +123,28 @@ RecordsResult forEachRecord(RecordBuffers& buffers, DosFile& archive, std::strin
             if (got < 0) break;  // this record and every later one unread
             for (std::size_t i = span.from; i < span.to; ++i) {
                 const Slot& slot = ascending[i];
-                uint8_t* record = records + slot.index * kPageRecordBytes;
-                int64_t within = slot.offset - span.start;
-                int64_t have = std::clamp<int64_t>(got - within, 0, kPageRecordBytes);
-                if (have > 0) std::memcpy(record, chunk + within, static_cast<std::size_t>(have));
-                diary::blankRecord(record, static_cast<int>(have));
-                stored[slot.index] = static_cast<int>(have);
+                const int64_t within = slot.offset - span.start;
+                const int have =
+                    static_cast<int>(std::clamp<int64_t>(got - within, 0, kPageRecordBytes));
+                const uint8_t* bytes = chunk + within;
+                if (!inPlace || have < kPageRecordBytes) {
+                    // A copy: kept for the batch's order, or with blank cells beyond
+                    // the archive's end.
+                    uint8_t* record = records + slot.index * kPageRecordBytes;
+                    if (have > 0) std::memcpy(record, bytes, static_cast<std::size_t>(have));
+                    diary::blankRecord(record, have);
+                    bytes = record;
+                }
+                stored[slot.index] = have;
+                if (inPlace && !visit(first + slot.index, StoredRecord{bytes, have}))
+                    return RecordsResult::stopped;
             }
             at = span.to;
         }
         for (std::size_t i = 0; i < count; ++i) {
             if (stored[i] < 0) return RecordsResult::readFailed;
-            if (!visit(first + i, StoredRecord{records + i * kPageRecordBytes, stored[i]}))
+            if (!inPlace &&
+                !visit(first + i, StoredRecord{records + i * kPageRecordBytes, stored[i]}))
                 return RecordsResult::stopped;
         }
         const std::size_t done = first + count;

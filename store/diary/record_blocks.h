@@ -32,7 +32,8 @@ struct RecordBuffers {
 };
 
 // One record handed over: its 3200 bytes, blank cells beyond what the archive holds, and
-// how many of them the archive held (short at its end, 0 past it).
+// how many of them the archive held (short at its end, 0 past it). The bytes are the
+// reading's own, good until the visit returns.
 struct StoredRecord {
     const uint8_t* bytes;
     int stored;
@@ -40,13 +41,14 @@ struct StoredRecord {
 
 enum class RecordsResult { done, readFailed, stopped };
 
-// Calls visit(i, record) for every i of offsets in order; visit returns false to stop
-// (stopped). After each batch but the last, batchDone(records handed over) may stop it
-// too. A read that fails (lastDosError() set) ends the reading: the records before it in
-// the list are still handed over, none after (readFailed). The archive is open for reading;
-// directory is the store's (its shared lock is taken for each read; a holder that keeps it
-// past the lock's wait is not waited for again). The buffers were obtained for at least
-// as many pages as a batch holds.
+// Calls visit(i, record) for every i of offsets in order (a batch in ascending order as
+// it is read, any other once the whole batch is); visit returns false to stop (stopped).
+// After each batch but the last, batchDone(records handed over) may stop it too. A read
+// that fails (lastDosError() set) ends the reading: the records before it in the list are
+// still handed over, none after (readFailed). The archive is open for reading; directory
+// is the store's (its shared lock is taken for each read; a holder that keeps it past the
+// lock's wait is not waited for again). The buffers were obtained for at least as many
+// pages as a batch holds.
 RecordsResult forEachRecord(RecordBuffers& buffers, DosFile& archive, std::string_view directory,
                             std::span<const int64_t> offsets,
                             const std::function<bool(std::size_t i, const StoredRecord&)>& visit,

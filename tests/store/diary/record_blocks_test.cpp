@@ -49,22 +49,14 @@ class RecordBatches : public ::testing::Test {
         for (int i = have; i < kRecord; ++i) record[i] = i % 2 == 0 ? ' ' : '\x1f';
         return record;
     }
+    // Reads offsets through several shapes of reading and checks every record handed over.
+    void readEveryRecord(const std::vector<int64_t>& offsets, int n, int lastBytes);
     std::string arkiv() const { return (dir / "ARKIV").string(); }
     std::string archiveName() const { return (dir / "ARKIV" / "archive").string(); }
     fs::path dir;
 };
 
-// However the reads are cut up, every entry gets its own record, in the list's order.
-TEST_F(RecordBatches, EveryEntryGetsItsRecordInListOrder) {
-    const int n = 60, lastBytes = 1000;
-    archive(n, lastBytes);
-    std::vector<int64_t> offsets;
-    std::vector<int> lines;
-    for (int line = 0; line < n + 3; line += 1 + line % 3)
-        lines.push_back(line);  // gaps, past the end
-    std::shuffle(lines.begin(), lines.end(), std::mt19937(3));
-    for (int line : lines) offsets.push_back(int64_t{line} * kRecord);
-
+void RecordBatches::readEveryRecord(const std::vector<int64_t>& offsets, int n, int lastBytes) {
     struct {
         RecordReading reading;
     } const cases[] = {
@@ -93,6 +85,26 @@ TEST_F(RecordBatches, EveryEntryGetsItsRecordInListOrder) {
     }
 }
 
+// However the reads are cut up, every entry gets its own record, in the list's order:
+// shuffled (copied into place) or ascending (handed over where it was read), a line
+// standing twice, the record cut short and those past the end.
+TEST_F(RecordBatches, EveryEntryGetsItsRecordInListOrder) {
+    const int n = 60, lastBytes = 1000;
+    archive(n, lastBytes);
+    std::vector<int> lines;
+    for (int line = 0; line < n + 3; line += 1 + line % 3)
+        lines.push_back(line);  // gaps, past the end
+    lines.push_back(n - 1);
+    std::vector<int> ascending = lines;
+    std::sort(ascending.begin(), ascending.end());
+    std::shuffle(lines.begin(), lines.end(), std::mt19937(3));
+    for (const std::vector<int>& order : {lines, ascending}) {
+        std::vector<int64_t> offsets;
+        for (int line : order) offsets.push_back(int64_t{line} * kRecord);
+        readEveryRecord(offsets, n, lastBytes);
+    }
+}
+
 TEST_F(RecordBatches, AFailedReadOrAStopEndsTheRun) {
     archive(4, kRecord);
     std::vector<int64_t> offsets;
@@ -113,23 +125,33 @@ TEST_F(RecordBatches, AFailedReadOrAStopEndsTheRun) {
     EXPECT_EQ(visits, 3);
 }
 
-// The records before a failed read in the list are handed over; none after it.
+// The records before a failed read in the list are handed over; none after it, in an
+// ascending list as in any other.
 TEST_F(RecordBatches, RecordsBeforeAFailedReadAreHandedOver) {
     archive(4, kRecord);
-    const std::vector<int64_t> offsets = {0, 2 * kRecord, kRecord, 3 * kRecord};
-    RecordBuffers buffers{{4, kRecord, 0}, {}, {}};
-    buffers.allocate(offsets.size());
-    DosFile file;
-    ASSERT_EQ(file.open(archiveName(), FileMode::readBinary), 0);
-    injectFileFault({FileOp::read, "archive", EACCES, 0, 1, 2 * kRecord});
-    std::vector<std::size_t> seen;
-    EXPECT_EQ(forEachRecord(buffers, file, arkiv(), offsets,
-                            [&](std::size_t i, const StoredRecord&) {
-                                seen.push_back(i);
-                                return true;
-                            }),
-              RecordsResult::readFailed);
-    EXPECT_EQ(seen, std::vector<std::size_t>{0});
+    struct {
+        std::vector<int64_t> offsets;
+        std::vector<std::size_t> seen;
+    } const cases[] = {
+        {{0, 2 * kRecord, kRecord, 3 * kRecord}, {0}},
+        {{0, kRecord, 2 * kRecord, 3 * kRecord}, {0, 1}},
+    };
+    for (const auto& c : cases) {
+        RecordBuffers buffers{{4, kRecord, 0}, {}, {}};
+        buffers.allocate(c.offsets.size());
+        DosFile file;
+        ASSERT_EQ(file.open(archiveName(), FileMode::readBinary), 0);
+        injectFileFault({FileOp::read, "archive", EACCES, 0, 1, 2 * kRecord});
+        std::vector<std::size_t> seen;
+        EXPECT_EQ(forEachRecord(buffers, file, arkiv(), c.offsets,
+                                [&](std::size_t i, const StoredRecord&) {
+                                    seen.push_back(i);
+                                    return true;
+                                }),
+                  RecordsResult::readFailed);
+        EXPECT_EQ(seen, c.seen);
+        clearFileFaults();
+    }
 }
 
 TEST_F(RecordBatches, ReadsAtSixtyFourBitOffsets) {
