@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <vector>
 
 #include "errors/error_state.h"
@@ -20,6 +21,10 @@ constexpr std::size_t kCountAt = 40, kRecordCrcAt = 44, kKeptAt = 48, kFilesAt =
                       kHeaderCrcAt = 60;
 
 using Header = std::array<uint8_t, kHeaderBytes>;
+
+constexpr std::string_view kBatchMagic = "VJB1";
+constexpr std::size_t kBatchCountAt = 4, kBatchIndexAt = 8, kBatchArchiveAt = 16,
+                      kBatchIndexLimitAt = 24, kBatchArchiveLimitAt = 32, kBatchFilesAt = 40;
 
 void put(uint8_t* at, uint64_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
@@ -81,7 +86,7 @@ int replacedFromHistory(const StoreFiles& f, SaveIntent& intent, uint32_t record
 // Puts one file back to length (and, for the archive, the replaced bytes back in place),
 // synced. A file that is not there had nothing to take back.
 int restore(const StoreFiles& f, std::string_view name, bool existed, int64_t length,
-            const SaveIntent* replaced) {
+            std::span<const SaveIntent> replaced = {}) {
     if (!existed) {
         // Created by the save: it goes, and so does its name on the device.
         if (deleteFile(name) != 0 && (errorState.hardError || lastDosError() != kDosFileNotFound))
@@ -95,11 +100,12 @@ int restore(const StoreFiles& f, std::string_view name, bool existed, int64_t le
         if (!errorState.hardError && lastDosError() == kDosFileNotFound) return 0;
         return recordFileFailure(name, lastDosError());
     }
-    if (replaced && replaced->replacedBytes > 0 &&
-        (file.seek(replaced->recordOffset) != 0 ||
-         file.write(replaced->replaced, static_cast<std::size_t>(replaced->replacedBytes)) != 0 ||
-         errorState.hardError))
-        return recordFileFailure(name, kDosWriteError);
+    for (const SaveIntent& r : replaced)
+        if (r.replacedBytes > 0 &&
+            (file.seek(r.recordOffset) != 0 ||
+             file.write(r.replaced, static_cast<std::size_t>(r.replacedBytes)) != 0 ||
+             errorState.hardError))
+            return recordFileFailure(name, kDosWriteError);
     int64_t size = file.size();
     if (size < 0) return recordFileFailure(name, kDosReadError);
     if (size > length && file.truncate(length) != 0) return recordFileFailure(name, kDosWriteError);
@@ -143,9 +149,139 @@ bool grownSince(const StoreFiles& f, const SaveIntent& intent) {
 
 // Both files back as they were before the save, then the journal emptied.
 int undoIn(const StoreFiles& f, const SaveIntent& intent) {
-    if (restore(f, f.index, intent.indexExisted, intent.indexLength, nullptr) != 0) return -1;
-    if (restore(f, f.archive, intent.archiveExisted, intent.archiveLength, &intent) != 0) return -1;
+    if (restore(f, f.index, intent.indexExisted, intent.indexLength) != 0) return -1;
+    if (restore(f, f.archive, intent.archiveExisted, intent.archiveLength, {&intent, 1}) != 0)
+        return -1;
     return emptyJournal(f);
+}
+
+int undoBatchIn(const StoreFiles& f, const BatchIntent& batch) {
+    if (restore(f, f.index, batch.indexExisted, batch.indexLength) != 0) return -1;
+    if (restore(f, f.archive, batch.archiveExisted, batch.archiveLength, batch.replaced) != 0)
+        return -1;
+    return emptyJournal(f);
+}
+
+// The journal's bytes as one write at the start of an empty journal, synced: whatever part
+// of it reaches the disk before the sync fails a CRC.
+int writeJournal(const std::vector<uint8_t>& bytes) {
+    DosFile journal;
+    bool created = false;
+    if (journal.open(kSaveJournalName, FileMode::updateBinary) != 0) {
+        if (errorState.hardError || lastDosError() != kDosFileNotFound)
+            return recordFileFailure(kSaveJournalName, lastDosError());
+        if (journal.open(kSaveJournalName, FileMode::createExclusive) != 0 || errorState.hardError)
+            return recordFileFailure(kSaveJournalName, lastDosError());
+        created = true;
+    }
+    if (journal.write(bytes.data(), bytes.size()) != 0 || errorState.hardError ||
+        journal.sync() != 0 || journal.close() != 0 || errorState.hardError) {
+        journal.close();
+        recordFileFailure(kSaveJournalName, kDosWriteError);
+        return dropJournal();
+    }
+    if (created && (syncDirectory(kDataDirName) != 0 || errorState.hardError)) {
+        recordFileFailure(kDataDirName, kDosWriteError);
+        return dropJournal();
+    }
+    return 0;
+}
+
+void appendEntry(std::vector<uint8_t>& bytes, const SaveIntent& intent) {
+    const Header header = headerOf(intent);
+    bytes.insert(bytes.end(), header.begin(), header.end());
+    if (intent.keptIn == KeptIn::journal)
+        bytes.insert(bytes.end(), intent.replaced, intent.replaced + kPageRecordBytes);
+}
+
+Header batchHeaderOf(const BatchIntent& batch) {
+    Header h{};
+    std::copy(kBatchMagic.begin(), kBatchMagic.end(), h.begin());
+    put(&h[kBatchCountAt], batch.replaced.size(), 4);
+    put(&h[kBatchIndexAt], static_cast<uint64_t>(batch.indexLength), 8);
+    put(&h[kBatchArchiveAt], static_cast<uint64_t>(batch.archiveLength), 8);
+    put(&h[kBatchIndexLimitAt], static_cast<uint64_t>(batch.indexLimit), 8);
+    put(&h[kBatchArchiveLimitAt], static_cast<uint64_t>(batch.archiveLimit), 8);
+    h[kBatchFilesAt] =
+        static_cast<uint8_t>((batch.indexExisted ? 1 : 0) | (batch.archiveExisted ? 2 : 0));
+    put(&h[kHeaderCrcAt], history::crc32Of(h.data(), kHeaderCrcAt), 4);
+    return h;
+}
+
+// The batch a whole journal describes (replaced records kept in the history are read
+// back from it, the history listed once); false when the journal is not whole.
+bool parseBatch(const StoreFiles& f, const std::vector<uint8_t>& bytes, BatchIntent& batch) {
+    if (bytes.size() < kHeaderBytes) return false;
+    const uint8_t* h = bytes.data();
+    if (get(&h[kHeaderCrcAt], 4) != history::crc32Of(h, kHeaderCrcAt)) return false;
+    const uint64_t count = get(&h[kBatchCountAt], 4);
+    batch.indexLength = static_cast<int64_t>(get(&h[kBatchIndexAt], 8));
+    batch.archiveLength = static_cast<int64_t>(get(&h[kBatchArchiveAt], 8));
+    batch.indexLimit = static_cast<int64_t>(get(&h[kBatchIndexLimitAt], 8));
+    batch.archiveLimit = static_cast<int64_t>(get(&h[kBatchArchiveLimitAt], 8));
+    batch.indexExisted = (h[kBatchFilesAt] & 1) != 0;
+    batch.archiveExisted = (h[kBatchFilesAt] & 2) != 0;
+    if (batch.indexLength < 0 || batch.archiveLength < 0 || count > bytes.size() / kHeaderBytes)
+        return false;
+    batch.replaced.resize(count);
+    std::vector<uint32_t> crcs(count);
+    std::size_t at = kHeaderBytes;
+    for (std::size_t i = 0; i < count; ++i) {
+        Header entry{};
+        if (bytes.size() - at < kHeaderBytes) return false;
+        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), kHeaderBytes, entry.begin());
+        at += kHeaderBytes;
+        SaveIntent& r = batch.replaced[i];
+        if (!parseHeader(entry, r, crcs[i])) return false;
+        if (r.keptIn != KeptIn::journal) continue;
+        if (bytes.size() - at < static_cast<std::size_t>(kPageRecordBytes)) return false;
+        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), kPageRecordBytes, r.replaced);
+        at += kPageRecordBytes;
+        if (history::crc32Of(r.replaced, kPageRecordBytes) != crcs[i]) return false;
+    }
+    if (at != bytes.size()) return false;
+    // From the history: the last version of the day with the CRC named. One that is not
+    // there whole (damaged since) keeps the record as the batch left it.
+    std::vector<history::Entry> versions;
+    bool listed = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        SaveIntent& r = batch.replaced[i];
+        if (r.keptIn != KeptIn::pageHistory) continue;
+        if (!listed) {
+            listed = true;
+            if (history::listRecords(f.history, kPageHistoryKind, versions) != 0) {
+                clearErrorState();
+                versions.clear();
+            }
+        }
+        bool found = false;
+        for (auto it = versions.rbegin(); it != versions.rend() && !found; ++it)
+            found = it->subject == r.key && it->payloadCrc == crcs[i] &&
+                    history::readPayload(f.history, kPageHistoryKind, *it, r.replaced) == 0;
+        if (!found) {
+            clearErrorState();
+            r.replacedBytes = 0;
+        }
+    }
+    return true;
+}
+
+// A batch journal left behind: taken back as finishInterruptedSave takes back a save.
+int finishInterruptedBatch(const StoreFiles& f, DosFile& journal) {
+    const int64_t size = journal.size();
+    if (size < 0 || errorState.hardError) return recordFileFailure(f.journal, kDosReadError);
+    std::vector<uint8_t> bytes(static_cast<std::size_t>(size));
+    if (journal.seek(0) != 0 || journal.read(bytes.data(), bytes.size()) != size ||
+        errorState.hardError)
+        return recordFileFailure(f.journal, kDosReadError);
+    journal.close();
+    BatchIntent batch;
+    if (!parseBatch(f, bytes, batch)) return emptyJournal(f);
+    int64_t index = 0, archive = 0;
+    if ((fileLength(f.index, index) == 0 && index > batch.indexLimit) ||
+        (fileLength(f.archive, archive) == 0 && archive > batch.archiveLimit))
+        return emptyJournal(f);
+    return undoBatchIn(f, batch);
 }
 
 }  // namespace
@@ -166,32 +302,22 @@ const StoreFiles& dataDirStore() {
 }
 
 int beginSave(const SaveIntent& intent) {
-    const Header header = headerOf(intent);
+    std::vector<uint8_t> bytes;
+    appendEntry(bytes, intent);
+    return writeJournal(bytes);
+}
+
+int beginBatchSave(const BatchIntent& batch) {
+    const Header header = batchHeaderOf(batch);
     std::vector<uint8_t> bytes(header.begin(), header.end());
-    if (intent.keptIn == KeptIn::journal)
-        bytes.insert(bytes.end(), intent.replaced, intent.replaced + kPageRecordBytes);
-    DosFile journal;
-    bool created = false;
-    if (journal.open(kSaveJournalName, FileMode::updateBinary) != 0) {
-        if (errorState.hardError || lastDosError() != kDosFileNotFound)
-            return recordFileFailure(kSaveJournalName, lastDosError());
-        if (journal.open(kSaveJournalName, FileMode::createExclusive) != 0 || errorState.hardError)
-            return recordFileFailure(kSaveJournalName, lastDosError());
-        created = true;
+    for (SaveIntent entry : batch.replaced) {
+        entry.indexLength = batch.indexLength;
+        entry.archiveLength = batch.archiveLength;
+        entry.indexExisted = batch.indexExisted;
+        entry.archiveExisted = batch.archiveExisted;
+        appendEntry(bytes, entry);
     }
-    // One write at the start of an empty journal: whatever part of it reaches the disk
-    // before the sync fails its CRC.
-    if (journal.write(bytes.data(), bytes.size()) != 0 || errorState.hardError ||
-        journal.sync() != 0 || journal.close() != 0 || errorState.hardError) {
-        journal.close();
-        recordFileFailure(kSaveJournalName, kDosWriteError);
-        return dropJournal();
-    }
-    if (created && (syncDirectory(kDataDirName) != 0 || errorState.hardError)) {
-        recordFileFailure(kDataDirName, kDosWriteError);
-        return dropJournal();
-    }
-    return 0;
+    return writeJournal(bytes);
 }
 
 int endSave() {
@@ -200,6 +326,10 @@ int endSave() {
 
 int undoSave(const SaveIntent& intent) {
     return undoIn(dataDirStore(), intent);
+}
+
+int undoBatchSave(const BatchIntent& batch) {
+    return undoBatchIn(dataDirStore(), batch);
 }
 
 bool interruptedSavePending(const StoreFiles& f) {
@@ -218,6 +348,9 @@ int finishInterruptedSave(const StoreFiles& f) {
     uint32_t recordCrc = 0;
     long got = journal.read(header.data(), header.size());
     if (got < 0 || errorState.hardError) return recordFileFailure(f.journal, kDosReadError);
+    if (got == static_cast<long>(header.size()) &&
+        std::equal(kBatchMagic.begin(), kBatchMagic.end(), header.begin()))
+        return finishInterruptedBatch(f, journal);
     bool whole = got == static_cast<long>(header.size()) && parseHeader(header, intent, recordCrc);
     if (whole && intent.keptIn == KeptIn::journal) {
         got = journal.read(intent.replaced, kPageRecordBytes);

@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/dosfs.h"
 #include "store/diary/store_format.h"
@@ -66,11 +67,30 @@ struct SaveIntent {
     KeptIn keptIn = KeptIn::nowhere;
 };
 
+// A save of many pages at once (page_batch.h): both files' lengths before it and the most
+// it may make of them, and every record it replaces (of each: key, recordOffset,
+// replacedBytes, replaced and keptIn; their lengths are the batch's). Its journal is a
+// 64-byte header ("VJB1", the number of replaced records, the four lengths, which files
+// existed, zeros, the CRC-32 of the 60 bytes before it), then each replaced record as a
+// single save's header, followed by its bytes when kept in the journal. The whole journal
+// is one write: one whose records are not all there whole was cut before its sync.
+struct BatchIntent {
+    int64_t indexLength = 0;
+    int64_t archiveLength = 0;
+    bool indexExisted = false;
+    bool archiveExisted = false;
+    int64_t indexLimit = 0;  // no file longer than these after the batch
+    int64_t archiveLimit = 0;
+    std::vector<SaveIntent> replaced;
+};
+
 // Each returns 0, or -1 with errorState set (failedFile the file that failed). A save
 // writes ARKIV's store.
 int beginSave(const SaveIntent& intent);
+int beginBatchSave(const BatchIntent& intent);
 int endSave();
 int undoSave(const SaveIntent& intent);
+int undoBatchSave(const BatchIntent& intent);
 // The caller holds the exclusive lock.
 int finishInterruptedSave(const StoreFiles& files = dataDirStore());
 // A journal that is not empty stands beside the store (one stat).

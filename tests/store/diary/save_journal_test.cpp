@@ -25,6 +25,7 @@
 #include "store/book/book_history.h"
 #include "store/book/book_store.h"
 #include "store/diary/month_scan.h"
+#include "store/diary/page_batch.h"
 #include "store/diary/page_history.h"
 #include "store/diary/page_recovery.h"
 #include "store/diary/page_store.h"
@@ -91,6 +92,21 @@ void storePages(std::initializer_list<std::pair<const char*, char>> pages) {
                   SaveOutcome::saved);
 }
 
+PageRecord blankPage() {
+    PageRecord r;
+    diary::blankRecord(r.data());
+    return r;
+}
+
+// Many pages saved as one: new ones, ones replacing a page with text (kept in the
+// history) and a blank one (kept in the journal), one identical, a key given twice.
+bool saveBatch(std::initializer_list<std::pair<const char*, PageRecord>> pages) {
+    std::vector<diary::PageToSave> batch;
+    for (const auto& [key, record] : pages) batch.push_back({key, record});
+    const diary::PagesSaved saved = diary::trySaveRecords(batch);
+    return saved.outcome == SaveOutcome::saved && saved.saved == batch.size();
+}
+
 const Scenario kScenarios[] = {
     {"new page",
      [] {
@@ -120,6 +136,25 @@ const Scenario kScenarios[] = {
     {"book write of an import", [] { ASSERT_EQ(writeBookFile({person("Old")}), 0); },
      [] {
          return writeBookFile({person("New"), person("Old")}) == 0;
+     }},
+    {"batch into a new store", [] {},
+     [] {
+         return saveBatch(
+             {{kDay, page('N')}, {"06091997.dat", page('M')}, {"01011997.dat", page('L')}});
+     }},
+    {"batch replacing and adding",
+     [] {
+         storePages({{"01011997.dat", 'a'}, {kDay, 'o'}, {"02011997.dat", 'b'}});
+         ASSERT_EQ(diary::trySaveRecord("03011997.dat", blankPage()), SaveOutcome::saved);
+     },
+     [] {
+         return saveBatch({{"04011997.dat", page('x')},
+                           {kDay, page('n')},
+                           {"03011997.dat", page('c')},
+                           {"02011997.dat", page('b')},
+                           {"04011997.dat", page('N')},
+                           {"06091997.dat", page('M')},
+                           {kDay, page('N')}});
      }},
 };
 

@@ -1,0 +1,164 @@
+// Many pages saved as one batch: the store afterwards as single saves of the same pages
+// leave it (one index line per key, the kept index map right, the replaced pages with text
+// in the history), with syncs that do not grow with the pages of a batch. What a batch
+// cut short leaves is in save_journal_test.
+#include "store/diary/page_batch.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "errors/error_state.h"
+#include "platform/dosfs.h"
+#include "store/diary/page_history.h"
+#include "store/diary/store_format.h"
+#include "tests/support/screen_test.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using diary::PageRecord;
+using diary::PageToSave;
+using diary::SaveOutcome;
+
+PageRecord page(int seed) {
+    PageRecord r;
+    for (int i = 0; i < kPageRecordBytes; i += 2) {
+        r[i] = static_cast<uint8_t>('A' + (seed + i / 2) % 26);
+        r[i + 1] = static_cast<uint8_t>(0x10 + seed % 0x60);
+    }
+    return r;
+}
+
+PageRecord blankPage() {
+    PageRecord r;
+    diary::blankRecord(r.data());
+    return r;
+}
+
+std::string dayKey(int n) {  // a day of 1997 or 1998
+    return pageKey(1 + n % 28, 1 + (n / 28) % 12, 1997 + n / 336);
+}
+
+std::vector<std::string> indexLines() {
+    std::ifstream in("ARKIV/120ASD12.IND", std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+int gSyncs = 0;
+void countSyncs(const FileCall& c) {
+    if (c.op == FileOp::sync) ++gSyncs;
+}
+
+class PageBatch : public ScreenTest {
+  protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        setCriticalErrorHook(onCriticalError);
+        setFreeSpaceHook([]() -> int64_t { return int64_t{1} << 30; });
+        clearFileFaults();
+        clearErrorState();
+        fs::create_directory(dir / "ARKIV");
+    }
+    void TearDown() override {
+        setFileCallHook(nullptr);
+        setFreeSpaceHook(nullptr);
+        ScreenTest::TearDown();
+    }
+    static PageRecord load(const std::string& key) {
+        PageRecord r{};
+        diary::PageFound found;
+        EXPECT_EQ(diary::tryLoadRecord(key, r, found), 0) << key;
+        return r;
+    }
+};
+
+TEST_F(PageBatch, LeavesTheStoreAsSingleSavesWould) {
+    ASSERT_EQ(diary::trySaveRecord(dayKey(0), page(0)), SaveOutcome::saved);
+    ASSERT_EQ(diary::trySaveRecord(dayKey(1), page(1)), SaveOutcome::saved);
+    ASSERT_EQ(diary::trySaveRecord(dayKey(2), blankPage()), SaveOutcome::saved);
+    ASSERT_EQ(diary::trySaveRecord(dayKey(3), page(3)), SaveOutcome::saved);
+    load(dayKey(3));  // the kept index map is built before the batch
+    // The index's last line left without its end by another writer.
+    fs::resize_file("ARKIV/120ASD12.IND", fs::file_size("ARKIV/120ASD12.IND") - 2);
+
+    const std::vector<PageToSave> pages = {
+        {dayKey(10), page(10)}, {dayKey(0), page(50)},   // replaced: kept in the history
+        {dayKey(2), page(52)},                           // a blank page: nothing kept
+        {dayKey(3), page(3)},                            // as it stands: nothing kept
+        {dayKey(11), page(11)}, {dayKey(10), page(60)},  // given twice: the last counts
+        {dayKey(1), page(51)},
+    };
+    const diary::PagesSaved saved = diary::trySaveRecords(pages);
+    ASSERT_EQ(saved.outcome, SaveOutcome::saved);
+    EXPECT_EQ(saved.saved, pages.size());
+
+    const std::map<std::string, PageRecord> want = {{dayKey(0), page(50)},  {dayKey(1), page(51)},
+                                                    {dayKey(2), page(52)},  {dayKey(3), page(3)},
+                                                    {dayKey(10), page(60)}, {dayKey(11), page(11)}};
+    for (const auto& [key, record] : want) EXPECT_EQ(load(key), record) << key;
+    std::vector<std::string> lines = indexLines();
+    for (std::string& line : lines)
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::map<std::string, int> count;
+    for (const std::string& line : lines) ++count[line];
+    for (const auto& [key, record] : want) EXPECT_EQ(count[key], 1) << key;
+    EXPECT_EQ(lines.size(), want.size());
+
+    std::vector<diary::PageVersionEntry> versions;
+    ASSERT_EQ(diary::listPageVersions({}, versions), 0);
+    std::map<std::string, PageRecord> kept;
+    for (const auto& v : versions) ASSERT_EQ(diary::readPageVersion(v, kept[v.subject]), 0);
+    EXPECT_EQ(kept,
+              (std::map<std::string, PageRecord>{{dayKey(0), page(0)}, {dayKey(1), page(1)}}));
+
+    // Saved again, by a single save and a batch: no key gets a second line.
+    ASSERT_EQ(diary::trySaveRecord(dayKey(11), page(71)), SaveOutcome::saved);
+    ASSERT_EQ(diary::trySaveRecords(std::vector<PageToSave>{{dayKey(10), page(70)}}).outcome,
+              SaveOutcome::saved);
+    EXPECT_EQ(indexLines().size(), want.size());
+    EXPECT_EQ(load(dayKey(10)), page(70));
+    EXPECT_EQ(load(dayKey(11)), page(71));
+}
+
+// The syncs of a batch stay the same for ten pages or a thousand, and many pages cost
+// a batch's syncs for every kBatchPages of them.
+TEST_F(PageBatch, SyncsDoNotGrowWithThePages) {
+    auto syncsFor = [](int first, std::size_t pages) {
+        std::vector<PageToSave> batch;
+        for (std::size_t i = 0; i < pages; ++i)
+            batch.push_back({dayKey(first + static_cast<int>(i % 600)), page(static_cast<int>(i))});
+        gSyncs = 0;
+        setFileCallHook(countSyncs);
+        const diary::PagesSaved saved = diary::trySaveRecords(batch);
+        setFileCallHook(nullptr);
+        EXPECT_EQ(saved.outcome, SaveOutcome::saved);
+        EXPECT_EQ(saved.saved, pages);
+        return gSyncs;
+    };
+    const int ten = syncsFor(0, 10);        // new pages
+    const int many = syncsFor(10, 590);     // more new pages
+    const int replaced = syncsFor(0, 600);  // every one of them replaced
+    EXPECT_LE(ten, 6);
+    EXPECT_LE(many, ten);
+    EXPECT_LE(replaced, ten + 1);  // and the history's
+    fs::remove_all("ARKIV");
+    fs::create_directory("ARKIV");
+    EXPECT_LE(syncsFor(0, 2 * diary::kBatchPages + 1), 3 * ten);
+}
+
+TEST_F(PageBatch, AKeyOfAnotherLengthSavesNothing) {
+    const std::vector<PageToSave> pages = {{dayKey(0), page(0)}, {"0101199.dat", page(1)}};
+    const diary::PagesSaved saved = diary::trySaveRecords(pages);
+    EXPECT_EQ(saved.outcome, SaveOutcome::failed);
+    EXPECT_EQ(saved.saved, 0u);
+    EXPECT_FALSE(fs::exists("ARKIV/120ASD12.IND"));
+}
+
+}  // namespace
