@@ -24,6 +24,28 @@ bool parentExists(const std::string& path) {
     return stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The entry of dir whose name is name in another case, or "". The directory is read
+// straight into a buffer on the stack: this runs for every name that is not there yet
+// (the journal before each store operation, say).
+std::string sameNameInOtherCase(const std::string& dir, const std::string& name) {
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return {};
+    alignas(dirent64) char buffer[4096];
+    std::string found;
+    for (ssize_t n; found.empty() && (n = getdents64(fd, buffer, sizeof buffer)) > 0;) {
+        for (ssize_t at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const dirent64*>(buffer + at);
+            if (strcasecmp(e->d_name, name.c_str()) == 0) {
+                found = e->d_name;
+                break;
+            }
+            at += e->d_reclen;
+        }
+    }
+    ::close(fd);
+    return found;
+}
+
 }  // namespace
 
 std::string hostPath(std::string_view name) {
@@ -49,14 +71,8 @@ std::string hostPath(std::string_view name) {
             struct stat st {};
             std::string exact = (out.empty() ? "" : (out == "/" ? "/" : out + "/")) + comp;
             if (lstat(exact.c_str(), &st) != 0) {
-                if (DIR* d = opendir(dir.c_str())) {
-                    while (dirent* e = readdir(d))
-                        if (strcasecmp(e->d_name, comp.c_str()) == 0) {
-                            found = e->d_name;
-                            break;
-                        }
-                    closedir(d);
-                }
+                if (std::string other = sameNameInOtherCase(dir, comp); !other.empty())
+                    found = std::move(other);
             }
         }
         if (!out.empty() && out != "/") out += '/';

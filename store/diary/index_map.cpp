@@ -1,6 +1,8 @@
 #include "store/diary/index_map.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -8,23 +10,36 @@
 namespace {
 
 constexpr std::size_t kTailBytes = 64;
-constexpr std::size_t kReadChunk = 256 << 10;
+constexpr std::size_t kReadChunk = 32 << 10;
 // Keys appended since the last sort that a lookup walks before they are sorted in.
 constexpr std::size_t kUnsortedKeys = 1024;
 constexpr int64_t kMaxLines = std::numeric_limits<uint32_t>::max();
 
-// yyyymmdd of a line "ddmmyyyy.dat" of eight digits, or -1. The eight digits are tested
-// at once: a million of them are taken when the map is built.
+// yyyymmdd of a line "ddmmyyyy.dat" of eight digits, or -1. A million of them are taken
+// when the map is built: the eight digits are tested and turned into their four pairs at
+// once, in one word.
 int64_t dateOfKey(std::string_view line) {
-    if (line.size() != kPageKeyLength || std::memcmp(line.data() + 8, ".dat", 4) != 0) return -1;
+    if (line.size() != kPageKeyLength) return -1;
+    uint32_t ext;
+    std::memcpy(&ext, line.data() + 8, 4);
+    uint32_t dat;
+    std::memcpy(&dat, ".dat", 4);
+    if (ext != dat) return -1;
     uint64_t v;
     std::memcpy(&v, line.data(), 8);
     constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0u, kZeros = 0x3030303030303030u;
     const uint64_t d = v - kZeros;  // each byte 0..15 once the high halves are 3
     if ((v & kHigh) != kZeros || ((d + 0x0606060606060606u) & kHigh) != 0) return -1;
-    auto digit = [&line](int i) { return static_cast<int64_t>(line[i] - '0'); };
-    return (((digit(4) * 10 + digit(5)) * 10 + digit(6)) * 10 + digit(7)) * 10000 +
-           (digit(2) * 10 + digit(3)) * 100 + digit(0) * 10 + digit(1);
+    if constexpr (std::endian::native != std::endian::little) {
+        auto digit = [&line](int i) { return static_cast<int64_t>(line[i] - '0'); };
+        return (((digit(4) * 10 + digit(5)) * 10 + digit(6)) * 10 + digit(7)) * 10000 +
+               (digit(2) * 10 + digit(3)) * 100 + digit(0) * 10 + digit(1);
+    }
+    // In memory order the bytes are d d m m y y y y; each pair becomes 10 a + b in the
+    // low byte of its 16 bits.
+    const uint64_t pairs = (d * 10 + (d >> 8)) & 0x00FF00FF00FF00FFu;
+    const auto pair = [pairs](int i) { return static_cast<int64_t>(pairs >> (16 * i) & 0xFF); };
+    return pair(2) * 1000000 + pair(3) * 10000 + pair(1) * 100 + pair(0);
 }
 
 void keyOfDate(int64_t date, char* out) {
@@ -156,15 +171,14 @@ namespace {
 int takeFile(DosFile& index, IndexMap& map, const FileIdentity& now, int64_t from) {
     // Sized once: a key line takes at least 13 bytes.
     if (from == 0) map.dated.reserve(static_cast<std::size_t>(now.size / (kPageKeyLength + 1) + 1));
-    if (now.size > from && index.seek(from) != 0) return failed(map);
-    // Read in pieces, so that building the map needs no second copy of the file.
-    std::vector<char> chunk(static_cast<std::size_t>(std::min<int64_t>(
-        std::max<int64_t>(now.size - from, 0), static_cast<int64_t>(kReadChunk))));
+    // Read in small pieces into one buffer on the stack: building the map needs no second
+    // copy of the file, and a first build touches no fresh memory but the map's own.
+    std::array<char, kReadChunk> chunk;
     int64_t got = 0;
     while (from + got < now.size) {
         const std::size_t want = static_cast<std::size_t>(
             std::min<int64_t>(now.size - from - got, static_cast<int64_t>(chunk.size())));
-        long n = index.read(chunk.data(), want);
+        long n = index.readAt(from + got, chunk.data(), want);
         if (n < 0) return failed(map);
         if (n == 0) break;  // the file shrank meanwhile
         takeLines(map, chunk.data(), static_cast<std::size_t>(n));

@@ -75,6 +75,18 @@ struct IndexLineSplitter {
         if (!cut && length > 0 && text[length - 1] == '\r') --length;
         return std::string_view(text, length);
     }
+    // Whether one of the 13 bytes at p is a line feed: two overlapping 8-byte words, each
+    // tested for a zero byte once the line feeds are made zeros.
+    static bool lineFeedIn13(const char* p) {
+        constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+        constexpr uint64_t kFeeds = 0x0A0A0A0A0A0A0A0Au;
+        uint64_t a, b;
+        std::memcpy(&a, p, 8);
+        std::memcpy(&b, p + 5, 8);
+        a ^= kFeeds;
+        b ^= kFeeds;
+        return (((a - kOnes) & ~a) | ((b - kOnes) & ~b)) & kHighs;
+    }
     void keep(const char* from, const char* to) {
         hasOpen = true;
         std::size_t room = kIndexLineKept - openLength;
@@ -94,8 +106,7 @@ bool IndexLineSplitter::feed(const char* bytes, std::size_t count, Visit&& visit
     const char* const end = bytes + count;
     while (p < end) {
         // The common line first: a key and CR LF, 14 bytes, found without a search.
-        if (!hasOpen && end - p >= 14 && p[13] == '\n' && p[12] == '\r' &&
-            std::memchr(p, '\n', 13) == nullptr) {
+        if (!hasOpen && end - p >= 14 && p[13] == '\n' && p[12] == '\r' && !lineFeedIn13(p)) {
             const int64_t number = next++;
             const bool more = visit(std::string_view(p, kPageKeyLength), number);
             p += 14;
