@@ -16,8 +16,15 @@ KeyCode readKey() {
     return static_cast<KeyCode>(k);
 }
 
+// Drops the keys typed before the screen it guards is shown. They are taken before that
+// screen is presented, so a key pressed once the screen can be seen always counts.
 void flushKeys() {
-    while (keyPressed() && !consoleBackend().pastedKeyWaiting()) getRawKey();
+    ConsoleBackend& backend = consoleBackend();
+    for (;;) {
+        checkBreak();
+        if (!backend.keyWaiting() || backend.pastedKeyWaiting()) return;
+        while (backend.readRawKey() < 0) checkBreak();
+    }
 }
 
 bool lastKeyPasted() {

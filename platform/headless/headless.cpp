@@ -73,6 +73,21 @@ void HeadlessBackend::present(const VideoMemory& vm) {
     if (shown.cells != vm.cells) shown = vm;
 }
 
+bool HeadlessBackend::heldBack() {
+    if (script.empty() || script.front().kind != Event::key || script.front().shownFirst.empty())
+        return false;
+    for (const auto& row : shown.cells) {
+        std::string text;
+        for (const auto& cell : row) cp437::appendUtf8(text, cp437::kToUnicode[cell.ch]);
+        if (text.find(script.front().shownFirst) != std::string::npos) {
+            script.front().shownFirst.clear();
+            return false;
+        }
+    }
+    idle();
+    return true;
+}
+
 bool HeadlessBackend::keyWaiting() {
     if (pendingScan >= 0) return true;
     // Only actions run here; a mouse state waits for the next mouse poll.
@@ -86,6 +101,7 @@ bool HeadlessBackend::keyWaiting() {
         breakPending = true;
         return false;
     }
+    if (heldBack()) return false;
     if (!script.empty() && script.front().kind == Event::key) {
         idlePolls = 0;
         return true;
@@ -107,6 +123,7 @@ int HeadlessBackend::readRawKey() {
         return scan;
     }
     if (!advance(true)) throw ScriptExhausted("a key was awaited after the script ended");
+    if (heldBack()) return -1;
     if (breakPending && (script.empty() || script.front().kind != Event::key)) return -1;
     Event e = std::move(script.front());
     script.pop_front();
@@ -210,6 +227,11 @@ void key(int keyCode) {
     e.kind = HeadlessBackend::Event::key;
     e.code = keyCode;
     backend().script.push_back(std::move(e));
+}
+
+void keyOnceShown(int keyCode, std::string_view shownText) {
+    key(keyCode);
+    backend().script.back().shownFirst = std::string(shownText);
 }
 
 void keys(std::initializer_list<int> keyCodes) {

@@ -46,6 +46,7 @@ class HeadlessBackend : public ConsoleBackend {
         MouseReport mouseState{};
         int wheel = 0;  // steps the mouse state brings: negative up
         std::function<void()> run;
+        std::string shownFirst;  // a key: pressed only once this text has been presented
     };
     std::deque<Event> script;
     int pendingScan = -1;  // second half of an extended key
@@ -65,6 +66,7 @@ class HeadlessBackend : public ConsoleBackend {
     long delayedMs = 0;
 
   private:
+    bool heldBack();            // the next key waits for a text not presented yet
     bool advance(bool forKey);  // runs actions, applies mouse states; false when empty
     void idle();
 };
@@ -77,6 +79,9 @@ HeadlessBackend& backend();
 // Script building. KeyCodes: 1..255 characters, 1000 + scan code for extended keys.
 void keys(std::initializer_list<int> keyCodes);
 void key(int keyCode);
+// A key the user presses once the text (UTF-8) stands on the screen as last presented:
+// before that it is not waiting, as a key not typed yet.
+void keyOnceShown(int keyCode, std::string_view shownText);
 void text(std::string_view utf8);  // each character as its CP437 key
 // A paste of the text, as the terminal decoder gives it: CP437 characters (nearest
 // forms), 13 for each line end, 9 for a tab, other controls left out.

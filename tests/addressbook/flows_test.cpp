@@ -34,6 +34,20 @@ class FlowTest : public BookTest {
     }
 };
 
+// Keys typed before the book's screen is shown are dropped; one pressed once it can be
+// seen always counts, however soon (the screen drops what came before it is presented).
+TEST_F(FlowTest, AKeyPressedOnceTheBookIsShownCounts) {
+    threeEntries();
+    press('x');  // typed ahead: dropped
+    headless::keyOnceShown(key::f2, "R U B R I C A");
+    action([] { EXPECT_EQ(headless::textAt(73, 23, 6), "CANCEL"); });  // the entry form
+    press(key::esc);
+    settle();
+    press(key::esc);
+    visit();
+    EXPECT_EQ(fileSurnames(), (std::vector<std::string>{"Cesari", "Amati", "Bruni"}));  // untouched
+}
+
 // ---- adding ----
 
 TEST_F(FlowTest, AddedEntryIsShownAtItsSortedPlaceAndSavedPadded) {
