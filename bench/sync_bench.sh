@@ -6,7 +6,9 @@
 #   reading the archive once;
 # - a run after one page changed: the files it writes (one) and its time against the floor
 #   of writing that one file;
-# - what taking pages in costs: a new ARKIV filled from 1,000 of the items, per page.
+# - what taking pages in costs: a new ARKIV filled from 1,000 of the items, per page, and
+#   from all of them against the floor of writing the same index and archive bytes with
+#   one flush of each file.
 # Each figure is the median of RUNS runs (default 3), on a warm page cache.
 # Usage: bench/sync_bench.sh [build dir]   (default: build-bench, configured with
 #        -DVELMORA_BENCH=ON so that make_bench_data is there)
@@ -71,6 +73,23 @@ take_in() { "$build/sincrex" diario "$work/in/vdir" "$work/in/ARKIV" >"$work/in.
 in_ms="$(elapsed_ms take_in)"
 grep -q "ricevute 1000," "$work/in.out" || fail "taking in: $(cat "$work/in.out")"
 
+# Taking the whole folder in: a new ARKIV from every item, against writing what it holds
+# afterwards (index and archive) with one flush each.
+all_in=() all_floor=()
+for _ in $(seq "$runs"); do
+    rm -rf "$work/all" && mkdir -p "$work/all/ARKIV"
+    take_all() { "$build/sincrex" diario "$work/vdir" "$work/all/ARKIV" >"$work/all.out" || fail "$(cat "$work/all.out")"; }
+    # A folder synced with one ARKIV is new to another: its state is the other's.
+    all_in+=("$(elapsed_ms take_all)")
+    grep -q "ricevute 36500," "$work/all.out" || fail "taking all in: $(cat "$work/all.out")"
+    floor_store() {
+        for f in 120ASD12.IND 120ASD12.DAT; do
+            dd if="$work/all/ARKIV/$f" of="$work/all/$f" bs=1M conv=fsync status=none
+        done
+    }
+    all_floor+=("$(elapsed_ms floor_store)")
+done
+
 f="$(median "${first[@]}")" w="$(median "${floor[@]}")"
 q="$(median "${quiet[@]}")" l="$(median "${look[@]}")"
 o="$(median "${one[@]}")" of="$(median "${onefloor[@]}")"
@@ -80,3 +99,5 @@ printf 'first run, every page sent      %10.1f ms   floor (copy + flush) %8.1f m
 printf 'nothing changed                 %10.1f ms   floor (tags + archive) %6.1f ms   ratio %s\n' "$q" "$l" "$(ratio "$q" "$l")"
 printf 'one page changed (1 file)       %10.1f ms   floor (one file + flush) %4.1f ms   ratio %s\n' "$o" "$of" "$(ratio "$o" "$of")"
 awk -v t="$in_ms" 'BEGIN { printf "taking 1000 pages in             %10.1f ms   %.2f ms a page\n", t, t / 1000 }'
+a="$(median "${all_in[@]}")" af="$(median "${all_floor[@]}")"
+printf 'taking 36500 pages in            %10.1f ms   floor (index + archive, a flush each) %6.1f ms   ratio %s\n' "$a" "$af" "$(ratio "$a" "$af")"

@@ -12,6 +12,7 @@
 #include "platform/cp437.h"
 #include "platform/dos_path.h"
 #include "platform/dosfs.h"
+#include "store/diary/page_batch.h"
 #include "store/diary/page_history.h"
 #include "store/diary/page_store.h"
 #include "store/diary/save_journal.h"
@@ -543,13 +544,17 @@ int syncDiary(const SyncRun& run, SyncReport& report) {
     std::set<std::string> notSaved;
     for (auto& [day, other] : plan.keep)
         diary::appendPageVersionLocked(storeKey(day), other, "sincrex", history::now());
+    // Every page received saved as one batch (a few syncs for them all, not a few each).
+    std::vector<diary::PageToSave> batch;
+    batch.reserve(plan.saves.size());
     for (const Plan::Save& save : plan.saves) {
-        diary::PageVersion expected;
-        expected.stored = local.pages.count(save.day) > 0;
-        expected.record = local.record(save.day);
         if (!save.overflow.empty()) keepText(save.day, save.overflow, pageColour(&save.record));
-        const diary::SaveOutcome outcome = diary::trySaveRecord(storeKey(save.day), save.record);
-        if (outcome != diary::SaveOutcome::saved) {
+        batch.push_back({storeKey(save.day), save.record});
+    }
+    const diary::PagesSaved saved = diary::trySaveRecords(batch);
+    for (std::size_t i = 0; i < plan.saves.size(); ++i) {
+        const Plan::Save& save = plan.saves[i];
+        if (i >= saved.saved) {
             notSaved.insert(save.day);
             report.refuse(say(
                 shownDay(save.day) + ": pagina non salvata (" +

@@ -23,7 +23,9 @@ def read_pages(d):
     if not os.path.exists(index):
         return pages
     lines = open(index, "rb").read().split(b"\r\n")
-    data = open(os.path.join(d, "120ASD12.DAT"), "rb").read()
+    archive = os.path.join(d, "120ASD12.DAT")
+    # No archive beside the index (a save cut short before it was made): blank records.
+    data = open(archive, "rb").read() if os.path.exists(archive) else b""
     for n, line in enumerate(lines):
         if len(line) != 12:
             continue
