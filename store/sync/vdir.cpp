@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/file_fault.h"
+
 namespace vdir {
 
 namespace {
@@ -54,18 +56,89 @@ int writeTemp(const std::string& temp, std::string_view bytes, bool sync) {
     return 0;
 }
 
+// A file system that cannot exchange two names or refuse to replace one (EINVAL), or a
+// kernel without the call.
+bool noAtomicRename(int error) {
+    return error == EINVAL || error == ENOSYS || error == ENOTSUP;
+}
+
+int readPath(const std::string& path, std::string& bytes, Tag& tag, std::size_t maxBytes) {
+    bytes.clear();
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<std::size_t>(st.st_size) > maxBytes) {
+        close(fd);
+        return -1;
+    }
+    bytes.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    const bool whole = got == bytes.size();
+    close(fd);
+    if (!whole) return -1;
+    tag = tagOfStat(st);
+    return 0;
+}
+
+// The file at path is the item as it was read: its tag, and its bytes when they are known
+// (a rewrite in place within one tick of the clock keeps size and time).
+bool isExpected(const std::string& path, const Tag& expected,
+                const std::optional<uint64_t>& content) {
+    const Tag now = tagOf(path);
+    if (!(now == expected)) return false;
+    if (!content || !now.exists()) return true;
+    std::string bytes;
+    Tag read;
+    return readPath(path, bytes, read, 16u << 20) == 0 && read == expected &&
+           contentDigest(bytes) == *content;
+}
+
 // The temporary file in the item's place, when the item is still the one expected.
 WriteResult putInPlace(const std::string& folder, const std::string& name, const std::string& temp,
-                       const Tag& expected, Tag& tag) {
-    if (!(tagOf(join(folder, name)) == expected)) {
+                       const Tag& expected, const std::optional<uint64_t>& content, Tag& tag) {
+    const std::string path = join(folder, name);
+    auto drop = [&](WriteResult result) {
         unlink(temp.c_str());
-        return WriteResult::changedMeanwhile;
-    }
-    if (std::rename(temp.c_str(), join(folder, name).c_str()) != 0) {
+        return result;
+    };
+    if (!isExpected(path, expected, content)) return drop(WriteResult::changedMeanwhile);
+    const Tag ours = tagOf(temp);  // a rename keeps it: what the state is told
+    noteFileCall(FileCall{FileOp::rename, temp, path, -1, nullptr, 0});
+    if (injectedFault(FileOp::rename, temp) != 0) return drop(WriteResult::failed);
+    if (!expected.exists()) {
+        // Only where no file stands: one that appeared since the look above stays.
+        if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
+            if (errno == EEXIST) return drop(WriteResult::changedMeanwhile);
+            if (!noAtomicRename(errno)) return drop(WriteResult::failed);
+            // A hard link is made only where no name stands, too.
+            if (link(temp.c_str(), path.c_str()) != 0) {
+                if (errno == EEXIST) return drop(WriteResult::changedMeanwhile);
+                if (std::rename(temp.c_str(), path.c_str()) != 0) return drop(WriteResult::failed);
+            }
+            unlink(temp.c_str());
+        }
+    } else if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
+        // The old file now stands at the temporary name, where no other writer looks: a
+        // change made to it up to the exchange is seen, and it is put back.
+        if (!isExpected(temp, expected, content)) {
+            if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) != 0)
+                return WriteResult::failed;  // theirs stays at the temporary name, not lost
+            return drop(WriteResult::changedMeanwhile);
+        }
         unlink(temp.c_str());
-        return WriteResult::failed;
+    } else {
+        if (errno == ENOENT) return drop(WriteResult::changedMeanwhile);  // removed meanwhile
+        if (!noAtomicRename(errno) || std::rename(temp.c_str(), path.c_str()) != 0)
+            return drop(WriteResult::failed);
     }
-    tag = tagOf(join(folder, name));
+    tag = ours;
     return WriteResult::written;
 }
 
@@ -104,7 +177,7 @@ void writeItems(const std::string& folder, std::vector<WriteRequest>& requests) 
                 continue;
             }
         }
-        r.result = putInPlace(folder, r.name, temp, r.expected, r.tag);
+        r.result = putInPlace(folder, r.name, temp, r.expected, r.content, r.tag);
     }
     if (syncFolder(folder) != 0)
         for (WriteRequest& r : requests)
@@ -145,44 +218,44 @@ int listItems(const std::string& folder, std::string_view extension, std::vector
 
 int readItem(const std::string& folder, const std::string& name, std::string& bytes, Tag& tag,
              std::size_t maxBytes) {
-    bytes.clear();
-    int fd = open(join(folder, name).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) return -1;
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-        static_cast<std::size_t>(st.st_size) > maxBytes) {
-        close(fd);
-        return -1;
-    }
-    bytes.resize(static_cast<std::size_t>(st.st_size));
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-        ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    const bool whole = got == bytes.size();
-    close(fd);
-    if (!whole) return -1;
-    tag = tagOfStat(st);
-    return 0;
+    return readPath(join(folder, name), bytes, tag, maxBytes);
+}
+
+uint64_t contentDigest(std::string_view bytes) {
+    uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+    return h;
 }
 
 WriteResult writeItem(const std::string& folder, const std::string& name, std::string_view bytes,
-                      const Tag& expected, Tag& tag) {
+                      const Tag& expected, Tag& tag, std::optional<uint64_t> content) {
     const std::string temp = tempName(folder, name);
     if (writeTemp(temp, bytes, true) != 0) return WriteResult::failed;
-    const WriteResult result = putInPlace(folder, name, temp, expected, tag);
+    const WriteResult result = putInPlace(folder, name, temp, expected, content, tag);
     if (result == WriteResult::written && syncFolder(folder) != 0) return WriteResult::failed;
     return result;
 }
 
-WriteResult removeItem(const std::string& folder, const std::string& name, const Tag& expected) {
-    const Tag now = tagOf(join(folder, name));
-    if (!now.exists()) return WriteResult::written;
-    if (!(now == expected)) return WriteResult::changedMeanwhile;
-    if (unlink(join(folder, name).c_str()) != 0) return WriteResult::failed;
+WriteResult removeItem(const std::string& folder, const std::string& name, const Tag& expected,
+                       std::optional<uint64_t> content) {
+    const std::string path = join(folder, name);
+    if (!tagOf(path).exists()) return WriteResult::written;
+    if (!isExpected(path, expected, content)) return WriteResult::changedMeanwhile;
+    // Moved aside in one step, then checked where no other writer looks.
+    const std::string aside = tempName(folder, name);
+    noteFileCall(FileCall{FileOp::rename, path, aside, -1, nullptr, 0});
+    if (injectedFault(FileOp::remove, path) != 0) return WriteResult::failed;
+    if (std::rename(path.c_str(), aside.c_str()) != 0)
+        return errno == ENOENT ? WriteResult::written : WriteResult::failed;
+    if (!isExpected(aside, expected, content)) {
+        // Put back, never over a file that appeared since (that one is newer still).
+        if (renameat2(AT_FDCWD, aside.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0 &&
+            noAtomicRename(errno) && link(aside.c_str(), path.c_str()) != 0 && errno != EEXIST)
+            std::rename(aside.c_str(), path.c_str());
+        unlink(aside.c_str());
+        return WriteResult::changedMeanwhile;
+    }
+    if (unlink(aside.c_str()) != 0) return WriteResult::failed;
     return WriteResult::written;
 }
 

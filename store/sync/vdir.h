@@ -2,10 +2,13 @@
 // An item's ETag is its file's modification time, size and inode, so an item that did not
 // change is never read. New versions are written as a temporary file in the folder and
 // renamed over the old, never half written; a file that changed since it was read is left
-// as it stands.
+// as it stands, up to the rename itself: the old file is exchanged with the new in one step
+// and checked where no other writer looks (tag, and content when it was read), and put
+// back when it is not the one read. A new item is put only where no file stands.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,14 +38,19 @@ int readItem(const std::string& folder, const std::string& name, std::string& by
 
 enum class WriteResult { written, changedMeanwhile, failed };
 
+// The digest of an item's bytes, that a write checks the item it replaces against.
+uint64_t contentDigest(std::string_view bytes);
+
 // Puts bytes in the item's place. expected: the tag the item had when it was read (a tag
-// that does not exist: the item must still be absent); a file found otherwise just before
-// the rename is not overwritten. tag: the new file's.
+// that does not exist: the item must still be absent); content: the digest of the bytes
+// read, when they were. A file found otherwise at the rename is not overwritten. tag: the
+// new file's.
 WriteResult writeItem(const std::string& folder, const std::string& name, std::string_view bytes,
-                      const Tag& expected, Tag& tag);
-// Removes the item when it still has the expected tag (absent already counts as removed);
-// syncFolder puts the removal on the device.
-WriteResult removeItem(const std::string& folder, const std::string& name, const Tag& expected);
+                      const Tag& expected, Tag& tag, std::optional<uint64_t> content = {});
+// Removes the item when it is still the one expected, as a write checks it (absent already
+// counts as removed); syncFolder puts the removal on the device.
+WriteResult removeItem(const std::string& folder, const std::string& name, const Tag& expected,
+                       std::optional<uint64_t> content = {});
 
 // Many items at once, as writeItem writes one: every temporary file first, then all of
 // them on the device in one flush of the file system, then each renamed in its item's
@@ -52,6 +60,7 @@ struct WriteRequest {
     std::string name;
     std::string bytes;
     Tag expected;
+    std::optional<uint64_t> content;  // of the bytes read, when they were
     WriteResult result = WriteResult::failed;
     Tag tag;
 };

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "errors/error_texts.h"
@@ -62,7 +63,14 @@ struct Write {
     std::string bytes;
     vdir::Tag expected;
     bool remove = false;
+    std::optional<uint64_t> content;  // of the card as read, when it was
 };
+
+// The digest a write checks the card against: of its bytes, when this run read them.
+std::optional<uint64_t> contentOf(const Remote& r) {
+    if (!r.changed) return {};
+    return vdir::contentDigest(r.bytes);
+}
 
 }  // namespace
 
@@ -179,6 +187,7 @@ int syncBook(const SyncRun& run, const BookFiles& files, SyncReport& report) {
             return;
         }
         w.expected = tag;
+        w.content = vdir::contentDigest(old);
         writes.push_back(std::move(w));
     };
     auto theirsOf = [](const Remote& r, uint32_t id) {
@@ -208,7 +217,7 @@ int syncBook(const SyncRun& run, const BookFiles& files, SyncReport& report) {
             else if (l)
                 sendUpdate(key, *r, before, *l);
             else
-                writes.push_back({key, r->file, "", r->tag, true});
+                writes.push_back({key, r->file, "", r->tag, true, contentOf(*r)});
             continue;
         }
         if (!localChanged && remoteChanged) {
@@ -252,7 +261,7 @@ int syncBook(const SyncRun& run, const BookFiles& files, SyncReport& report) {
         if (l)
             sendUpdate(key, *r, theirs, *l);
         else
-            writes.push_back({key, r->file, "", r->tag, true});
+            writes.push_back({key, r->file, "", r->tag, true, contentOf(*r)});
     }
 
     // ARKIV first: the book with what was received, the other versions in its history.
@@ -279,12 +288,13 @@ int syncBook(const SyncRun& run, const BookFiles& files, SyncReport& report) {
     }
 
     std::map<std::string, vdir::Tag> written;
-    std::set<std::string> removed, waiting;
+    // changedThere: entries whose card another program changed during the run.
+    std::set<std::string> removed, waiting, changedThere;
     std::vector<vdir::WriteRequest> requests;
     for (Write& w : writes)
         if (!w.remove)
             requests.push_back(
-                {w.file, std::move(w.bytes), w.expected, vdir::WriteResult::failed, {}});
+                {w.file, std::move(w.bytes), w.expected, w.content, vdir::WriteResult::failed, {}});
     vdir::writeItems(run.folder, requests);
     std::size_t nextRequest = 0;
     bool removals = false;
@@ -292,7 +302,7 @@ int syncBook(const SyncRun& run, const BookFiles& files, SyncReport& report) {
         vdir::Tag tag;
         vdir::WriteResult result;
         if (w.remove) {
-            result = vdir::removeItem(run.folder, w.file, w.expected);
+            result = vdir::removeItem(run.folder, w.file, w.expected, w.content);
             removals = true;
         } else {
             result = requests[nextRequest].result;
@@ -301,6 +311,7 @@ int syncBook(const SyncRun& run, const BookFiles& files, SyncReport& report) {
         if (result == vdir::WriteResult::changedMeanwhile) {
             report.note(say(w.file + ": cambiata durante la sincronizzazione, al prossimo giro."));
             waiting.insert(w.key);
+            changedThere.insert(w.key);
             continue;
         }
         if (result == vdir::WriteResult::failed) {
@@ -327,7 +338,10 @@ int syncBook(const SyncRun& run, const BookFiles& files, SyncReport& report) {
         const SyncedItem* old = state.items.count(key) ? &state.items[key] : nullptr;
         if (held.count(key) || waiting.count(key) || refusedKeys.count(key) ||
             (!bookSaved && (remote.count(key) && remote[key].changed))) {
-            if (old) next.items[key] = *old;
+            if (!old) continue;
+            next.items[key] = *old;
+            // Changed there in a way its tag may not show: the next run reads it.
+            if (changedThere.count(key)) next.items[key].tag = {};
             continue;
         }
         if (removed.count(key) || !now.count(key)) continue;

@@ -288,6 +288,12 @@ struct Remote {
     PageItem item;
 };
 
+// The digest a write checks the item against: of its bytes, when this run read them.
+std::optional<uint64_t> contentOf(const Remote& r) {
+    if (!r.changed) return {};
+    return vdir::contentDigest(r.bytes);
+}
+
 struct Plan {
     // ARKIV: pages to store, with what the store held when they were decided.
     struct Save {
@@ -304,7 +310,8 @@ struct Plan {
         std::string bytes;
         vdir::Tag expected;
         bool remove = false;
-        bool fold = false;  // a second item for the day, already on the page
+        bool fold = false;                // a second item for the day, already on the page
+        std::optional<uint64_t> content;  // of the item as read, when it was
     };
     std::vector<Write> writes;
 };
@@ -445,6 +452,7 @@ int syncDiary(const SyncRun& run, SyncReport& report) {
         w.day = day;
         w.file = r.file;
         w.expected = tag;
+        w.content = vdir::contentDigest(old);
         if (updatePageItem(old, page, stamp, w.bytes) != 0) {
             report.refuse(say(r.file + ": elemento illeggibile, lasciato com'è."_cp));
             return;
@@ -471,7 +479,7 @@ int syncDiary(const SyncRun& run, SyncReport& report) {
         ++report.received;
         report.note(
             say(r.file + ": secondo elemento del " + shownDay(day) + ", unito alla pagina."));
-        plan.writes.push_back({day, r.file, "", r.tag, true, true});
+        plan.writes.push_back({day, r.file, "", r.tag, true, true, vdir::contentDigest(r.bytes)});
     }
 
     for (const std::string& day : days) {
@@ -500,7 +508,7 @@ int syncDiary(const SyncRun& run, SyncReport& report) {
             } else if (l) {
                 sendUpdate(day, *r, mine);
             } else {
-                plan.writes.push_back({day, r->file, "", r->tag, true, false});
+                plan.writes.push_back({day, r->file, "", r->tag, true, false, contentOf(*r)});
             }
             continue;
         }
@@ -537,7 +545,7 @@ int syncDiary(const SyncRun& run, SyncReport& report) {
         if (l)
             sendUpdate(day, *r, mine);
         else
-            plan.writes.push_back({day, r->file, "", r->tag, true, false});
+            plan.writes.push_back({day, r->file, "", r->tag, true, false, contentOf(*r)});
     }
 
     // ARKIV first: what was received is on the device before the folder or the state moves.
@@ -569,13 +577,14 @@ int syncDiary(const SyncRun& run, SyncReport& report) {
 
     // Then the folder.
     std::map<std::string, vdir::Tag> written;
-    std::set<std::string> removed, waiting;
+    // changedThere: days whose item another program changed during the run.
+    std::set<std::string> removed, waiting, changedThere;
     // The new versions all at once (one flush of the disk for all of them), then removals.
     std::vector<vdir::WriteRequest> requests;
     for (Plan::Write& w : plan.writes)
         if (!w.remove && !notSaved.count(w.day))
             requests.push_back(
-                {w.file, std::move(w.bytes), w.expected, vdir::WriteResult::failed, {}});
+                {w.file, std::move(w.bytes), w.expected, w.content, vdir::WriteResult::failed, {}});
     vdir::writeItems(run.folder, requests);
     std::size_t nextRequest = 0;
     bool removals = false;
@@ -587,7 +596,7 @@ int syncDiary(const SyncRun& run, SyncReport& report) {
         vdir::Tag tag;
         vdir::WriteResult result;
         if (w.remove) {
-            result = vdir::removeItem(run.folder, w.file, w.expected);
+            result = vdir::removeItem(run.folder, w.file, w.expected, w.content);
             removals = true;
         } else {
             result = requests[nextRequest].result;
@@ -596,6 +605,7 @@ int syncDiary(const SyncRun& run, SyncReport& report) {
         if (result == vdir::WriteResult::changedMeanwhile) {
             report.note(say(w.file + ": cambiato durante la sincronizzazione, al prossimo giro."));
             waiting.insert(w.day);
+            changedThere.insert(w.day);
             continue;
         }
         if (result == vdir::WriteResult::failed) {
@@ -619,7 +629,11 @@ int syncDiary(const SyncRun& run, SyncReport& report) {
     for (const std::string& day : days) {
         const SyncedItem* old = state.items.count(day) ? &state.items[day] : nullptr;
         if (held.count(day) || waiting.count(day) || notSaved.count(day)) {
-            if (old) next.items[day] = *old;
+            if (!old) continue;
+            next.items[day] = *old;
+            // Changed there in a way its tag may not show (rewritten in place within a tick
+            // of the clock): the next run reads it.
+            if (changedThere.count(day)) next.items[day].tag = {};
             continue;
         }
         if (removed.count(day)) continue;
@@ -641,7 +655,26 @@ int syncDiary(const SyncRun& run, SyncReport& report) {
         next.items[day] = item;
     }
     local.archive.close();
-    next.storeTag = LocalDiary::storeTag();
+    // The store's tag stands for its pages' digests only when the state holds every page
+    // with text, as the store now holds it: a page left for the next run (or not sent)
+    // must be read again then.
+    auto storedDigest = [&](const std::string& day) -> std::optional<uint64_t> {
+        if (pageNow.count(day) && !notSaved.count(day)) {
+            if (!recordHasText(pageNow[day].data())) return {};
+            return digestOf(pageNow[day]);
+        }
+        if (!local.hasText(day)) return {};
+        return local.pages[day].digest;
+    };
+    bool describesStore = true;
+    for (const std::string& day : days) {
+        const std::optional<uint64_t> digest = storedDigest(day);
+        const auto item = next.items.find(day);
+        describesStore =
+            describesStore && (digest ? item != next.items.end() && item->second.digest == *digest
+                                      : item == next.items.end());
+    }
+    next.storeTag = describesStore ? LocalDiary::storeTag() : std::string();
     // Nothing changed: nothing written, the state file included.
     if (!(next == state) && writeSyncState(run.stateName, next) != 0) {
         report.refuse(say(run.stateName + ": stato non salvato (" +

@@ -3,6 +3,7 @@
 // empty folder, a damaged item) for pages and entries, each followed by a run that must
 // find nothing more to do; the round trip of pages and books byte for byte; what a card or
 // an event holds beyond velmora's fields kept; a run with nothing changed writes nothing.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,11 +20,17 @@
 
 #include "platform/cp437.h"
 #include "platform/data_dir.h"
+#include "platform/file_fault.h"
 #include "store/book/address_record.h"
 #include "store/book/book_history.h"
 #include "store/book/entry_identity.h"
 #include "store/diary/page_history.h"
+#include "store/store_lock.h"
+#include "store/sync/sync_state.h"
+#include "store/sync/vdir.h"
 #include "tests/tools/elentex/tool_process.h"
+#include "tools/sincrex/book_sync.h"
+#include "tools/sincrex/diary_sync.h"
 
 namespace {
 
@@ -683,6 +690,210 @@ TEST_F(SincrexTest, AFullBookComesBackWithItsIdentities) {
         return out;
     };
     EXPECT_EQ(bytes(readBook(desk)), bytes(readBook()));
+}
+
+// ---- another program writing an item while a run works ----
+
+// What another program does to an item at the very moment a run puts its new version in
+// place (just before the rename, after every look the run took at the item).
+enum class Other { replaced, rewrittenInPlace, removed, created };
+struct OtherWriter {
+    std::string file;  // the item's name
+    Other what;
+    std::string from, to;  // replaced, rewritten: every `from` of the item becomes `to`
+    std::string bytes;     // created: the new item; afterwards: what the other program left
+    bool done = false;
+};
+OtherWriter gOther;
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at))
+        text.replace(at, from.size(), to), at += to.size();
+    return text;
+}
+
+void otherWrites(const FileCall& c) {
+    if (c.op != FileOp::rename || gOther.done || fs::path(c.newName).filename() != gOther.file)
+        return;
+    gOther.done = true;
+    const fs::path path(c.newName);
+    std::string now;
+    if (fs::exists(path)) {
+        std::ifstream in(path, std::ios::binary);
+        now.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    switch (gOther.what) {
+        case Other::replaced:
+        case Other::created: {  // as a vdir writer does: a new file renamed over the name
+            if (gOther.what == Other::replaced)
+                gOther.bytes = replaceAll(now, gOther.from, gOther.to);
+            const fs::path temp = path.parent_path() / ".other.tmp";
+            std::ofstream(temp, std::ios::binary) << gOther.bytes;
+            fs::rename(temp, path);
+            break;
+        }
+        case Other::rewrittenInPlace: {  // same file, same size, its time put back
+            gOther.bytes = replaceAll(now, gOther.from, gOther.to);
+            ASSERT_EQ(gOther.bytes.size(), now.size());
+            struct stat st {};
+            ASSERT_EQ(stat(path.c_str(), &st), 0);
+            const int fd = open(path.c_str(), O_WRONLY);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(pwrite(fd, gOther.bytes.data(), gOther.bytes.size(), 0),
+                      static_cast<ssize_t>(gOther.bytes.size()));
+            const timespec times[2] = {st.st_atim, st.st_mtim};
+            ASSERT_EQ(futimens(fd, times), 0);
+            close(fd);
+            break;
+        }
+        case Other::removed:
+            fs::remove(path);
+            gOther.bytes.clear();
+            break;
+    }
+}
+
+// A run of sincrex in this process, with the other program at work.
+SyncReport runWithOtherWriter(const fs::path& dir, const fs::path& folder, bool book) {
+    setDataRoot(dir.string());
+    history::setOrigin("sincrex");
+    SyncRun run;
+    run.folder = fs::canonical(folder).string();
+    run.shownFolder = "vdir";
+    run.stateName = syncStateName(book ? "rubrica" : "diario", run.folder);
+    SyncReport report;
+    StoreRunLock lock;
+    EXPECT_EQ(lock.hold("ARKIV"), StoreLockResult::held);
+    setFileCallHook(otherWrites);
+    const int result = book ? syncBook(run, BookFiles{}, report) : syncDiary(run, report);
+    setFileCallHook(nullptr);
+    EXPECT_EQ(result, 0);
+    return report;
+}
+
+// Another program changes, rewrites in place (same size and time), removes or creates an
+// item between a run's read of it and its rename: its file stays byte for byte, the run
+// names it and leaves it for the next run (status 0: nothing failed), the state does not
+// take it for synced, and the next run finds the conflict, keeps velmora's version, sends
+// it and keeps the other program's in the history.
+TEST_F(SincrexTest, AnItemChangedByAnotherProgramDuringTheRunIsNotOverwritten) {
+    struct Case {
+        const char* what;
+        bool book;
+        Other other;
+    };
+    const Case cases[] = {
+        {"page, replaced", false, Other::replaced},
+        {"page, rewritten in place", false, Other::rewrittenInPlace},
+        {"page, removed", false, Other::removed},
+        {"page, created", false, Other::created},
+        {"card, replaced", true, Other::replaced},
+        {"card, rewritten in place", true, Other::rewrittenInPlace},
+        {"card, removed", true, Other::removed},
+        {"card, created", true, Other::created},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const fs::path& d : {arkiv, folder}) {
+            fs::remove_all(d);
+            fs::create_directories(d);
+        }
+        const std::string kind = c.book ? "rubrica" : "diario";
+        const bool created = c.other == Other::created;
+        gOther = {};
+        gOther.what = c.other;
+        std::string mine;  // velmora's new text, that the item gets in the end
+        std::string theirs = c.book ? "Mirko" : "Primo saluto";
+        if (!c.book) {
+            // A second item, untouched: a folder left empty is never taken for removals.
+            writePages({{"19970905", page("Primo giorno")}, {"20270101", page("Capodanno")}});
+            ASSERT_EQ(run("diario").status, 0);
+            auto pages = readPages();
+            mine = created ? "Nuova" : "Secondo testo";
+            pages[created ? "20270215" : "19970905"] = page(mine);
+            writePages(pages);
+            gOther.file = created ? "20270215-diario@velmora.ics" : kDay1;
+            gOther.from = "Primo giorno";
+            gOther.to = theirs;
+            if (created) {  // the other laptop's version of the day, through the server
+                theirs = "Dal portatile";
+                const fs::path laptop = dir / "laptop" / "ARKIV", out = dir / "laptop" / "vdir";
+                fs::create_directories(laptop);
+                fs::create_directories(out);
+                writePages({{"20270215", page(theirs)}}, laptop);
+                ASSERT_EQ(run("diario", out, laptop).status, 0);
+                gOther.bytes = read(out / gOther.file);
+            }
+        } else {
+            writeBook({entry({"", "Rossi", "Mario", "", "", "", "", "", "06 1234567"}),
+                       entry({"", "Verdi", "Luca"})});
+            ASSERT_EQ(run("rubrica").status, 0);
+            auto book = readBook();
+            mine = created ? "Anna" : "Marco";
+            if (created)
+                book.push_back(entry({"", "Bianchi", "Anna"}));
+            else
+                setField(book[0], 2, mine);
+            writeBook(book);
+            const AddressRecord target = withSurname(readBook(), created ? "Bianchi" : "Rossi");
+            gOther.file = cardFile(target);
+            gOther.from = "Mario";
+            gOther.to = theirs;
+            if (created) {
+                theirs = "Annalisa";
+                gOther.bytes = "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:" + entryUid(target) +
+                               "\r\nFN:Annalisa Bianchi\r\nN:Bianchi;Annalisa;;;\r\n"
+                               "TEL;TYPE=CELL:3471112222\r\nEND:VCARD\r\n";
+            }
+        }
+
+        const SyncReport report = runWithOtherWriter(dir, folder, c.book);
+        ASSERT_TRUE(gOther.done) << "the run put no new version of " << gOther.file;
+        const fs::path item = folder / gOther.file;
+        if (c.other == Other::removed)
+            EXPECT_FALSE(fs::exists(item));
+        else
+            EXPECT_EQ(read(item), gOther.bytes);
+        const std::string named = gOther.file + ": cambiat" + (c.book ? "a" : "o") +
+                                  " durante la sincronizzazione, al prossimo giro.";
+        EXPECT_TRUE(std::any_of(report.lines.begin(), report.lines.end(),
+                                [&](const std::string& l) { return l.find(named) != l.npos; }))
+            << ::testing::PrintToString(report.lines);
+        EXPECT_FALSE(report.incomplete);
+        EXPECT_EQ(report.sent, 0);
+        SyncState state;
+        ASSERT_EQ(readSyncState(syncStateName(kind, fs::canonical(folder).string()), state), 1);
+        const vdir::Tag now = vdir::tagOf(item.string());
+        for (const auto& [key, synced] : state.items)
+            EXPECT_FALSE(synced.file == gOther.file && synced.tag.exists() && synced.tag == now)
+                << "the state takes the other program's item for synced";
+
+        // The next run: a conflict, velmora's version sent, the other kept.
+        ToolResult next = run(kind);
+        EXPECT_EQ(next.status, 0) << next.out << next.err;
+        EXPECT_NE(lastLine(next).find("conflitti 1"), std::string::npos) << next.out;
+        const std::string sent = read(item);
+        EXPECT_NE(sent.find(c.book ? "N:" + std::string(created ? "Bianchi;" : "Rossi;") + mine
+                                   : "DESCRIPTION:" + mine),
+                  std::string::npos)
+            << sent;
+        if (c.other != Other::removed) {
+            bool kept = false;
+            if (c.book) {
+                setDataRoot(dir.string());
+                std::vector<BookHistoryEntry> left;
+                ASSERT_EQ(listBookHistory(left), 0);
+                for (const BookHistoryEntry& e : left) {
+                    AddressRecord r;
+                    kept = kept || (readBookHistoryEntry(e, r) == 0 && field(r, 2) == theirs);
+                }
+            } else {
+                kept = anyHolds(versionsOf(dir, created ? "15022027.dat" : "05091997.dat"), theirs);
+            }
+            EXPECT_TRUE(kept) << theirs << " is not in the history";
+        }
+        EXPECT_EQ(lastLine(run(kind)), "sincrex: " + kind + ": " + kQuiet);
+    }
 }
 
 }  // namespace
