@@ -56,36 +56,6 @@ int matchFrom(const std::string& q, const uint8_t* cells, int start) {
     return at;
 }
 
-// A word of four cells (eight bytes): character, colour, character, colour, ...
-uint64_t loadWord(const uint8_t* cells) {
-    uint64_t word;
-    std::memcpy(&word, cells, 8);
-    return word;
-}
-
-// A word of `charByte` in each character byte and `attrByte` in each colour byte, built
-// from bytes so that it holds on any byte order.
-uint64_t cellsWord(uint8_t charByte, uint8_t attrByte) {
-    const uint8_t bytes[8] = {charByte, attrByte, charByte, attrByte,
-                              charByte, attrByte, charByte, attrByte};
-    uint64_t word;
-    std::memcpy(&word, bytes, 8);
-    return word;
-}
-
-// Nonzero when some byte of v is zero: a borrow only ever runs on from a zero byte, so a
-// false mark never stands alone.
-uint64_t anyZeroByte(uint64_t v) {
-    return (v - cellsWord(1, 1)) & ~v & cellsWord(0x80, 0x80);
-}
-
-// A word of four cells with its character bytes compared with `charByte`: nonzero when one
-// of them equals it.
-uint64_t anyCharIs(uint64_t chars, uint64_t charByte) {
-    // The colour bytes, cleared in `chars`, are made 1 so that only a character can be zero.
-    return anyZeroByte((chars ^ charByte) | cellsWord(0, 1));
-}
-
 // The character bytes that fold to a query's first character (never a blank): at most two
 // below 0x80, and whether any at or above it does.
 struct FirstBytes {
@@ -116,41 +86,168 @@ constexpr std::array<FirstBytes, 256> makeFirstBytes() {
 
 constexpr std::array<FirstBytes, 256> kFirstBytes = makeFirstBytes();
 
-// The first match of a query that is not empty in a row with some text. Kept apart so
-// that a blank row's early way out carries none of its set-up.
-[[gnu::noinline]] PageMatch scanRow(const std::string& q, const uint8_t* cells, int row) {
-    const uint8_t first = static_cast<uint8_t>(q[0]);
-    const FirstBytes& fb = kFirstBytes[first];
-    const uint64_t charMask = cellsWord(0xFF, 0);
-    const uint64_t low = cellsWord(fb.low, 0), otherLow = cellsWord(fb.otherLow, 0);
-    const uint64_t high = fb.high ? cellsWord(0x80, 0) : 0;
-    const int lastStart = kPageColumns - static_cast<int>(q.size());
-    for (int word = 0; 4 * word <= lastStart; ++word) {
-        // Four cells at a time, none of which can start a match, are passed over with a
-        // few operations and one branch.
-        const uint64_t chars = loadWord(cells + 8 * word) & charMask;
-        if ((anyCharIs(chars, low) | anyCharIs(chars, otherLow) | (chars & high)) == 0) continue;
-        const int last = std::min(4 * word + 3, lastStart);
-        for (int start = 4 * word; start <= last; ++start) {
-            if (kFold[cells[2 * start]] != first) continue;
-            const int end = matchFrom(q, cells, start);
+// The lane test below takes the two forms of a letter as one byte with the 0x20 bit set: so
+// every byte that is no blank must pass the test made for its own folded form.
+constexpr uint8_t caseBitOf(const FirstBytes& fb) {
+    return fb.otherLow == (fb.low ^ 0x20) ? 0x20 : 0;
+}
+constexpr bool everyByteStartsItsOwnFold() {
+    for (int b = 0; b < 256; ++b) {
+        if (kFold[b] == ' ') continue;
+        const FirstBytes& fb = kFirstBytes[kFold[b]];
+        const uint8_t target = fb.low | caseBitOf(fb);
+        if (target == 0xFF) return false;  // a colour byte would pass
+        if (b >= 0x80 ? !fb.high : (b | caseBitOf(fb)) != target) return false;
+    }
+    return true;
+}
+static_assert(everyByteStartsItsOwnFold());
+
+// A row is read 32 bytes (16 cells) at a time, through the compilers' vector types: one
+// text for every machine, in registers of that width where it has them and in halves where
+// it does not. No function takes or returns a lane by value, so no call depends on the
+// width.
+typedef uint8_t Lane __attribute__((vector_size(32)));
+typedef int8_t SignedLane __attribute__((vector_size(32)));
+constexpr int kLaneBytes = static_cast<int>(sizeof(Lane));
+constexpr int kLaneCells = kLaneBytes / 2;
+constexpr int kRowLanes = kPageColumns / kLaneCells;
+static_assert(kPageColumns % kLaneCells == 0);
+
+[[gnu::always_inline]] inline void loadLane(Lane& lane, const uint8_t* cells, int l) {
+    std::memcpy(&lane, cells + kLaneBytes * l, sizeof lane);
+}
+
+// 0xFF in each character byte of a lane, 0 in each colour byte.
+constexpr std::array<uint8_t, kLaneBytes> makeCharBytes() {
+    std::array<uint8_t, kLaneBytes> t{};
+    for (int i = 0; i < kLaneBytes; i += 2) t[i] = 0xFF;
+    return t;
+}
+constexpr std::array<uint8_t, kLaneBytes> kCharBytes = makeCharBytes();
+
+[[gnu::always_inline]] inline void fill(Lane& lane, uint8_t byte) {
+    lane = Lane{} + byte;
+}
+
+[[gnu::always_inline]] inline bool anyByte(const Lane& lane) {
+    uint64_t words[kLaneBytes / 8];
+    std::memcpy(words, &lane, sizeof words);
+    uint64_t any = 0;
+    for (uint64_t w : words) any |= w;
+    return any != 0;
+}
+
+// A query's first character, looked for a lane at a time: a character byte that, with
+// `set` added, equals `target` (the two cases of a letter, or the one byte of any other),
+// or has its top bit, when a byte above 0x7F folds to the first character too. Colour bytes
+// never pass (`set` makes them 0xFF, which folds to a blank). Each cell of a lane that
+// passes is then checked against the fold table.
+struct QueryScan {
+    const std::string& q;
+    uint8_t first;
+    int lastStart;  // the last cell a match can start at
+    Lane set, target, high, chars;
+
+    explicit QueryScan(const std::string& query)
+        : q(query),
+          first(static_cast<uint8_t>(query[0])),
+          lastStart(kPageColumns - static_cast<int>(query.size())) {
+        const FirstBytes& fb = kFirstBytes[first];
+        const uint8_t caseBit = caseBitOf(fb);
+        Lane charBytes;
+        std::memcpy(&charBytes, kCharBytes.data(), sizeof charBytes);
+        fill(set, caseBit);
+        set |= ~charBytes;
+        fill(target, fb.low | caseBit);
+        fill(high, fb.high ? 0x80 : 0);
+        high &= charBytes;
+        // Clearing the 0x20 bit leaves nothing of a space or a NUL.
+        fill(chars, 0xDF);
+        chars &= charBytes;
+    }
+};
+
+// The character bytes of a row, ORed lane by lane (with the 0x20 bit cleared, which leaves
+// nothing of a space or a NUL): all zero in a row of blanks. Most rows are nothing but
+// blanks, and a match never starts on one.
+[[gnu::always_inline]] inline void rowText(Lane& text, const QueryScan& scan,
+                                           const uint8_t* cells) {
+    Lane any{};
+#pragma GCC unroll 8
+    for (int l = 0; l < kRowLanes; ++l) {
+        Lane lane;
+        loadLane(lane, cells, l);
+        any |= lane;
+    }
+    text = any & scan.chars;
+}
+
+// The first match in a row with text: one pass finds the lanes where the first character
+// may stand, and their cells are tried in order.
+[[gnu::always_inline]] inline PageMatch scanRow(const QueryScan& scan, const uint8_t* cells,
+                                                int row) {
+    std::array<Lane, kRowLanes> starts;
+    Lane anyStart{};
+#pragma GCC unroll 8
+    for (int l = 0; l < kRowLanes; ++l) {
+        Lane lane;
+        loadLane(lane, cells, l);
+        starts[l] = Lane(((lane | scan.set) == scan.target) | (SignedLane(lane & scan.high) < 0));
+        anyStart |= starts[l];
+    }
+    if (!anyByte(anyStart)) return PageMatch{};
+    for (int l = 0; l < kRowLanes && kLaneCells * l <= scan.lastStart; ++l) {
+        if (!anyByte(starts[l])) continue;
+        const int last = std::min(kLaneCells * l + kLaneCells - 1, scan.lastStart);
+        for (int start = kLaneCells * l; start <= last; ++start) {
+            if (kFold[cells[2 * start]] != scan.first) continue;
+            const int end = matchFrom(scan.q, cells, start);
             if (end >= 0) return PageMatch{true, row, start, end};
         }
     }
     return PageMatch{};
 }
 
-// The first match of a query that is not empty in one row.
-PageMatch findInRow(const std::string& q, const uint8_t* cells, int row) {
-    // A match never starts on a blank, and most rows are nothing but blanks: one pass of
-    // word loads with no branch tells them apart, in four lanes so that the loads do not
-    // wait on one another. Clearing the 0x20 bit leaves nothing of a space or a NUL.
-    std::array<uint64_t, 4> anyText{};
-    for (int word = 0; word < kPageColumns / 4; word += 4)
-        for (int lane = 0; lane < 4; ++lane) anyText[lane] |= loadWord(cells + 8 * (word + lane));
-    if (((anyText[0] | anyText[1] | anyText[2] | anyText[3]) & cellsWord(0xDF, 0)) == 0)
-        return PageMatch{};
-    return scanRow(q, cells, row);
+// Rows taken together for the test for text, so that a page of blank rows costs one test
+// per group.
+constexpr int kRowGroup = 4;
+static_assert(kPageRows % kRowGroup == 0);
+
+// Built twice where the machine may have 32-byte vectors, and the one that fits is chosen
+// as the program is loaded (within this file, where every compiler finds the choice).
+#if defined(__x86_64__) && defined(__ELF__)
+#define WIDE_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define WIDE_CLONES
+#endif
+
+WIDE_CLONES PageMatch firstInRow(const std::string& q, const uint8_t* cells, int row) {
+    const QueryScan scan(q);
+    Lane text;
+    rowText(text, scan, cells);
+    return anyByte(text) ? scanRow(scan, cells, row) : PageMatch{};
+}
+
+WIDE_CLONES PageMatch firstInPage(const std::string& q, const uint8_t* record) {
+    const QueryScan scan(q);
+    constexpr int kRowBytes = 2 * kPageColumns;
+    for (int group = 0; group < kPageRows; group += kRowGroup) {
+        const uint8_t* cells = record + kRowBytes * group;
+        std::array<Lane, kRowGroup> text;
+        Lane any{};
+        for (int r = 0; r < kRowGroup; ++r) {
+            rowText(text[r], scan, cells + kRowBytes * r);
+            any |= text[r];
+        }
+        if (!anyByte(any)) continue;
+        for (int r = 0; r < kRowGroup; ++r) {
+            if (!anyByte(text[r])) continue;
+            PageMatch m = scanRow(scan, cells + kRowBytes * r, group + r);
+            if (m.found) return m;
+        }
+    }
+    return PageMatch{};
 }
 
 }  // namespace
@@ -176,14 +273,9 @@ PageQuery makePageQuery(std::string_view text) {
 }
 
 PageMatch matchRow(const PageQuery& query, const uint8_t* cells, int row) {
-    return query.empty() ? PageMatch{} : findInRow(query.folded, cells, row);
+    return query.empty() ? PageMatch{} : firstInRow(query.folded, cells, row);
 }
 
 PageMatch matchPage(const PageQuery& query, const uint8_t* record) {
-    if (query.empty()) return PageMatch{};
-    for (int row = 0; row < kPageRows; ++row) {
-        PageMatch m = findInRow(query.folded, record + 2 * kPageColumns * row, row);
-        if (m.found) return m;
-    }
-    return PageMatch{};
+    return query.empty() ? PageMatch{} : firstInPage(query.folded, record);
 }
