@@ -46,16 +46,25 @@ SearchResult failed(StoreSearch& out, std::string_view name) {
     return SearchResult::failed;
 }
 
-// The pages the index names, in index order, first line of each day only.
+// The pages the index names, in index order, first line of each day only. A line names
+// one day at most, so each entry has a place of its own by its line: no sort is needed.
 std::vector<Entry> mappedEntries(const IndexMap& map) {
     std::vector<Entry> entries;
+    int32_t lines = 0;
     forEachMappedKey(map, [&](std::string_view key, int64_t line) {
         Entry e;
-        if (entryOf(key, static_cast<int32_t>(line), e)) entries.push_back(e);
+        if (!entryOf(key, static_cast<int32_t>(line), e)) return;
+        entries.push_back(e);
+        lines = std::max(lines, e.line + 1);
     });
-    std::sort(entries.begin(), entries.end(),
-              [](const Entry& a, const Entry& b) { return a.line < b.line; });
-    return entries;
+    std::vector<int32_t> entryOnLine(static_cast<std::size_t>(lines), -1);
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        entryOnLine[static_cast<std::size_t>(entries[i].line)] = static_cast<int32_t>(i);
+    std::vector<Entry> inOrder;
+    inOrder.reserve(entries.size());
+    for (int32_t i : entryOnLine)
+        if (i >= 0) inOrder.push_back(entries[static_cast<std::size_t>(i)]);
+    return inOrder;
 }
 
 void setMatch(PageHit& hit, const PageMatch& m) {
