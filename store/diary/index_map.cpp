@@ -221,18 +221,37 @@ IndexLookup lookupKey(const IndexMap& map, std::string_view key) {
     return result;
 }
 
-int lookUpChecked(DosFile& index, IndexMap& map, std::string_view key, IndexLookup& lookup) {
+int lookUpChecked(DosFile& index, IndexMap& map, std::string_view key, IndexLookup& lookup,
+                  IndexLines* near) {
     if (refreshIndexMap(index, map) != 0) return -1;
     lookup = lookupKey(map, key);
     if (!lookup.found) return 0;
     bool holds = false;
     if (map.split.regular) {
         // Line n starts at byte 14 n: read back, it is the key, ended or the file's last.
-        char there[kPageKeyLength + 2];
-        long n =
-            index.readAt(lookup.line * static_cast<int64_t>(sizeof there), there, sizeof there);
-        if (n < 0) return -1;
-        std::string_view line(there, static_cast<std::size_t>(n));
+        constexpr int64_t kLineBytes = kPageKeyLength + 2;
+        char there[kLineBytes];
+        std::string_view line;
+        if (!near) {
+            long n = index.readAt(lookup.line * kLineBytes, there, sizeof there);
+            if (n < 0) return -1;
+            line = std::string_view(there, static_cast<std::size_t>(n));
+        } else {
+            if (near->first < 0 || lookup.line < near->first ||
+                lookup.line >= near->first + IndexLines::kLines) {
+                near->first = -1;
+                near->bytes.resize(static_cast<std::size_t>(IndexLines::kLines * kLineBytes));
+                long n =
+                    index.readAt(lookup.line * kLineBytes, near->bytes.data(), near->bytes.size());
+                if (n < 0) return -1;
+                near->bytes.resize(static_cast<std::size_t>(n));
+                near->first = lookup.line;
+            }
+            // The same bytes a read of this one line would give.
+            const auto at = static_cast<std::size_t>((lookup.line - near->first) * kLineBytes);
+            line =
+                std::string_view(near->bytes).substr(std::min(at, near->bytes.size()), kLineBytes);
+        }
         line = line.substr(0, line.find('\n'));
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         holds = line == key;
@@ -242,6 +261,7 @@ int lookUpChecked(DosFile& index, IndexMap& map, std::string_view key, IndexLook
         holds = scanned.found && scanned.line == lookup.line;
     }
     if (holds) return 0;
+    if (near) near->first = -1;  // read before the file was found changed
     if (rebuild(index, map) != 0) return -1;
     lookup = lookupKey(map, key);
     return 0;

@@ -53,7 +53,16 @@ IndexLookup lookupKey(const IndexMap& map, std::string_view key);
 // lookupKey, with a found key checked against the file: its line is read back (in an
 // index of 14-byte lines a single read; in a damaged one the whole index is scanned) and
 // when it no longer holds the key the map is read again whole. 0, or -1 on a read error.
-int lookUpChecked(DosFile& index, IndexMap& map, std::string_view key, IndexLookup& lookup);
+// Lines of the index read back once for several lookups close together (the days of a
+// month): a line within them is checked without a read of its own. They serve one
+// operation, made under one hold of the lock, and are never kept for the next.
+struct IndexLines {
+    static constexpr int64_t kLines = 32;
+    int64_t first = -1;  // the first line held, -1 none yet
+    std::string bytes;   // what a read of kLines lines from there gave (short at the end)
+};
+int lookUpChecked(DosFile& index, IndexMap& map, std::string_view key, IndexLookup& lookup,
+                  IndexLines* near = nullptr);
 // Confirms against the file that a key the map does not hold stands on no line of it (the
 // map can be stale in ways its refresh cannot see): one scan of the whole index, made
 // under the exclusive lock before a page is added. When the file says otherwise, the map

@@ -59,6 +59,7 @@ int findMonthPages(DayMarks& dayMarks, int month, int year) {
     IndexMap& map = keptIndex();
     int r = refreshIndexMap(index, map);
     uint64_t builds = map.builds;
+    IndexLines near;  // the month's lines, mostly one after another: read back at once
     if (r == 0) {
         int days = daysCovered(dayMarks);
         for (int day = 1; day <= days && r == 0; ++day) {
@@ -71,7 +72,7 @@ int findMonthPages(DayMarks& dayMarks, int month, int year) {
             }
             const std::string key = pageKey(day, month + 1, year);
             IndexLookup found = lookupKey(map, key);
-            if (found.found) r = lookUpChecked(index, map, key, found);
+            if (found.found) r = lookUpChecked(index, map, key, found, &near);
             if (r != 0 || !found.found) continue;
             dayMarks[static_cast<std::size_t>(day - 1)].marked = 1;
             dayMarks[static_cast<std::size_t>(day - 1)].recordOffset = recordOffset(found.line);

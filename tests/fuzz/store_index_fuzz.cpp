@@ -74,12 +74,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The checked lookups answer as the scan does, even after a rewrite of the same size
     // that the file's times would not show (the input's lines in reverse order).
+    // Every other key goes through lines read back together, as the month view reads them.
+    IndexLines near;
+    bool together = false;
     auto checked = [&](const std::string& key) {
         DosFile f;
         FUZZ_CHECK(f.open(indexPath(), FileMode::readBinary) == 0);
         IndexLookup scanned, kept;
         FUZZ_CHECK(findKey(f, key, scanned) == 0);
-        FUZZ_CHECK(lookUpChecked(f, map, key, kept) == 0);
+        together = !together;
+        FUZZ_CHECK(lookUpChecked(f, map, key, kept, together ? &near : nullptr) == 0);
         if (!kept.found) FUZZ_CHECK(confirmAbsent(f, map, key, kept) == 0);
         FUZZ_CHECK(kept.found == scanned.found);
         if (kept.found) FUZZ_CHECK(kept.line == scanned.line);
@@ -120,6 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(f.open(indexPath(), FileMode::readBinary) == 0);
         FUZZ_CHECK(f.identify(map.read) == 0);  // as if the times had not moved
     }
+    near = IndexLines{};  // lines read back belong to one operation, never the next
     for (const std::string& key : keys) checked(key);
     return 0;
 }

@@ -163,23 +163,27 @@ TEST_F(IndexMapTest, ARewriteTheTimesCannotShowIsCaughtByTheLineReadBack) {
         {"the key's line moved", "01011997.dat\r\n02011997.dat\r\n03011997.dat\r\n",
          "01011997.dat\r\n03011997.dat\r\n02011997.dat\r\n", 2},
     };
-    for (const auto& c : cases) {
-        write(c.before);
-        IndexMap map;
-        EXPECT_EQ(viaMap(map, "02011997.dat").line, 1) << c.what;
-        write(c.after);
-        DosFile f;
-        ASSERT_EQ(f.open(path_, FileMode::readBinary), 0);
-        ASSERT_EQ(f.identify(map.read), 0);  // what the times cannot tell apart
-        IndexLookup found;
-        ASSERT_EQ(lookUpChecked(f, map, "02011997.dat", found), 0) << c.what;
-        EXPECT_TRUE(found.found) << c.what;
-        EXPECT_EQ(found.line, c.line) << c.what;
-        EXPECT_EQ(map.builds, 2u) << c.what;
-        // Once read again, the line read back holds its key: nothing more is read.
-        ASSERT_EQ(lookUpChecked(f, map, "03011997.dat", found), 0) << c.what;
-        EXPECT_EQ(map.builds, 2u) << c.what;
-    }
+    // Each line read back alone, and with lines read back together for several lookups.
+    for (bool together : {false, true})
+        for (const auto& c : cases) {
+            write(c.before);
+            IndexMap map;
+            EXPECT_EQ(viaMap(map, "02011997.dat").line, 1) << c.what;
+            write(c.after);
+            DosFile f;
+            ASSERT_EQ(f.open(path_, FileMode::readBinary), 0);
+            ASSERT_EQ(f.identify(map.read), 0);  // what the times cannot tell apart
+            IndexLines lines;
+            IndexLines* near = together ? &lines : nullptr;
+            IndexLookup found;
+            ASSERT_EQ(lookUpChecked(f, map, "02011997.dat", found, near), 0) << c.what;
+            EXPECT_TRUE(found.found) << c.what;
+            EXPECT_EQ(found.line, c.line) << c.what;
+            EXPECT_EQ(map.builds, 2u) << c.what;
+            // Once read again, the line read back holds its key: nothing more is read.
+            ASSERT_EQ(lookUpChecked(f, map, "03011997.dat", found, near), 0) << c.what;
+            EXPECT_EQ(map.builds, 2u) << c.what;
+        }
 }
 
 TEST_F(IndexMapTest, ReadErrorEmptiesTheMap) {
