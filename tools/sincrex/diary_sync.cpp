@@ -1,11 +1,15 @@
 #include "tools/sincrex/diary_sync.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
+#include <vector>
 
 #include "errors/error_state.h"
 #include "errors/error_texts.h"
@@ -15,6 +19,7 @@
 #include "store/diary/page_batch.h"
 #include "store/diary/page_history.h"
 #include "store/diary/page_store.h"
+#include "store/diary/record_blocks.h"
 #include "store/diary/save_journal.h"
 #include "store/diary/store_format.h"
 #include "store/sync/sync_state.h"
@@ -55,20 +60,24 @@ PageRecord blankPage() {
 
 // A page's digest, eight bytes at a time: a century's archive is digested on every run
 // whose store changed.
-uint64_t digestOf(const PageRecord& r) {
+uint64_t digestOf(const uint8_t* record) {
     static_assert(kPageRecordBytes % 8 == 0);
     uint64_t h = 14695981039346656037ull;
-    for (std::size_t i = 0; i < r.size(); i += 8) {
+    for (std::size_t i = 0; i < static_cast<std::size_t>(kPageRecordBytes); i += 8) {
         uint64_t word;
-        std::memcpy(&word, r.data() + i, sizeof word);
+        std::memcpy(&word, record + i, sizeof word);
         h = (h ^ word) * 1099511628211ull;
         h ^= h >> 29;
     }
     return h;
 }
+uint64_t digestOf(const PageRecord& r) {
+    return digestOf(r.data());
+}
 
 // The diary as it stands: every day the index names (the first line of a key counts),
-// with its record's digest; records are read again by their line when needed.
+// with its record's digest; records are read again by their line when needed, always
+// through the store's one reader of records.
 struct LocalDiary {
     struct Page {
         int64_t line = 0;
@@ -77,6 +86,8 @@ struct LocalDiary {
     };
     std::map<std::string, Page> pages;  // by AAAAMMGG
     DosFile archive;
+    RecordBuffers buffers;
+    std::size_t bufferPages = 0;  // what the buffers were obtained for
 
     // The store's files as their tags stand: when they are the ones the last run left, the
     // last run's digests are the pages' and the archive is not read.
@@ -90,6 +101,25 @@ struct LocalDiary {
         return out;
     }
 
+    // The records at offsets, each handed to visit(i, record) in the list's order: 0, or -1.
+    int readRecords(std::span<const int64_t> offsets,
+                    const std::function<void(std::size_t, const StoredRecord&)>& visit) {
+        if (!archive.isOpen() && archive.open(kDiaryArchiveName, FileMode::readBinary) != 0)
+            return -1;
+        const std::size_t pages =
+            std::min(offsets.size(), static_cast<std::size_t>(buffers.reading.batchPages));
+        if (pages > bufferPages) {
+            buffers.allocate(pages);
+            bufferPages = pages;
+        }
+        const RecordsResult read = forEachRecord(buffers, archive, kDataDirName, offsets,
+                                                 [&](std::size_t i, const StoredRecord& record) {
+                                                     visit(i, record);
+                                                     return true;
+                                                 });
+        return read == RecordsResult::done ? 0 : -1;
+    }
+
     int read(const SyncState& last) {
         const std::string tag = storeTag();
         DosFile index;
@@ -97,24 +127,16 @@ struct LocalDiary {
             if (lastDosError() == kDosFileNotFound || lastDosError() == kDosPathNotFound) return 0;
             return -1;
         }
-        std::vector<std::string> dayOfLine;
         int result = forEachIndexLine(index, [&](std::string_view line, int64_t number) {
+            if (line.size() != static_cast<std::size_t>(kPageKeyLength)) return true;
+            for (std::size_t i = 0; i < 8; ++i)
+                if (line[i] < '0' || line[i] > '9') return true;
+            if (line.substr(8) != ".dat") return true;
             std::string day;
-            if (line.size() == static_cast<std::size_t>(kPageKeyLength)) {
-                bool digits = true;
-                for (std::size_t i = 0; i < 8; ++i)
-                    digits = digits && line[i] >= '0' && line[i] <= '9';
-                if (digits && line.substr(8) == ".dat") {
-                    day = std::string(line.substr(4, 4)) + std::string(line.substr(2, 2)) +
-                          std::string(line.substr(0, 2));
-                    if (pages.count(day))
-                        day.clear();  // a later line of a key is never read
-                    else
-                        pages[day].line = number;
-                }
-            }
-            dayOfLine.resize(static_cast<std::size_t>(number) + 1);
-            dayOfLine.back() = day;
+            day.reserve(8);
+            day.append(line.substr(4, 4)).append(line.substr(2, 2)).append(line.substr(0, 2));
+            auto [at, added] = pages.try_emplace(day);
+            if (added) at->second.line = number;  // a later line of a key is never read
             return true;
         });
         if (result != 0) return -1;
@@ -134,41 +156,30 @@ struct LocalDiary {
             }
             return -1;
         }
-        // One pass over the archive, in large reads.
-        archive.setBuffer(1 << 20);
-        PageRecord record;
-        for (std::size_t n = 0; n < dayOfLine.size(); ++n) {
-            long got = archive.read(record.data(), record.size());
-            if (got < 0) return -1;
-            if (got < static_cast<long>(record.size()))
-                diary::blankRecord(record.data(), static_cast<int>(got));
-            if (!dayOfLine[n].empty()) {
-                Page& p = pages[dayOfLine[n]];
-                p.digest = digestOf(record);
-                p.hasText = recordHasText(record.data());
-            }
-            if (got < static_cast<long>(record.size())) {
-                // Past the end: every later line has a blank record.
-                for (std::size_t m = n + 1; m < dayOfLine.size(); ++m)
-                    if (!dayOfLine[m].empty()) {
-                        pages[dayOfLine[m]].digest = digestOf(blankPage());
-                        pages[dayOfLine[m]].hasText = false;
-                    }
-                break;
-            }
-        }
-        return 0;
+        // Every page's record in one pass, in the archive's order (a record past its end
+        // is a blank page).
+        std::vector<Page*> inOrder;
+        inOrder.reserve(pages.size());
+        for (auto& [day, page] : pages) inOrder.push_back(&page);
+        std::sort(inOrder.begin(), inOrder.end(),
+                  [](const Page* a, const Page* b) { return a->line < b->line; });
+        std::vector<int64_t> offsets;
+        offsets.reserve(inOrder.size());
+        for (const Page* p : inOrder) offsets.push_back(recordOffset(p->line));
+        return readRecords(offsets, [&](std::size_t i, const StoredRecord& record) {
+            inOrder[i]->digest = digestOf(record.bytes);
+            inOrder[i]->hasText = recordHasText(record.bytes);
+        });
     }
 
     PageRecord record(const std::string& day) {
         PageRecord r = blankPage();
         auto it = pages.find(day);
         if (it == pages.end()) return r;
-        if (!archive.isOpen() && archive.open(kDiaryArchiveName, FileMode::readBinary) != 0)
-            return r;
-        long got = diary::readRecord(archive, recordOffset(it->second.line), r.data());
-        if (got >= 0 && got < static_cast<long>(r.size()))
-            diary::blankRecord(r.data(), static_cast<int>(got));
+        const int64_t offset = recordOffset(it->second.line);
+        readRecords({&offset, 1}, [&](std::size_t, const StoredRecord& record) {
+            std::memcpy(r.data(), record.bytes, r.size());
+        });
         return r;
     }
     bool hasText(const std::string& day) const {

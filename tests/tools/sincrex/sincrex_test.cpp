@@ -447,6 +447,38 @@ TEST_F(SincrexTest, APageComesBackByteForByteThroughTheFolder) {
     EXPECT_EQ(readPages(desk), readPages());
 }
 
+// A store as others may leave it: a key on two lines (the first one's record is the page),
+// an archive that ends inside a record (blank cells after it) and before another (a blank
+// page, no item).
+TEST_F(SincrexTest, PagesAreReadAsTheStoreHoldsThem) {
+    const std::vector<std::pair<std::string, Record>> lines = {
+        {"05091997.dat", page("Primo")},
+        {"06091997.dat", page("Doppio primo")},
+        {"06091997.dat", page("Doppio secondo")},
+        {"07091997.dat", page("Corto")},
+        {"08091997.dat", page("Oltre la fine")}};
+    {
+        std::ofstream index(arkiv / "120ASD12.IND", std::ios::binary);
+        std::ofstream archive(arkiv / "120ASD12.DAT", std::ios::binary);
+        for (std::size_t n = 0; n < lines.size(); ++n) {
+            index << lines[n].first << "\r\n";
+            if (n < 4)
+                archive.write(reinterpret_cast<const char*>(lines[n].second.data()),
+                              n == 3 ? 1000 : 3200);
+        }
+    }
+    ToolResult r = run("diario");
+    EXPECT_EQ(lastLine(r), "sincrex: diario: inviate 3, ricevute 0, cancellate 0, conflitti 0")
+        << r.out;
+    EXPECT_EQ(files(), (std::vector<std::string>{kDay1, "19970906-diario@velmora.ics",
+                                                 "19970907-diario@velmora.ics"}));
+    EXPECT_NE(read(folder / "19970906-diario@velmora.ics").find("DESCRIPTION:Doppio primo"),
+              std::string::npos);
+    EXPECT_NE(read(folder / "19970907-diario@velmora.ics").find("DESCRIPTION:Corto"),
+              std::string::npos);
+    EXPECT_EQ(lastLine(run("diario")), "sincrex: diario: " + kQuiet);
+}
+
 // An item of another program keeps what velmora has no place for when the page changes:
 // the same file, its alarm and attendee, the new text.
 TEST_F(SincrexTest, AnItemKeepsWhatThePageHasNoPlaceFor) {
