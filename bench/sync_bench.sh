@@ -5,7 +5,8 @@
 # - a run with nothing changed, against the floor of looking at every item's tag and
 #   reading the archive once;
 # - a run after one page changed: the files it writes (one) and its time against the floor
-#   of writing that one file;
+#   of writing that one file, and of that with the tags and the archive read (a run cannot
+#   tell which page changed without reading the archive);
 # - what taking pages in costs: a new ARKIV filled from 1,000 of the items, per page, and
 #   from all of them against the floor of writing the same index and archive bytes with
 #   one flush of each file.
@@ -53,7 +54,7 @@ for _ in $(seq "$runs"); do
 done
 
 # One page changed (the first character of record 1000): one file written.
-one=() onefloor=()
+one=() onefloor=() onelook=()
 for i in $(seq "$runs"); do
     before="$(snapshot)"
     printf '%c' "$(printf "\\x$(printf %x $((65 + i)))")" |
@@ -63,6 +64,9 @@ for i in $(seq "$runs"); do
     written="$(diff <(echo "$before") <(snapshot) | grep -c '^>' || true)"
     [ "$written" = 1 ] || fail "one changed page wrote $written files"
     onefloor+=("$(elapsed_ms bash -c "cp '$work/vdir/19300415-diario@velmora.ics' '$work/one.ics' && sync -f '$work'")")
+    # What a run that cannot know which page changed must do at least: the tags looked
+    # at, the archive read, and the one file written.
+    onelook+=("$(elapsed_ms bash -c "find '$work/vdir' -type f -printf '%i %s %T@\n' >/dev/null && cat '$archive' >/dev/null && cp '$work/vdir/19300415-diario@velmora.ics' '$work/one.ics' && sync -f '$work'")")
 done
 
 # Taking pages in: 1,000 items into a new ARKIV.
@@ -92,12 +96,13 @@ done
 
 f="$(median "${first[@]}")" w="$(median "${floor[@]}")"
 q="$(median "${quiet[@]}")" l="$(median "${look[@]}")"
-o="$(median "${one[@]}")" of="$(median "${onefloor[@]}")"
+o="$(median "${one[@]}")" of="$(median "${onefloor[@]}")" ol="$(median "${onelook[@]}")"
 printf 'diary: 36500 pages, %d items, %d bytes of items\n' "$(find "$work/vdir" -type f | wc -l)" \
     "$(du -sb "$work/vdir" | cut -f1)"
 printf 'first run, every page sent      %10.1f ms   floor (copy + flush) %8.1f ms   ratio %s\n' "$f" "$w" "$(ratio "$f" "$w")"
 printf 'nothing changed                 %10.1f ms   floor (tags + archive) %6.1f ms   ratio %s\n' "$q" "$l" "$(ratio "$q" "$l")"
 printf 'one page changed (1 file)       %10.1f ms   floor (one file + flush) %4.1f ms   ratio %s\n' "$o" "$of" "$(ratio "$o" "$of")"
+printf '                                               floor (tags + archive + one file) %5.1f ms   ratio %s\n' "$ol" "$(ratio "$o" "$ol")"
 awk -v t="$in_ms" 'BEGIN { printf "taking 1000 pages in             %10.1f ms   %.2f ms a page\n", t, t / 1000 }'
 a="$(median "${all_in[@]}")" af="$(median "${all_floor[@]}")"
 printf 'taking 36500 pages in            %10.1f ms   floor (index + archive, a flush each) %6.1f ms   ratio %s\n' "$a" "$af" "$(ratio "$a" "$af")"

@@ -153,6 +153,7 @@ int syncFolder(const std::string& folder) {
 }
 
 void writeItems(const std::string& folder, std::vector<WriteRequest>& requests) {
+    if (requests.empty()) return;  // nothing for the disk to flush
     std::vector<bool> staged(requests.size(), false);
     for (std::size_t i = 0; i < requests.size(); ++i)
         staged[i] = writeTemp(tempName(folder, requests[i].name), requests[i].bytes, false) == 0;

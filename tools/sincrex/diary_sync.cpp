@@ -6,6 +6,7 @@
 #include <ctime>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <span>
@@ -296,7 +297,10 @@ struct Remote {
     bool changed = false;  // since the state (or new)
     bool readable = true;
     std::string bytes;  // when changed and read
-    PageItem item;
+    // What was read of it: only an item that changed is read, and a century's folder of
+    // unchanged items holds no record each.
+    std::unique_ptr<PageItem> read;
+    const PageItem& item() const { return *read; }
 };
 
 // The digest a write checks the item against: of its bytes, when this run read them.
@@ -390,20 +394,20 @@ int syncDiary(const SyncRun& run, SyncReport& report) {
         r.tag = listedItem.tag;
         auto known = dayOfFile.find(r.file);
         if (known != dayOfFile.end() && state.items[known->second].tag == r.tag) {
-            remote[known->second] = std::move(r);
+            remote.insert_or_assign(remote.end(), known->second, std::move(r));
             continue;
         }
         r.changed = true;
         vdir::Tag readTag;
         if (vdir::readItem(run.folder, r.file, r.bytes, readTag) != 0 ||
-            readPageItem(r.bytes, r.item) != 0) {
+            readPageItem(r.bytes, *(r.read = std::make_unique<PageItem>())) != 0) {
             report.refuse(say(r.file + ": elemento illeggibile, lasciato com'è."_cp));
             if (known != dayOfFile.end()) held.insert(known->second);
             continue;
         }
         r.tag = readTag;
         // An item the state knows stays with its day; a new one goes to the day it names.
-        const std::string day = known != dayOfFile.end() ? known->second : dayKey(r.item.day);
+        const std::string day = known != dayOfFile.end() ? known->second : dayKey(r.item().day);
         // A new item of another program for a day that has a page or an item already is a
         // second one for that day.
         bool taken = remote.count(day) || state.items.count(day) || local.hasText(day);
@@ -411,13 +415,13 @@ int syncDiary(const SyncRun& run, SyncReport& report) {
         // state was written): the item is the page's, not a second one.
         if (taken && !remote.count(day) && !state.items.count(day)) {
             const PageRecord here = local.record(day);
-            taken = pageOfItem(r.item, &here).record != here;
+            taken = pageOfItem(r.item(), &here).record != here;
         }
-        if (remote.count(day) || (known == dayOfFile.end() && !r.item.ours && taken)) {
+        if (remote.count(day) || (known == dayOfFile.end() && !r.item().ours && taken)) {
             seconds.push_back(std::move(r));
             continue;
         }
-        remote[day] = std::move(r);
+        remote.insert_or_assign(remote.end(), day, std::move(r));
     }
 
     Plan plan;
@@ -432,10 +436,11 @@ int syncDiary(const SyncRun& run, SyncReport& report) {
     next.folder = run.folder;
 
     std::set<std::string> days;
-    for (const auto& [day, item] : state.items) days.insert(day);
+    // Each in the days' order: every insert lands at the end.
+    for (const auto& [day, item] : state.items) days.insert(days.end(), day);
     for (const auto& [day, page] : local.pages)
-        if (page.hasText) days.insert(day);
-    for (const auto& [day, r] : remote) days.insert(day);
+        if (page.hasText) days.insert(days.end(), day);
+    for (const auto& [day, r] : remote) days.insert(days.end(), day);
 
     auto sendNew = [&](const std::string& day, const PageRecord& page) {
         Plan::Write w;
@@ -478,9 +483,9 @@ int syncDiary(const SyncRun& run, SyncReport& report) {
     // A second item for a day: its text joins the day's page, and the item, all of whose
     // text the page now holds, goes.
     for (const Remote& r : seconds) {
-        const std::string day = dayKey(r.item.day);
+        const std::string day = dayKey(r.item().day);
         PageRecord page = current(day);
-        ItemPage theirs = pageOfItem(r.item, &page);
+        ItemPage theirs = pageOfItem(r.item(), &page);
         if (!theirs.overflow.empty() || !appendRows(page, theirs.record)) {
             report.refuse(say(r.file + ": secondo elemento del " + shownDay(day) +
                               ", non entra nella pagina: lasciato com'è."_cp));
@@ -495,7 +500,8 @@ int syncDiary(const SyncRun& run, SyncReport& report) {
 
     for (const std::string& day : days) {
         if (held.count(day)) continue;
-        const SyncedItem* s = state.items.count(day) ? &state.items[day] : nullptr;
+        const auto known = state.items.find(day);
+        const SyncedItem* s = known != state.items.end() ? &known->second : nullptr;
         const bool folded = pageNow.count(day) > 0;
         const bool l = folded ? recordHasText(pageNow[day].data()) : local.hasText(day);
         const uint64_t digest = folded ? digestOf(pageNow[day]) : (l ? local.pages[day].digest : 0);
@@ -506,7 +512,7 @@ int syncDiary(const SyncRun& run, SyncReport& report) {
         // again alike) is no change.
         auto sameAsSynced = [&] {
             const PageRecord here = folded ? pageNow[day] : local.record(day);
-            return digestOf(pageOfItem(r->item, l ? &here : nullptr).record) == s->digest;
+            return digestOf(pageOfItem(r->item(), l ? &here : nullptr).record) == s->digest;
         };
         const bool remoteChanged = s ? (!r || (r->changed && !sameAsSynced())) : r != nullptr;
         if (!localChanged && !remoteChanged) continue;
@@ -529,7 +535,7 @@ int syncDiary(const SyncRun& run, SyncReport& report) {
                 ++report.deleted;
                 continue;
             }
-            ItemPage theirs = pageOfItem(r->item, &mine);
+            ItemPage theirs = pageOfItem(r->item(), &mine);
             if (theirs.record != mine) {
                 receive(day, theirs);
                 ++report.received;
@@ -545,7 +551,7 @@ int syncDiary(const SyncRun& run, SyncReport& report) {
                             ": cambiata qui e cancellata nella cartella, la pagina resta."));
             continue;
         }
-        ItemPage theirs = pageOfItem(r->item, &mine);
+        ItemPage theirs = pageOfItem(r->item(), &mine);
         if (l && theirs.record == mine) continue;  // already alike
         if (!l && !recordHasText(theirs.record.data())) continue;
         ++report.conflicts;
@@ -638,13 +644,14 @@ int syncDiary(const SyncRun& run, SyncReport& report) {
 
     // The state last: what both sides hold now.
     for (const std::string& day : days) {
-        const SyncedItem* old = state.items.count(day) ? &state.items[day] : nullptr;
+        const auto known = state.items.find(day);
+        const SyncedItem* old = known != state.items.end() ? &known->second : nullptr;
         if (held.count(day) || waiting.count(day) || notSaved.count(day)) {
             if (!old) continue;
-            next.items[day] = *old;
+            auto at = next.items.insert_or_assign(next.items.end(), day, *old);
             // Changed there in a way its tag may not show (rewritten in place within a tick
             // of the clock): the next run reads it.
-            if (changedThere.count(day)) next.items[day].tag = {};
+            if (changedThere.count(day)) at->second.tag = {};
             continue;
         }
         if (removed.count(day)) continue;
@@ -663,7 +670,7 @@ int syncDiary(const SyncRun& run, SyncReport& report) {
         } else {
             continue;  // a page with no item (its sending was refused)
         }
-        next.items[day] = item;
+        next.items.insert_or_assign(next.items.end(), day, std::move(item));
     }
     local.archive.close();
     // The store's tag stands for its pages' digests only when the state holds every page
