@@ -22,22 +22,23 @@ int digits(std::string_view s) {
     return value;
 }
 
+int32_t dateValue(int day, int month, int year) {
+    return year * 10000 + month * 100 + day;
+}
+
 struct Entry {
     int32_t line;
-    int day, month, year;
+    int32_t date;  // dateValue
 };
 
 // The page a line names, or false for a line that names no day the calendar can show.
 bool entryOf(std::string_view line, int32_t number, Entry& e) {
     if (line.size() != kPageKeyLength || line.substr(8) != ".dat") return false;
-    e = Entry{number, digits(line.substr(0, 2)), digits(line.substr(2, 2)),
-              digits(line.substr(4, 4))};
-    return e.day >= 1 && e.month >= 1 && e.month <= 12 && e.year >= 0 &&
-           e.day <= daysInMonth(e.month - 1, e.year);  // the calendar's own leap years
-}
-
-int32_t dateValue(int day, int month, int year) {
-    return year * 10000 + month * 100 + day;
+    const int day = digits(line.substr(0, 2)), month = digits(line.substr(2, 2)),
+              year = digits(line.substr(4, 4));
+    e = Entry{number, dateValue(day, month, year)};
+    return day >= 1 && month >= 1 && month <= 12 && year >= 0 &&
+           day <= daysInMonth(month - 1, year);  // the calendar's own leap years
 }
 
 SearchResult failed(StoreSearch& out, std::string_view name) {
@@ -46,25 +47,18 @@ SearchResult failed(StoreSearch& out, std::string_view name) {
     return SearchResult::failed;
 }
 
-// The pages the index names, in index order, first line of each day only. A line names
-// one day at most, so each entry has a place of its own by its line: no sort is needed.
+// The pages the index names, in index order, first line of each day only.
 std::vector<Entry> mappedEntries(const IndexMap& map) {
     std::vector<Entry> entries;
-    int32_t lines = 0;
     forEachMappedKey(map, [&](std::string_view key, int64_t line) {
         Entry e;
-        if (!entryOf(key, static_cast<int32_t>(line), e)) return;
-        entries.push_back(e);
-        lines = std::max(lines, e.line + 1);
+        if (entryOf(key, static_cast<int32_t>(line), e)) entries.push_back(e);
     });
-    std::vector<int32_t> entryOnLine(static_cast<std::size_t>(lines), -1);
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        entryOnLine[static_cast<std::size_t>(entries[i].line)] = static_cast<int32_t>(i);
-    std::vector<Entry> inOrder;
-    inOrder.reserve(entries.size());
-    for (int32_t i : entryOnLine)
-        if (i >= 0) inOrder.push_back(entries[static_cast<std::size_t>(i)]);
-    return inOrder;
+    const auto before = [](const Entry& a, const Entry& b) { return a.line < b.line; };
+    // An index written day after day is in that order already.
+    if (!std::is_sorted(entries.begin(), entries.end(), before))
+        std::sort(entries.begin(), entries.end(), before);
+    return entries;
 }
 
 void setMatch(PageHit& hit, const PageMatch& m) {
@@ -73,9 +67,13 @@ void setMatch(PageHit& hit, const PageMatch& m) {
 }
 
 void sortNewestFirst(std::vector<PageHit>& hits) {
-    std::sort(hits.begin(), hits.end(), [](const PageHit& a, const PageHit& b) {
+    const auto newer = [](const PageHit& a, const PageHit& b) {
         return dateValue(a.day, a.month, a.year) > dateValue(b.day, b.month, b.year);
-    });
+    };
+    // Found in index order, and an index written day after day holds the oldest first.
+    std::reverse(hits.begin(), hits.end());
+    if (!std::is_sorted(hits.begin(), hits.end(), newer))
+        std::sort(hits.begin(), hits.end(), newer);
 }
 
 }  // namespace
@@ -128,9 +126,9 @@ SearchResult searchStore(std::string_view directory, const PageQuery& query, Sto
             if (!m.found) return true;
             const Entry& e = entries[i];
             PageHit hit;
-            hit.day = static_cast<int8_t>(e.day);
-            hit.month = static_cast<int8_t>(e.month);
-            hit.year = static_cast<int16_t>(e.year);
+            hit.day = static_cast<int8_t>(e.date % 100);
+            hit.month = static_cast<int8_t>(e.date / 100 % 100);
+            hit.year = static_cast<int16_t>(e.date / 10000);
             hit.offset = offsets[i];
             setMatch(hit, m);
             out.hits.push_back(hit);
