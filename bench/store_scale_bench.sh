@@ -92,9 +92,11 @@ for pages in $sizes; do
         done
         v=$(field "$bin" search-none "$dir" 1 ms)
         row "search of a word on no page" "$v" "$(ratio "$v" "$search_floor")" "$p"
+        v=$(field "$bin" search-all "$dir" 1 ms)
+        row "search of a word on every page (ms)" "$v" "$(ratio "$v" "$search_floor")" "$p"
+        # Its memory, from one more run.
         out="$("$bin" search-all "$dir" 1)"
         val() { awk -v k="$1" '$1 == k { print $2 }' <<<"$out"; }
-        row "search of a word on every page (ms)" "$(val ms)" "$(ratio "$(val ms)" "$search_floor")" "$p"
         row "  resident with its results (KiB)" "$(( $(val rss_with_results_kb) - $(val rss_before_kb) ))" "" "$p"
         row "  resident after they are gone (KiB)" "$(( $(val rss_kb) - $(val rss_before_kb) ))" "" "$p"
         row "  peak resident size (KiB)" "$(val peak_kb)" "" "$p"

@@ -116,6 +116,8 @@ SearchResult searchStore(std::string_view directory, const PageQuery& query, Sto
     const int64_t total = static_cast<int64_t>(entries.size());
     std::vector<int64_t> offsets;
     offsets.reserve(entries.size());
+    // Room for a hit on every page, taken up only as far as hits are written.
+    out.hits.reserve(entries.size());
     for (const Entry& e : entries) offsets.push_back(recordOffset(e.line));
     RecordBuffers buffers{{.batchPages = kSearchBlockPages}, {}, {}};
     buffers.allocate(entries.size());
