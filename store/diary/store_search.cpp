@@ -47,9 +47,12 @@ SearchResult failed(StoreSearch& out, std::string_view name) {
     return SearchResult::failed;
 }
 
-// The pages the index names, in index order, first line of each day only.
-std::vector<Entry> mappedEntries(const IndexMap& map) {
+// The pages the index names, in index order, first line of each day only; room is taken
+// once for a page on each of the index's lines.
+std::vector<Entry> mappedEntries(const IndexMap& map, int64_t indexBytes) {
     std::vector<Entry> entries;
+    constexpr int64_t kLineBytes = kPageKeyLength + 2;  // a key and its CR LF
+    entries.reserve(static_cast<std::size_t>(std::max<int64_t>(indexBytes, 0) / kLineBytes + 1));
     forEachMappedKey(map, [&](std::string_view key, int64_t line) {
         Entry e;
         if (entryOf(key, static_cast<int32_t>(line), e)) entries.push_back(e);
@@ -106,7 +109,7 @@ SearchResult searchStore(std::string_view directory, const PageQuery& query, Sto
             return failed(out, indexName);
         }
         if (refreshIndexMap(index, keptIndex()) != 0) return failed(out, indexName);
-        entries = mappedEntries(keptIndex());
+        entries = mappedEntries(keptIndex(), index.size());
     }
     lock.unlock();
     if (entries.empty() || query.empty()) return SearchResult::done;
