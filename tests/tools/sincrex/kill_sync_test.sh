@@ -35,7 +35,7 @@ kill_everywhere() {
     old_pages="$(ark show-pages "$work/base/ARKIV")"
     [ "$want_pages" != "$old_pages" ] || fail "$name: the scenario changes no page"
     local tried=0 in_save=0
-    for call in write pwrite64 rename unlink fsync syncfs; do
+    for call in write pwrite64 rename renameat2 unlink fsync syncfs; do
         for n in $(seq 1 60); do
             try="$work/run"
             rm -rf "$try"
