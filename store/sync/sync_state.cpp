@@ -109,12 +109,27 @@ int readSyncState(std::string_view name, SyncState& state) {
         }
         return -1;
     }
-    std::string line;
-    int got = file.readLine(line);
+    // Read whole, in one go: a century's diary has a state of a few megabytes.
+    const int64_t size = file.size();
+    if (size < 0) return -1;
+    std::string text(static_cast<std::size_t>(size), '\0');
+    const long got = file.read(text.data(), text.size());
     if (got < 0) return -1;
-    if (got == 0 || line != kHeader) return fail(kDosInvalidData);
+    text.resize(static_cast<std::size_t>(got));
+    // Its lines, each without its LF and one CR before it; a last one without its end too.
+    std::string_view rest = text;
+    auto nextLine = [&rest](std::string_view& line) {
+        if (rest.empty()) return false;
+        const std::size_t end = rest.find('\n');
+        line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        return true;
+    };
+    std::string_view line;
+    if (!nextLine(line) || line != kHeader) return fail(kDosInvalidData);
     bool ended = false;
-    while ((got = file.readLine(line)) == 1) {
+    while (nextLine(line)) {
         if (ended) return fail(kDosInvalidData);
         const std::vector<std::string_view> f = fields(line);
         if (f[0] == "genere" && f.size() == 2) {
@@ -130,7 +145,8 @@ int readSyncState(std::string_view name, SyncState& state) {
                 !unsignedNumber(f[5], item.tag.inode, 10) || !unsignedNumber(f[6], item.digest, 16))
                 return fail(kDosInvalidData);
             if (f.size() == 8 && !bytesOfHex(f[7], item.text)) return fail(kDosInvalidData);
-            state.items[std::string(f[1])] = std::move(item);
+            // Written in the keys' order: each lands at the end.
+            state.items.insert_or_assign(state.items.end(), std::string(f[1]), std::move(item));
         } else if (f[0] == "fine" && f.size() == 1) {
             ended = true;
         } else {
@@ -138,7 +154,6 @@ int readSyncState(std::string_view name, SyncState& state) {
         }
     }
     // A state without its last line was cut short: never taken for a smaller one.
-    if (got < 0) return -1;
     if (!ended) return fail(kDosInvalidData);
     setLastDosError(0);
     return 1;

@@ -479,6 +479,50 @@ TEST_F(SincrexTest, PagesAreReadAsTheStoreHoldsThem) {
     EXPECT_EQ(lastLine(run("diario")), "sincrex: diario: " + kQuiet);
 }
 
+// A state of the last run that is cut short or damaged anywhere is never taken for a
+// smaller one: the run says so and writes nothing on either side.
+TEST_F(SincrexTest, ADamagedStateStopsTheRun) {
+    writePages({{"19970905", page("Primo giorno")}, {"20270101", page("Capodanno")}});
+    ASSERT_EQ(run("diario").status, 0);
+    fs::path stateFile;
+    for (const auto& e : fs::directory_iterator(arkiv))
+        if (e.path().extension() == ".SIN") stateFile = e.path();
+    ASSERT_FALSE(stateFile.empty());
+    const std::string whole = read(stateFile);
+    const std::size_t end = whole.rfind("fine\r\n");
+    ASSERT_NE(end, std::string::npos);
+    auto pages = readPages();
+    pages["19970905"] = page("Cambiato");  // what a run that trusted the state would send
+    writePages(pages);
+    const std::size_t second = whole.find("voce\t");
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"empty", ""},
+        {"its first line alone", whole.substr(0, whole.find('\n') + 1)},
+        {"without its last line", whole.substr(0, end)},
+        {"cut inside an item", whole.substr(0, second + 20)},
+        {"a line of another kind", whole.substr(0, second) + "altro\tx\r\n" + whole.substr(second)},
+        {"a number that is none", whole.substr(0, second) +
+                                      "voce\t20270102\tx.ics\tuno\t1\t1\t0\r\n" +
+                                      whole.substr(second)},
+        {"a line after the last", whole + "voce\t20270102\tx.ics\t1\t1\t1\t0\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write(stateFile, c.bytes);
+        const auto before = tags();
+        ToolResult r = run("diario");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.out.find("illeggibile: nulla è stato fatto."), std::string::npos) << r.out;
+        EXPECT_EQ(tags(), before);
+    }
+    write(stateFile, whole);
+    EXPECT_EQ(lastLine(run("diario")),
+              "sincrex: diario: inviate 1, ricevute 0, cancellate 0, conflitti 0");
+}
+
 // An item of another program keeps what velmora has no place for when the page changes:
 // the same file, its alarm and attendee, the new text.
 TEST_F(SincrexTest, AnItemKeepsWhatThePageHasNoPlaceFor) {
