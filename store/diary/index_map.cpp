@@ -223,7 +223,11 @@ IndexLookup lookupKey(const IndexMap& map, std::string_view key) {
 
 int lookUpChecked(DosFile& index, IndexMap& map, std::string_view key, IndexLookup& lookup,
                   IndexLines* near) {
-    if (refreshIndexMap(index, map) != 0) return -1;
+    // Within one operation the file is compared with the map once, at its first lookup.
+    if (!near || !near->refreshed) {
+        if (refreshIndexMap(index, map) != 0) return -1;
+        if (near) near->refreshed = true;
+    }
     lookup = lookupKey(map, key);
     if (!lookup.found) return 0;
     bool holds = false;

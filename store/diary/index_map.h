@@ -58,8 +58,9 @@ IndexLookup lookupKey(const IndexMap& map, std::string_view key);
 // operation, made under one hold of the lock, and are never kept for the next.
 struct IndexLines {
     static constexpr int64_t kLines = 32;
-    int64_t first = -1;  // the first line held, -1 none yet
-    std::string bytes;   // what a read of kLines lines from there gave (short at the end)
+    bool refreshed = false;  // the map was compared with the file in this operation
+    int64_t first = -1;      // the first line held, -1 none yet
+    std::string bytes;       // what a read of kLines lines from there gave (short at the end)
 };
 int lookUpChecked(DosFile& index, IndexMap& map, std::string_view key, IndexLookup& lookup,
                   IndexLines* near = nullptr);
