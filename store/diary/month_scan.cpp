@@ -114,7 +114,8 @@ int dropBlankPages(DayMarks& dayMarks) {
     // One record a read: a record that cannot be read fails alone.
     RecordBuffers buffers{{.batchPages = static_cast<int64_t>(dayMarks.size()),
                            .chunkBytes = kPageRecordBytes,
-                           .gapBytes = 0},
+                           .gapBytes = 0,
+                           .oneHold = true},
                           {},
                           {}};
     buffers.allocate(offsets.size());

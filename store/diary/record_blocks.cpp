@@ -42,15 +42,20 @@ struct SharedReads {
     std::string_view directory;
     DirLock lock;
     bool givenUp = false;
+    bool held = false;
     void take() {
-        if (givenUp) return;
+        if (givenUp || held) return;
         if (lock.isOpen()) {
             if (lock.relock(false, storeLockWaitMs()) != 0) givenUp = true;
         } else if (lockStore(lock, directory, false) != StoreLockResult::held) {
             givenUp = true;
         }
+        held = !givenUp;
     }
-    void drop() { lock.release(); }
+    void drop() {
+        lock.release();
+        held = false;
+    }
 };
 
 int64_t readSpan(DosFile& archive, int64_t start, uint8_t* into, int64_t size) {
@@ -119,7 +124,7 @@ RecordsResult forEachRecord(RecordBuffers& buffers, DosFile& archive, std::strin
             Span span = nextSpan(ascending, at, reading);
             shared.take();
             int64_t got = readSpan(archive, span.start, chunk, span.end - span.start);
-            shared.drop();
+            if (!reading.oneHold) shared.drop();
             if (got < 0) break;  // this record and every later one unread
             for (std::size_t i = span.from; i < span.to; ++i) {
                 const Slot& slot = ascending[i];

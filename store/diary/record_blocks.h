@@ -18,6 +18,9 @@ struct RecordReading {
     int64_t batchPages = 1024;     // records held at once (3200 bytes each)
     int64_t chunkBytes = 1 << 20;  // the largest single read
     int64_t gapBytes = 32 << 10;   // unwanted bytes read through rather than a second read
+    // The shared lock held from the first read to the end, for a few records whose visit
+    // takes no time (the days of a month); otherwise it is taken for each read alone.
+    bool oneHold = false;
 };
 
 // The reading's buffers, obtained before anything is read (or written by the caller).

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -103,6 +104,35 @@ TEST_F(RecordBatches, EveryEntryGetsItsRecordInListOrder) {
         for (int line : order) offsets.push_back(int64_t{line} * kRecord);
         readEveryRecord(offsets, n, lastBytes);
     }
+}
+
+// The store's shared lock is taken for each read alone, so a writer can get in while the
+// caller looks at a record; asked for one hold, it is kept from the first read to the end.
+TEST_F(RecordBatches, TheSharedLockIsTakenForEachReadOrHeldOnce) {
+    archive(4, kRecord);
+    const std::vector<int64_t> offsets = {0, kRecord, 2 * kRecord, 3 * kRecord};
+    int probe = ::open(arkiv().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(probe, 0);
+    for (bool oneHold : {false, true}) {
+        RecordBuffers buffers{{1024, kRecord, 0, oneHold}, {}, {}};
+        ASSERT_TRUE(buffers.obtain(offsets.size()));
+        DosFile file;
+        ASSERT_EQ(file.open(archiveName(), FileMode::readBinary), 0);
+        int writerGotIn = 0;
+        EXPECT_EQ(forEachRecord(buffers, file, arkiv(), offsets,
+                                [&](std::size_t, const StoredRecord&) {
+                                    if (flock(probe, LOCK_EX | LOCK_NB) == 0) {
+                                        ++writerGotIn;
+                                        flock(probe, LOCK_UN);
+                                    }
+                                    return true;
+                                }),
+                  RecordsResult::done);
+        EXPECT_EQ(writerGotIn, oneHold ? 0 : 4) << oneHold;
+        EXPECT_EQ(flock(probe, LOCK_EX | LOCK_NB), 0) << oneHold;  // let go at the end
+        flock(probe, LOCK_UN);
+    }
+    ::close(probe);
 }
 
 TEST_F(RecordBatches, AFailedReadOrAStopEndsTheRun) {
