@@ -37,6 +37,7 @@ struct Found {
     int64_t indexLength = 0, archiveLength = 0;
     int64_t lines = 0;
     bool endsOpen = false;
+    std::string closing;  // what ends the last line when it is open
 };
 
 int scanIndex(std::vector<Placed>& placed, Found& found) {
@@ -63,7 +64,8 @@ int scanIndex(std::vector<Placed>& placed, Found& found) {
             return true;
         },
         &found.endsOpen);
-    if (result != 0 || errorState.hardError)
+    if (result != 0 || errorState.hardError ||
+        (found.endsOpen && closeOpenLine(index, found.indexLength, found.closing) != 0))
         return recordFileFailure(kDiaryIndexName, kDosReadError);
     return 0;
 }
@@ -162,7 +164,7 @@ SaveOutcome saveBatch(std::vector<Placed>& placed, KeepReplaced keep) {
         std::max(found.lines, (found.archiveLength + kPageRecordBytes - 1) / kPageRecordBytes);
     std::string lines;
     if (std::any_of(placed.begin(), placed.end(), [](const Placed& p) { return p.line < 0; })) {
-        if (found.endsOpen) lines += "\r\n";
+        lines += found.closing;
         for (int64_t n = found.lines; n < firstNew; ++n) lines += "\r\n";
     }
     int64_t next = firstNew, end = found.archiveLength;

@@ -51,6 +51,7 @@ struct SaveTarget {
     int64_t archiveLength = 0;  // 0 when there is no archive yet
     bool indexExists = false;
     bool archiveExists = false;
+    std::string closing;  // what ends the index's last line when a new page closes it
     // The line a new page takes. A record past the index's last line may hold a page a
     // damaged index no longer names: a new page goes after every record, the index given
     // empty lines up to it, and never over one of them.
@@ -79,7 +80,10 @@ int findSaveTarget(std::string_view key, SaveTarget& target) {
             (confirmAbsent(index, keptIndex(), key, target.lookup) != 0 || errorState.hardError))
             return recordFileFailure(kDiaryIndexName, lookUpError());
         target.indexLength = index.size();
-        if (target.indexLength < 0) return recordFileFailure(kDiaryIndexName, kDosReadError);
+        if (target.indexLength < 0 ||
+            (!target.lookup.found && target.lookup.endsOpen &&
+             closeOpenLine(index, target.indexLength, target.closing) != 0))
+            return recordFileFailure(kDiaryIndexName, kDosReadError);
         index.close();
     }
     if (fileLength(kDiaryArchiveName, target.archiveLength) == 0)
@@ -97,7 +101,7 @@ int64_t bytesToAdd(const SaveTarget& target) {
     int64_t archiveBytes = end > target.archiveLength ? end - target.archiveLength : 0;
     int64_t indexBytes = target.lookup.found
                              ? 0
-                             : kPageKeyLength + 2 + (target.lookup.endsOpen ? 2 : 0) +
+                             : kPageKeyLength + 2 + static_cast<int64_t>(target.closing.size()) +
                                    2 * (target.newLine() - target.lookup.lines);
     return archiveBytes + indexBytes;
 }
@@ -126,7 +130,7 @@ int appendIndexLine(std::string_view key, const SaveTarget& target) {
     if (index.setBuffer(kIndexBufferBytes) != 0) return noMemory();
     if (index.seek(target.indexLength) != 0 || errorState.hardError)
         return recordFileFailure(kDiaryIndexName, lastDosError());
-    std::string line = target.lookup.endsOpen ? "\r\n" : "";
+    std::string line = target.closing;
     for (int64_t n = target.lookup.lines; n < target.newLine(); ++n) line += "\r\n";
     line.append(key);
     line += "\r\n";

@@ -72,6 +72,13 @@ int findKey(DosFile& index, std::string_view key, IndexLookup& result) {
         &result.endsOpen);
 }
 
+int closeOpenLine(DosFile& index, int64_t length, std::string& line) {
+    char last = 0;
+    if (length <= 0 || index.readAt(length - 1, &last, 1) != 1) return -1;
+    line += last == '\r' ? "\n" : "\r\n";
+    return 0;
+}
+
 namespace diary {
 
 long readRecord(DosFile& archive, int64_t offset, uint8_t* record) {

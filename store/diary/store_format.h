@@ -158,6 +158,10 @@ struct IndexLookup {
 };
 // Looks key up in an open index: 0, or -1 on a read error.
 int findKey(DosFile& index, std::string_view key, IndexLookup& result);
+// Appends to line what ends the open index's last line, left without its end at byte
+// length: CR LF, or LF alone after a CR already there (an end cut between its two bytes,
+// which a second CR would turn into no key). 0, or -1 on a read error.
+int closeOpenLine(DosFile& index, int64_t length, std::string& line);
 
 // The page record's own names; the address book's record format has the same ones.
 namespace diary {

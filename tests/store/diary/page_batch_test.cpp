@@ -153,6 +153,32 @@ TEST_F(PageBatch, SyncsDoNotGrowWithThePages) {
     EXPECT_LE(syncsFor(0, 2 * diary::kBatchPages + 1), 3 * ten);
 }
 
+// The index's last line left without its end, or cut between its CR and LF: a new page,
+// saved alone or in a batch, closes that line so that its key still names its page.
+TEST_F(PageBatch, ANewPageAfterAnOpenLastLineKeepsThatLinesPage) {
+    const struct {
+        const char* writer;
+        int cut;  // bytes taken from the index's end
+    } cases[] = {{"single", 1}, {"single", 2}, {"batch", 1}, {"batch", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.writer) + ", cut " + std::to_string(c.cut));
+        fs::remove_all("ARKIV");
+        fs::create_directory("ARKIV");
+        ASSERT_EQ(diary::trySaveRecord(dayKey(0), page(0)), SaveOutcome::saved);
+        ASSERT_EQ(diary::trySaveRecord(dayKey(1), page(1)), SaveOutcome::saved);
+        fs::resize_file("ARKIV/120ASD12.IND", fs::file_size("ARKIV/120ASD12.IND") - c.cut);
+        ASSERT_EQ(load(dayKey(1)), page(1));
+        if (std::string(c.writer) == "single")
+            ASSERT_EQ(diary::trySaveRecord(dayKey(5), page(5)), SaveOutcome::saved);
+        else
+            ASSERT_EQ(diary::trySaveRecords(std::vector<PageToSave>{{dayKey(5), page(5)}}).outcome,
+                      SaveOutcome::saved);
+        EXPECT_EQ(indexLines(),
+                  (std::vector<std::string>{dayKey(0) + "\r", dayKey(1) + "\r", dayKey(5) + "\r"}));
+        for (int n : {0, 1, 5}) EXPECT_EQ(load(dayKey(n)), page(n)) << n;
+    }
+}
+
 TEST_F(PageBatch, AKeyOfAnotherLengthSavesNothing) {
     const std::vector<PageToSave> pages = {{dayKey(0), page(0)}, {"0101199.dat", page(1)}};
     const diary::PagesSaved saved = diary::trySaveRecords(pages);

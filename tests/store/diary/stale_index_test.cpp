@@ -155,7 +155,7 @@ TEST_F(StaleIndexTest, ANewPageNeverGoesOverARecordADamagedIndexNoLongerNames) {
         Bytes after;
     } const cases[] = {
         {"CR-only line ends", "01011997.dat\r02011997.dat\r03011997.dat\r", "ABC",
-         "01011997.dat\r02011997.dat\r03011997.dat\r\r\n\r\n\r\n" + k + "\r\n"},
+         "01011997.dat\r02011997.dat\r03011997.dat\r\n\r\n\r\n" + k + "\r\n"},
         {"a line of a megabyte", Bytes(1 << 20, 'x') + "\r\n", "AB",
          Bytes(1 << 20, 'x') + "\r\n\r\n" + k + "\r\n"},
         {"a whole index", lines({"01011997.dat", "02011997.dat"}), "AB",
