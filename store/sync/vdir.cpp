@@ -100,42 +100,70 @@ bool isExpected(const std::string& path, const Tag& expected,
            contentDigest(bytes) == *content;
 }
 
+// A rename (flags: renameat2's, 0 for a plain one) or a hard link in the folder, each a call
+// a watcher is told of and a fault can meet: 0, or -1 with errno set.
+int renameIn(const std::string& from, const std::string& to, unsigned flags) {
+    noteFileCall(FileCall{FileOp::rename, from, to, -1, nullptr, 0});
+    if (int e = injectedFault(FileOp::rename, from)) {
+        errno = e;
+        return -1;
+    }
+    return flags ? renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), flags)
+                 : std::rename(from.c_str(), to.c_str());
+}
+int linkIn(const std::string& from, const std::string& to) {
+    noteFileCall(FileCall{FileOp::rename, from, to, -1, nullptr, 0});
+    if (int e = injectedFault(FileOp::rename, from)) {
+        errno = e;
+        return -1;
+    }
+    return link(from.c_str(), to.c_str());
+}
+
+// The file at from put at to only where no file stands: 0, 1 when one stands there, -1
+// when it cannot be (from then stays).
+int placeWhereNoneStands(const std::string& from, const std::string& to) {
+    if (renameIn(from, to, RENAME_NOREPLACE) == 0) return 0;
+    if (errno == EEXIST) return 1;
+    if (!noAtomicRename(errno)) return -1;
+    // A hard link is made only where no name stands, too; without links, a plain rename.
+    if (linkIn(from, to) == 0) {
+        unlink(from.c_str());
+        return 0;
+    }
+    if (errno == EEXIST) return 1;
+    return renameIn(from, to, 0) == 0 ? 0 : -1;
+}
+
 // The temporary file in the item's place, when the item is still the one expected.
 WriteResult putInPlace(const std::string& folder, const std::string& name, const std::string& temp,
                        const Tag& expected, const std::optional<uint64_t>& content, Tag& tag) {
     const std::string path = join(folder, name);
+    const Tag ours = tagOf(temp);  // a rename keeps it: what the state is told
+    // Only our own file goes: one another program put at the item's name while ours stood
+    // there is at the temporary name after a swap back, and stays.
     auto drop = [&](WriteResult result) {
-        unlink(temp.c_str());
+        if (tagOf(temp) == ours) unlink(temp.c_str());
         return result;
     };
     if (!isExpected(path, expected, content)) return drop(WriteResult::changedMeanwhile);
-    const Tag ours = tagOf(temp);  // a rename keeps it: what the state is told
-    noteFileCall(FileCall{FileOp::rename, temp, path, -1, nullptr, 0});
-    if (injectedFault(FileOp::rename, temp) != 0) return drop(WriteResult::failed);
     if (!expected.exists()) {
         // Only where no file stands: one that appeared since the look above stays.
-        if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
-            if (errno == EEXIST) return drop(WriteResult::changedMeanwhile);
-            if (!noAtomicRename(errno)) return drop(WriteResult::failed);
-            // A hard link is made only where no name stands, too.
-            if (link(temp.c_str(), path.c_str()) != 0) {
-                if (errno == EEXIST) return drop(WriteResult::changedMeanwhile);
-                if (std::rename(temp.c_str(), path.c_str()) != 0) return drop(WriteResult::failed);
-            }
-            unlink(temp.c_str());
-        }
-    } else if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
+        const int placed = placeWhereNoneStands(temp, path);
+        if (placed != 0)
+            return drop(placed > 0 ? WriteResult::changedMeanwhile : WriteResult::failed);
+    } else if (renameIn(temp, path, RENAME_EXCHANGE) == 0) {
         // The old file now stands at the temporary name, where no other writer looks: a
         // change made to it up to the exchange is seen, and it is put back.
         if (!isExpected(temp, expected, content)) {
-            if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) != 0)
+            if (renameIn(temp, path, RENAME_EXCHANGE) != 0)
                 return WriteResult::failed;  // theirs stays at the temporary name, not lost
             return drop(WriteResult::changedMeanwhile);
         }
         unlink(temp.c_str());
     } else {
         if (errno == ENOENT) return drop(WriteResult::changedMeanwhile);  // removed meanwhile
-        if (!noAtomicRename(errno) || std::rename(temp.c_str(), path.c_str()) != 0)
+        if (!noAtomicRename(errno) || renameIn(temp, path, 0) != 0)
             return drop(WriteResult::failed);
     }
     tag = ours;
@@ -244,17 +272,15 @@ WriteResult removeItem(const std::string& folder, const std::string& name, const
     if (!isExpected(path, expected, content)) return WriteResult::changedMeanwhile;
     // Moved aside in one step, then checked where no other writer looks.
     const std::string aside = tempName(folder, name);
-    noteFileCall(FileCall{FileOp::rename, path, aside, -1, nullptr, 0});
     if (injectedFault(FileOp::remove, path) != 0) return WriteResult::failed;
-    if (std::rename(path.c_str(), aside.c_str()) != 0)
+    if (renameIn(path, aside, 0) != 0)
         return errno == ENOENT ? WriteResult::written : WriteResult::failed;
     if (!isExpected(aside, expected, content)) {
-        // Put back, never over a file that appeared since (that one is newer still).
-        if (renameat2(AT_FDCWD, aside.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0 &&
-            noAtomicRename(errno) && link(aside.c_str(), path.c_str()) != 0 && errno != EEXIST)
-            std::rename(aside.c_str(), path.c_str());
-        unlink(aside.c_str());
-        return WriteResult::changedMeanwhile;
+        // Put back, never over a file that appeared since (that one is newer still). What
+        // cannot be put back stays at the temporary name: another program's file is never
+        // deleted.
+        return placeWhereNoneStands(aside, path) < 0 ? WriteResult::failed
+                                                     : WriteResult::changedMeanwhile;
     }
     if (unlink(aside.c_str()) != 0) return WriteResult::failed;
     return WriteResult::written;

@@ -8,12 +8,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -969,6 +972,142 @@ TEST_F(SincrexTest, AnItemChangedByAnotherProgramDuringTheRunIsNotOverwritten) {
             EXPECT_TRUE(kept) << theirs << " is not in the history";
         }
         EXPECT_EQ(lastLine(run(kind)), "sincrex: " + kind + ": " + kQuiet);
+    }
+}
+
+// ---- the folder's renames failing, or missing from the file system ----
+
+// At each rename (or link) of vdir in turn: an error the call meets, and what another
+// program does just before it.
+enum class Act { none, replace, createNewer };
+struct AtCall {
+    int error = 0;
+    Act act = Act::none;
+};
+struct RenameScript {
+    fs::path item;
+    std::vector<AtCall> calls;
+    std::size_t seen = 0;
+};
+RenameScript gScript;
+
+void scriptedRename(const FileCall& c) {
+    if (c.op != FileOp::rename || gScript.seen >= gScript.calls.size()) return;
+    const AtCall at = gScript.calls[gScript.seen++];
+    if (at.act != Act::none) {  // a new file renamed over the item's name
+        const fs::path temp = gScript.item.parent_path() / ".other.tmp";
+        std::ofstream(temp, std::ios::binary) << (at.act == Act::replace ? "theirs" : "newer");
+        fs::rename(temp, gScript.item);
+    }
+    if (at.error) injectFileFault({FileOp::rename, "", at.error, 0, 1});
+}
+
+// On a file system that cannot exchange names or refuse to replace one, without hard
+// links, or with a rename that fails: a write or removal still ends with the item the one
+// it should be, and no file another program wrote is ever deleted, even where it cannot be
+// put back in the item's place; nothing of a run's own is left behind.
+TEST_F(SincrexTest, TheFolderKeepsEveryVersionWhateverItsRenamesDo) {
+    struct Case {
+        const char* what;
+        bool exists, remove;
+        std::vector<AtCall> calls;
+        vdir::WriteResult result;
+        std::vector<std::string> kept;  // every file's bytes afterwards (hidden ones too)
+        std::string item;               // the item's bytes after ("" none)
+    };
+    using R = vdir::WriteResult;
+    const int inval = EINVAL, nosys = ENOSYS;
+    const Case cases[] = {
+        {"replaced, no exchange", true, false, {{inval}}, R::written, {"mine"}, "mine"},
+        {"replaced, no call for it", true, false, {{nosys}}, R::written, {"mine"}, "mine"},
+        {"new, no no-replace", false, false, {{inval}}, R::written, {"mine"}, "mine"},
+        {"new, no links either", false, false, {{inval}, {EPERM}}, R::written, {"mine"}, "mine"},
+        {"new, one made meanwhile, no no-replace",
+         false,
+         false,
+         {{inval, Act::replace}},
+         R::changedMeanwhile,
+         {"theirs"},
+         "theirs"},
+        {"replaced meanwhile, swap back fails",
+         true,
+         false,
+         {{0, Act::replace}, {EIO}},
+         R::failed,
+         {"mine", "theirs"},
+         "mine"},
+        {"replaced meanwhile, a newer one before the swap back",
+         true,
+         false,
+         {{0, Act::replace}, {0, Act::createNewer}},
+         R::changedMeanwhile,
+         {"newer", "theirs"},
+         "theirs"},
+        {"removed, replaced meanwhile",
+         true,
+         true,
+         {{0, Act::replace}},
+         R::changedMeanwhile,
+         {"theirs"},
+         "theirs"},
+        {"removed, replaced meanwhile, no no-replace",
+         true,
+         true,
+         {{0, Act::replace}, {inval}},
+         R::changedMeanwhile,
+         {"theirs"},
+         "theirs"},
+        {"removed, replaced meanwhile, put back fails",
+         true,
+         true,
+         {{0, Act::replace}, {EIO}},
+         R::failed,
+         {"theirs"},
+         ""},
+        {"removed, replaced meanwhile, no links, rename fails",
+         true,
+         true,
+         {{0, Act::replace}, {inval}, {EPERM}, {EIO}},
+         R::failed,
+         {"theirs"},
+         ""},
+        {"removed, replaced meanwhile, a newer one before the put back",
+         true,
+         true,
+         {{0, Act::replace}, {0, Act::createNewer}},
+         R::changedMeanwhile,
+         {"newer", "theirs"},
+         "newer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        const std::string f = folder.string();
+        const fs::path item = folder / "a.ics";
+        vdir::Tag expected;
+        std::optional<uint64_t> content;
+        if (c.exists) {
+            write(item, "old");
+            std::string bytes;
+            ASSERT_EQ(vdir::readItem(f, "a.ics", bytes, expected), 0);
+            content = vdir::contentDigest(bytes);
+        }
+        gScript = {item, c.calls, 0};
+        setFileCallHook(scriptedRename);
+        vdir::Tag tag;
+        const vdir::WriteResult result =
+            c.remove ? vdir::removeItem(f, "a.ics", expected, content)
+                     : vdir::writeItem(f, "a.ics", "mine", expected, tag, content);
+        setFileCallHook(nullptr);
+        clearFileFaults();
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(gScript.seen, c.calls.size()) << "renames the script did not reach";
+        std::vector<std::string> kept;
+        for (const std::string& name : files()) kept.push_back(read(folder / name));
+        std::sort(kept.begin(), kept.end());
+        EXPECT_EQ(kept, c.kept) << ::testing::PrintToString(files());
+        EXPECT_EQ(fs::exists(item) ? read(item) : "", c.item);
     }
 }
 
