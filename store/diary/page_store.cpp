@@ -93,17 +93,21 @@ int findSaveTarget(std::string_view key, SaveTarget& target) {
     return errorState.hardError ? recordFileFailure(kDiaryArchiveName, lastDosError()) : 0;
 }
 
-// The bytes this save adds to the disk: the index line of a new page, blank records that
-// fill a short archive up to the record, and the record itself where it lies past the end.
-// Replacing a record the archive holds needs none.
+// The index bytes this save adds: a new page's line, the end of an open last line and
+// empty lines up to its own.
+int64_t indexBytesToAdd(const SaveTarget& target) {
+    return target.lookup.found ? 0
+                               : kPageKeyLength + 2 + static_cast<int64_t>(target.closing.size()) +
+                                     2 * (target.newLine() - target.lookup.lines);
+}
+
+// The bytes this save adds to the disk: the index's, blank records that fill a short
+// archive up to the record, and the record itself where it lies past the end. Replacing a
+// record the archive holds needs none.
 int64_t bytesToAdd(const SaveTarget& target) {
     int64_t end = target.offset() + kPageRecordBytes;
     int64_t archiveBytes = end > target.archiveLength ? end - target.archiveLength : 0;
-    int64_t indexBytes = target.lookup.found
-                             ? 0
-                             : kPageKeyLength + 2 + static_cast<int64_t>(target.closing.size()) +
-                                   2 * (target.newLine() - target.lookup.lines);
-    return archiveBytes + indexBytes;
+    return archiveBytes + indexBytesToAdd(target);
 }
 
 // Refuses a save the disk cannot take: below kMinimumFreeBytes, or below what it adds (a
@@ -239,6 +243,7 @@ int describeSave(std::string_view key, const SaveTarget& target, PageVersion& st
     intent.archiveLength = target.archiveLength;
     intent.indexExisted = target.indexExists;
     intent.archiveExisted = target.archiveExists;
+    intent.indexLimit = target.indexLength + indexBytesToAdd(target);
     intent.recordOffset = target.offset();
     const int64_t held = target.archiveLength - intent.recordOffset;
     intent.replacedBytes = static_cast<int>(std::clamp<int64_t>(held, 0, kPageRecordBytes));

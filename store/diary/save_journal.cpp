@@ -18,7 +18,7 @@ constexpr std::size_t kHeaderBytes = 64;
 constexpr std::string_view kMagic = "VJN1";
 constexpr std::size_t kKeyAt = 4, kIndexAt = 16, kArchiveAt = 24, kOffsetAt = 32;
 constexpr std::size_t kCountAt = 40, kRecordCrcAt = 44, kKeptAt = 48, kFilesAt = 49,
-                      kHeaderCrcAt = 60;
+                      kIndexLimitAt = 52, kHeaderCrcAt = 60;
 
 using Header = std::array<uint8_t, kHeaderBytes>;
 
@@ -49,6 +49,7 @@ Header headerOf(const SaveIntent& intent) {
     h[kKeptAt] = static_cast<uint8_t>(intent.keptIn);
     h[kFilesAt] =
         static_cast<uint8_t>((intent.indexExisted ? 1 : 0) | (intent.archiveExisted ? 2 : 0));
+    put(&h[kIndexLimitAt], static_cast<uint64_t>(intent.indexLimit), 8);
     put(&h[kHeaderCrcAt], history::crc32Of(h.data(), kHeaderCrcAt), 4);
     return h;
 }
@@ -66,6 +67,7 @@ bool parseHeader(const Header& h, SaveIntent& intent, uint32_t& recordCrc) {
     intent.keptIn = static_cast<KeptIn>(h[kKeptAt]);
     intent.indexExisted = (h[kFilesAt] & 1) != 0;
     intent.archiveExisted = (h[kFilesAt] & 2) != 0;
+    intent.indexLimit = static_cast<int64_t>(get(&h[kIndexLimitAt], 8));
     return intent.indexLength >= 0 && intent.archiveLength >= 0 && intent.recordOffset >= 0 &&
            intent.replacedBytes >= 0 && intent.replacedBytes <= kPageRecordBytes &&
            h[kKeptAt] <= static_cast<uint8_t>(KeptIn::pageHistory);
@@ -137,13 +139,15 @@ int dropJournal() {
     return -1;
 }
 
-// The save adds at most one index line (with the line end it may close) and one record.
+// The save adds at most the index's lines its journal names (a journal without them: one
+// line, with the line end it may close) and one record, with blank ones up to it.
 bool grownSince(const StoreFiles& f, const SaveIntent& intent) {
     int64_t index = 0, archive = 0;
-    const int64_t line = kPageKeyLength + 4;
+    const int64_t indexLimit =
+        intent.indexLimit > 0 ? intent.indexLimit : intent.indexLength + kPageKeyLength + 4;
     const int64_t recordEnd =
         std::max(intent.archiveLength, intent.recordOffset + kPageRecordBytes);
-    return (fileLength(f.index, index) == 0 && index > intent.indexLength + line) ||
+    return (fileLength(f.index, index) == 0 && index > indexLimit) ||
            (fileLength(f.archive, archive) == 0 && archive > recordEnd);
 }
 

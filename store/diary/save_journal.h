@@ -23,8 +23,10 @@
 // offset before the save (64-bit little-endian), how many bytes of the record the archive
 // held (32 bits), the CRC-32 of the 3200-byte record as loaded (short records completed
 // with blank cells), where it is kept (1 byte: 0 nowhere, 1 journal, 2 page history),
-// which files existed (1 byte: 1 the index, 2 the archive), zeros, and the CRC-32 of the
-// 60 bytes before it. An empty or missing journal: nothing pending.
+// which files existed (1 byte: 1 the index, 2 the archive), two zeros, the most the save
+// may make of the index (64 bits; 0 in a journal of a version that did not write it: one
+// line more), and the CRC-32 of the 60 bytes before it. An empty or missing journal:
+// nothing pending.
 //
 // A writer that keeps the replaced record elsewhere first (the page history, see
 // trySaveRecord) appends and syncs it under the same lock, then sets keptIn to
@@ -61,6 +63,7 @@ struct SaveIntent {
     int64_t archiveLength = 0;
     bool indexExisted = false;  // a file the save creates goes again on an undo
     bool archiveExisted = false;
+    int64_t indexLimit = 0;  // no index longer after the save (0: one line more)
     int64_t recordOffset = 0;
     int replacedBytes = 0;                 // of the record at recordOffset that the archive held
     uint8_t replaced[kPageRecordBytes]{};  // those bytes, blank cells after them

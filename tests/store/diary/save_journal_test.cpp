@@ -156,6 +156,24 @@ const Scenario kScenarios[] = {
                            {"06091997.dat", page('M')},
                            {kDay, page('N')}});
      }},
+    // A damaged index names fewer lines than the archive holds records: a new page goes
+    // after them all, the index given empty lines up to its own.
+    {"new page after CR-only line ends",
+     [] {
+         storePages({{"01011997.dat", 'a'}, {"02011997.dat", 'b'}, {"03011997.dat", 'c'}});
+         std::ofstream("ARKIV/120ASD12.IND", std::ios::binary)
+             << "01011997.dat\r02011997.dat\r03011997.dat\r";
+     },
+     [] { return diary::trySaveRecord(kDay, page('N')) == SaveOutcome::saved; }},
+    {"batch after CR-only line ends",
+     [] {
+         storePages({{"01011997.dat", 'a'}, {"02011997.dat", 'b'}, {"03011997.dat", 'c'}});
+         std::ofstream("ARKIV/120ASD12.IND", std::ios::binary)
+             << "01011997.dat\r02011997.dat\r03011997.dat\r";
+     },
+     [] {
+         return saveBatch({{kDay, page('N')}, {"06091997.dat", page('M')}});
+     }},
 };
 
 // Every call of a save that changes what the disk may hold, in order, with what it does.
@@ -526,6 +544,26 @@ TEST_F(SaveJournal, AJournalThatNoLongerFitsTheStoreIsDropped) {
     EXPECT_EQ(r, page('d'));
     EXPECT_FALSE(diary::interruptedSavePending());
     EXPECT_EQ(fs::file_size("ARKIV/120ASD12.DAT"), 4u * kPageRecordBytes);
+}
+
+// A journal as a version before the index limit wrote it (zeros there): a new page cut
+// short after its line and record is still taken back.
+TEST_F(SaveJournal, AnOlderJournalOfANewPageIsStillTakenBack) {
+    const Snapshot before = begin(kScenarios[0]);
+    diary::SaveIntent intent;
+    intent.key = kDay;
+    intent.indexExisted = intent.archiveExisted = true;
+    intent.indexLength = 2 * 14;
+    intent.archiveLength = intent.recordOffset = 2 * kPageRecordBytes;
+    ASSERT_EQ(diary::beginSave(intent), 0);
+    const Bytes journal = readBytes("ARKIV/120ASD12.JNL");
+    ASSERT_EQ(journal.size(), 64u);
+    EXPECT_EQ(journal.substr(50, 10), Bytes(10, '\0'));
+    std::ofstream("ARKIV/120ASD12.IND", std::ios::binary | std::ios::app) << kDay << "\r\n";
+    const PageRecord n = page('N');
+    std::ofstream("ARKIV/120ASD12.DAT", std::ios::binary | std::ios::app)
+        << Bytes(n.begin(), n.end());
+    EXPECT_TRUE(sameData(afterwards(), before));
 }
 
 }  // namespace
