@@ -89,6 +89,7 @@ struct LocalDiary {
     DosFile archive;
     RecordBuffers buffers;
     std::size_t bufferPages = 0;  // what the buffers were obtained for
+    bool readFailed = false;      // a record read again could not be: the run writes nothing
 
     // The store's files as their tags stand: when they are the ones the last run left, the
     // last run's digests are the pages' and the archive is not read.
@@ -178,9 +179,10 @@ struct LocalDiary {
         auto it = pages.find(day);
         if (it == pages.end()) return r;
         const int64_t offset = recordOffset(it->second.line);
-        readRecords({&offset, 1}, [&](std::size_t, const StoredRecord& record) {
-            std::memcpy(r.data(), record.bytes, r.size());
-        });
+        if (readRecords({&offset, 1}, [&](std::size_t, const StoredRecord& record) {
+                std::memcpy(r.data(), record.bytes, r.size());
+            }) != 0)
+            readFailed = true;
         return r;
     }
     bool hasText(const std::string& day) const {
@@ -565,6 +567,12 @@ int syncDiary(const SyncRun& run, SyncReport& report) {
             plan.writes.push_back({day, r->file, "", r->tag, true, false, contentOf(*r)});
     }
 
+    // Every choice above stood on pages read whole.
+    if (local.readFailed) {
+        report.refuse(say(std::string(kDiaryArchiveName) + ": " + errorNumberText(kDosReadError) +
+                          ": nulla è stato fatto."_cp));
+        return -1;
+    }
     // ARKIV first: what was received is on the device before the folder or the state moves.
     std::set<std::string> notSaved;
     for (auto& [day, other] : plan.keep)

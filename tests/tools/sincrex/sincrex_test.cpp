@@ -771,6 +771,36 @@ TEST_F(SincrexTest, AFullBookComesBackWithItsIdentities) {
     EXPECT_EQ(bytes(readBook(desk)), bytes(readBook()));
 }
 
+// A record the run needs that cannot be read stops the run before anything is written on
+// either side: a page whose read failed is never taken for a blank one.
+TEST_F(SincrexTest, APageThatCannotBeReadStopsTheRunBeforeAnyWrite) {
+    writePages({{"19970905", page("Primo giorno")}, {"20270101", page("Capodanno")}});
+    ASSERT_EQ(run("diario").status, 0);
+    auto pages = readPages();
+    pages["19970905"] = page("Secondo testo");
+    writePages(pages);
+    {
+        setDataRoot(dir.string());
+        SyncRun sync;
+        sync.folder = fs::canonical(folder).string();
+        sync.shownFolder = "vdir";
+        sync.stateName = syncStateName("diario", sync.folder);
+        StoreRunLock lock;
+        ASSERT_EQ(lock.hold("ARKIV"), StoreLockResult::held);
+        const auto before = tags();
+        // The run's pass over the archive reads; the page read again to be sent does not.
+        injectFileFault({FileOp::read, "120ASD12.DAT", EIO, 1, -1});
+        SyncReport report;
+        const int result = syncDiary(sync, report);
+        clearFileFaults();
+        EXPECT_EQ(result, -1);
+        EXPECT_TRUE(report.incomplete);
+        EXPECT_EQ(tags(), before) << ::testing::PrintToString(report.lines);
+    }
+    EXPECT_EQ(run("diario").status, 0);
+    EXPECT_NE(read(folder / kDay1).find("DESCRIPTION:Secondo testo"), std::string::npos);
+}
+
 // ---- another program writing an item while a run works ----
 
 // What another program does to an item at the very moment a run puts its new version in
