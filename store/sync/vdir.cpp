@@ -31,16 +31,27 @@ bool endsWith(std::string_view text, std::string_view tail) {
     return text.size() > tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
 
-std::string tempName(const std::string& folder, const std::string& name) {
-    // A temporary name of its own in the folder: a reader of the folder never sees a half
-    // written item (the leading dot keeps it out of every listing).
-    return join(folder, "." + name + "." + std::to_string(getpid()) + ".tmp");
+// A new file of the run's own at a temporary name in the folder: a reader of the folder
+// never sees a half written item (the leading dot keeps it out of every listing). Never a
+// name that stands already: a file there may be another program's, left by a put back that
+// failed. The name, or "" (errno set); fd open for writing.
+std::string createTemp(const std::string& folder, const std::string& name, int& fd) {
+    const std::string stem = join(folder, "." + name + "." + std::to_string(getpid()));
+    for (int n = 0; n < 100; ++n) {
+        std::string temp = stem + (n ? "-" + std::to_string(n) : "") + ".tmp";
+        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) return temp;
+        if (errno != EEXIST) return {};
+    }
+    return {};
 }
 
-// The bytes in a new file: 0, or -1 (the file gone again).
-int writeTemp(const std::string& temp, std::string_view bytes, bool sync) {
-    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return -1;
+// The bytes in a new temporary file: its name, or "" (nothing left behind).
+std::string writeTemp(const std::string& folder, const std::string& name, std::string_view bytes,
+                      bool sync) {
+    int fd = -1;
+    const std::string temp = createTemp(folder, name, fd);
+    if (temp.empty()) return {};
     std::size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
@@ -51,9 +62,9 @@ int writeTemp(const std::string& temp, std::string_view bytes, bool sync) {
     const bool ok = done == bytes.size() && (!sync || fsync(fd) == 0);
     if (close(fd) != 0 || !ok) {
         unlink(temp.c_str());
-        return -1;
+        return {};
     }
-    return 0;
+    return temp;
 }
 
 // A file system that cannot exchange two names or refuse to replace one (EINVAL), or a
@@ -181,18 +192,18 @@ int syncFolder(const std::string& folder) {
 }
 
 void writeItems(const std::string& folder, std::vector<WriteRequest>& requests) {
-    if (requests.empty()) return;  // nothing for the disk to flush
-    std::vector<bool> staged(requests.size(), false);
+    if (requests.empty()) return;                     // nothing for the disk to flush
+    std::vector<std::string> temps(requests.size());  // "": not staged
     for (std::size_t i = 0; i < requests.size(); ++i)
-        staged[i] = writeTemp(tempName(folder, requests[i].name), requests[i].bytes, false) == 0;
+        temps[i] = writeTemp(folder, requests[i].name, requests[i].bytes, false);
     // Every new file on the device before any of them replaces an item.
     int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const bool flushed = fd >= 0 && syncfs(fd) == 0;
     if (fd >= 0) close(fd);
     for (std::size_t i = 0; i < requests.size(); ++i) {
         WriteRequest& r = requests[i];
-        const std::string temp = tempName(folder, r.name);
-        if (!staged[i]) {
+        const std::string& temp = temps[i];
+        if (temp.empty()) {
             r.result = WriteResult::failed;
             continue;
         }
@@ -258,8 +269,8 @@ uint64_t contentDigest(std::string_view bytes) {
 
 WriteResult writeItem(const std::string& folder, const std::string& name, std::string_view bytes,
                       const Tag& expected, Tag& tag, std::optional<uint64_t> content) {
-    const std::string temp = tempName(folder, name);
-    if (writeTemp(temp, bytes, true) != 0) return WriteResult::failed;
+    const std::string temp = writeTemp(folder, name, bytes, true);
+    if (temp.empty()) return WriteResult::failed;
     const WriteResult result = putInPlace(folder, name, temp, expected, content, tag);
     if (result == WriteResult::written && syncFolder(folder) != 0) return WriteResult::failed;
     return result;
@@ -270,11 +281,16 @@ WriteResult removeItem(const std::string& folder, const std::string& name, const
     const std::string path = join(folder, name);
     if (!tagOf(path).exists()) return WriteResult::written;
     if (!isExpected(path, expected, content)) return WriteResult::changedMeanwhile;
-    // Moved aside in one step, then checked where no other writer looks.
-    const std::string aside = tempName(folder, name);
+    // Moved aside in one step, over an empty file of the run's own, then checked where no
+    // other writer looks.
     if (injectedFault(FileOp::remove, path) != 0) return WriteResult::failed;
-    if (renameIn(path, aside, 0) != 0)
-        return errno == ENOENT ? WriteResult::written : WriteResult::failed;
+    const std::string aside = writeTemp(folder, name, {}, false);
+    if (aside.empty()) return WriteResult::failed;
+    if (renameIn(path, aside, 0) != 0) {
+        const int error = errno;
+        unlink(aside.c_str());
+        return error == ENOENT ? WriteResult::written : WriteResult::failed;
+    }
     if (!isExpected(aside, expected, content)) {
         // Put back, never over a file that appeared since (that one is newer still). What
         // cannot be put back stays at the temporary name: another program's file is never

@@ -1044,6 +1044,9 @@ TEST_F(SincrexTest, TheFolderKeepsEveryVersionWhateverItsRenamesDo) {
         vdir::WriteResult result;
         std::vector<std::string> kept;  // every file's bytes afterwards (hidden ones too)
         std::string item;               // the item's bytes after ("" none)
+        // A file at the name the run would take for its own (another program's, left there
+        // by a put back that failed in a run of the same process number).
+        bool leftAtTemp = false;
     };
     using R = vdir::WriteResult;
     const int inval = EINVAL, nosys = ENOSYS;
@@ -1108,6 +1111,15 @@ TEST_F(SincrexTest, TheFolderKeepsEveryVersionWhateverItsRenamesDo) {
          R::changedMeanwhile,
          {"newer", "theirs"},
          "newer"},
+        {"replaced, a file at the temporary name",
+         true,
+         false,
+         {{}},
+         R::written,
+         {"left", "mine"},
+         "mine",
+         true},
+        {"removed, a file at the temporary name", true, true, {{}}, R::written, {"left"}, "", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1123,6 +1135,7 @@ TEST_F(SincrexTest, TheFolderKeepsEveryVersionWhateverItsRenamesDo) {
             ASSERT_EQ(vdir::readItem(f, "a.ics", bytes, expected), 0);
             content = vdir::contentDigest(bytes);
         }
+        if (c.leftAtTemp) write(folder / (".a.ics." + std::to_string(getpid()) + ".tmp"), "left");
         gScript = {item, c.calls, 0};
         setFileCallHook(scriptedRename);
         vdir::Tag tag;
