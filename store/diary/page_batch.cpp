@@ -115,33 +115,44 @@ int writeIndex(const Found& found, const std::string& lines) {
     return 0;
 }
 
+// What a batch writes past the archive's end at most at once: as much as its own records
+// take, however far past the end a record lies.
+constexpr int64_t kTailPiece = static_cast<int64_t>(kBatchPages) * kPageRecordBytes;
+
 // Every record in its place: those the archive holds in place, in ascending order, then
-// everything past its end (blank records between) in one write; synced once.
+// everything past its end (blank records between) in pieces of kTailPiece; synced once.
 int writeArchive(const Found& found, const std::vector<Placed*>& byOffset, int64_t end) {
     DosFile archive;
     const FileMode mode = found.archiveExists ? FileMode::updateBinary : FileMode::writeBinary;
     if (archive.open(kDiaryArchiveName, mode) != 0 || errorState.hardError)
         return recordFileFailure(kDiaryArchiveName, lastDosError());
     const int64_t length = found.archiveLength;
-    std::vector<uint8_t> tail(static_cast<std::size_t>(std::max<int64_t>(end - length, 0)));
-    for (std::size_t i = 0; i < tail.size(); ++i)
-        tail[i] = (length + static_cast<int64_t>(i)) % 2 == 0 ? kBlankChar : kBlankAttr;
     for (const Placed* p : byOffset) {
-        const uint8_t* bytes = p->page->record.data();
         const int64_t inside = std::clamp<int64_t>(length - p->offset, 0, kPageRecordBytes);
         if (inside > 0 &&
             (archive.seek(p->offset) != 0 ||
-             archive.write(bytes, static_cast<std::size_t>(inside)) != 0 || errorState.hardError))
+             archive.write(p->page->record.data(), static_cast<std::size_t>(inside)) != 0 ||
+             errorState.hardError))
             return recordFileFailure(kDiaryArchiveName, kDosWriteError);
-        if (inside < kPageRecordBytes) {
-            const int64_t from = p->offset + inside;
-            std::copy(bytes + inside, bytes + kPageRecordBytes,
-                      tail.begin() + static_cast<std::ptrdiff_t>(from - length));
-        }
     }
-    if (!tail.empty() && (archive.seek(length) != 0 ||
-                          archive.write(tail.data(), tail.size()) != 0 || errorState.hardError))
-        return recordFileFailure(kDiaryArchiveName, kDosWriteError);
+    std::vector<uint8_t> piece;
+    for (int64_t from = length; from < end; from += static_cast<int64_t>(piece.size())) {
+        piece.resize(static_cast<std::size_t>(std::min(end - from, kTailPiece)));
+        const int64_t to = from + static_cast<int64_t>(piece.size());
+        for (std::size_t i = 0; i < piece.size(); ++i)
+            piece[i] = (from + static_cast<int64_t>(i)) % 2 == 0 ? kBlankChar : kBlankAttr;
+        for (const Placed* p : byOffset) {
+            const int64_t a = std::max(p->offset, from);
+            const int64_t b = std::min(p->offset + kPageRecordBytes, to);
+            if (a < b)
+                std::copy(p->page->record.begin() + (a - p->offset),
+                          p->page->record.begin() + (b - p->offset),
+                          piece.begin() + static_cast<std::ptrdiff_t>(a - from));
+        }
+        if (archive.seek(from) != 0 || archive.write(piece.data(), piece.size()) != 0 ||
+            errorState.hardError)
+            return recordFileFailure(kDiaryArchiveName, kDosWriteError);
+    }
     if (archive.sync() != 0 || errorState.hardError || archive.close() != 0 || errorState.hardError)
         return recordFileFailure(kDiaryArchiveName, kDosWriteError);
     return 0;

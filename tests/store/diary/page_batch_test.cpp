@@ -5,6 +5,9 @@
 #include "store/diary/page_batch.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -176,6 +179,55 @@ TEST_F(PageBatch, ANewPageAfterAnOpenLastLineKeepsThatLinesPage) {
         EXPECT_EQ(indexLines(),
                   (std::vector<std::string>{dayKey(0) + "\r", dayKey(1) + "\r", dayKey(5) + "\r"}));
         for (int n : {0, 1, 5}) EXPECT_EQ(load(dayKey(n)), page(n)) << n;
+    }
+}
+
+// A page whose index line lies far past the archive's end (an archive cut short): the
+// blank records up to it are written without memory for all of them at once, by either
+// writer, in a process with 40 MB to spare for a gap of 64 MB.
+TEST_F(PageBatch, APageFarPastTheArchivesEndNeedsNoMemoryForTheGap) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "address space limits do not apply under the sanitizer";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "address space limits do not apply under the sanitizer";
+#endif
+#endif
+    constexpr int64_t kLine = 20000;  // 64 MB in
+    const std::string far = dayKey(9);
+    for (const char* writer : {"single", "batch"}) {
+        SCOPED_TRACE(writer);
+        fs::remove_all("ARKIV");
+        fs::create_directory("ARKIV");
+        {
+            std::string index = dayKey(1) + "\r\n";
+            for (int64_t n = 1; n < kLine; ++n) index += "\r\n";
+            std::ofstream("ARKIV/120ASD12.IND", std::ios::binary) << index << far << "\r\n";
+            const PageRecord one = page(1);
+            std::ofstream("ARKIV/120ASD12.DAT", std::ios::binary)
+                .write(reinterpret_cast<const char*>(one.data()), kPageRecordBytes);
+        }
+        const pid_t pid = fork();
+        if (pid == 0) {
+            long pages = 0;
+            std::ifstream("/proc/self/statm") >> pages;
+            const rlim_t room = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (40 << 20);
+            rlimit limit{room, room};
+            if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
+            const bool saved =
+                std::string(writer) == "single"
+                    ? diary::trySaveRecord(far, page(2)) == SaveOutcome::saved
+                    : diary::trySaveRecords(std::vector<PageToSave>{{far, page(2)}}).outcome ==
+                          SaveOutcome::saved;
+            _exit(saved ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(fs::file_size("ARKIV/120ASD12.DAT"),
+                  static_cast<uintmax_t>((kLine + 1) * kPageRecordBytes));
+        EXPECT_EQ(load(far), page(2));
+        EXPECT_EQ(load(dayKey(1)), page(1));
     }
 }
 
