@@ -5,6 +5,7 @@
 #include "store/diary/page_batch.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include "errors/error_state.h"
 #include "platform/dosfs.h"
 #include "store/diary/page_history.h"
+#include "store/diary/save_journal.h"
 #include "store/diary/store_format.h"
 #include "tests/support/screen_test.h"
 
@@ -228,6 +230,56 @@ TEST_F(PageBatch, APageFarPastTheArchivesEndNeedsNoMemoryForTheGap) {
                   static_cast<uintmax_t>((kLine + 1) * kPageRecordBytes));
         EXPECT_EQ(load(far), page(2));
         EXPECT_EQ(load(dayKey(1)), page(1));
+    }
+}
+
+int gArchiveWrites = 0;
+void killAtThirdArchiveWrite(const FileCall& c) {
+    if (c.op == FileOp::write && c.name == kDiaryArchiveName && ++gArchiveWrites == 3)
+        raise(SIGKILL);
+}
+
+// More than kBatchPages pages, cut in the second group after it wrote a page of the first
+// over again, by a failure or a kill: the first group stands as it left it, the second is
+// taken back (by the save itself, or by the next reader), and the caller is told how many
+// stand.
+TEST_F(PageBatch, ASecondGroupCutShortLeavesTheFirstStanding) {
+    const std::size_t first = diary::kBatchPages;
+    std::vector<PageToSave> pages;
+    for (int i = 0; i < static_cast<int>(first) + 5; ++i)
+        pages.push_back({pageKey(1 + i % 28, 1 + i / 28 % 12, 1000 + i / 336), page(i)});
+    pages.push_back({pages[1].key, page(7000)});
+    for (const bool kill : {false, true}) {
+        SCOPED_TRACE(kill ? "killed" : "failed");
+        fs::remove_all("ARKIV");
+        fs::create_directory("ARKIV");
+        if (kill) {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                setFileCallHook(killAtThirdArchiveWrite);
+                diary::trySaveRecords(pages);
+                _exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(pid, &status, 0), pid);
+            ASSERT_TRUE(WIFSIGNALED(status));
+        } else {
+            injectFileFault({FileOp::write, "120ASD12.DAT", EIO, 2, 1});
+            const diary::PagesSaved saved = diary::trySaveRecords(pages);
+            clearFileFaults();
+            EXPECT_EQ(saved.outcome, SaveOutcome::failed);
+            EXPECT_EQ(saved.saved, first);
+            EXPECT_EQ(errorState.failedFile, kDiaryArchiveName);
+        }
+        EXPECT_EQ(load(pages[1].key), page(1));
+        EXPECT_EQ(load(pages[first - 1].key), pages[first - 1].record);
+        PageRecord r{};
+        diary::PageFound found;
+        EXPECT_EQ(diary::tryLoadRecord(pages[first].key, r, found), -1);
+        EXPECT_FALSE(found.stored);
+        EXPECT_FALSE(diary::interruptedSavePending());
+        EXPECT_EQ(indexLines().size(), first);
+        EXPECT_EQ(fs::file_size("ARKIV/120ASD12.DAT"), first * kPageRecordBytes);
     }
 }
 
