@@ -228,9 +228,11 @@ SaveOutcome saveBatch(std::vector<Placed>& placed, KeepReplaced keep) {
         if (keepIt) kept.push_back({p->page->key, when, history::origin(), p->stored.data()});
         batch.replaced.push_back(std::move(r));
     }
+    // The journal too: unlike a single save's, it may hold thousands of records.
     const int64_t adding =
         static_cast<int64_t>(lines.size()) + (end - found.archiveLength) +
-        static_cast<int64_t>(kept.size()) * (history::kHeaderBytes + kPageRecordBytes);
+        static_cast<int64_t>(kept.size()) * (history::kHeaderBytes + kPageRecordBytes) +
+        batchJournalBytes(batch);
     if (checkFreeSpace(adding) != 0 || probeDataDir() != 0) return SaveOutcome::failed;
     if (!kept.empty()) {
         switch (history::appendRecords(kPageHistoryName, kPageHistoryKind, kept)) {

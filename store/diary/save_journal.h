@@ -91,6 +91,8 @@ struct BatchIntent {
 // writes ARKIV's store.
 int beginSave(const SaveIntent& intent);
 int beginBatchSave(const BatchIntent& intent);
+// The size of the journal beginBatchSave writes for intent.
+int64_t batchJournalBytes(const BatchIntent& intent);
 int endSave();
 int undoSave(const SaveIntent& intent);
 int undoBatchSave(const BatchIntent& intent);

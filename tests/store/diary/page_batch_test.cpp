@@ -283,6 +283,27 @@ TEST_F(PageBatch, ASecondGroupCutShortLeavesTheFirstStanding) {
     }
 }
 
+// The journal holds what the history does not (blank pages replaced, or pages replaced
+// without keeping them): a batch whose journal the disk has no room for is refused with
+// the disk-space message, before anything is written.
+TEST_F(PageBatch, ABatchWhoseJournalTheDiskCannotTakeIsRefused) {
+    std::vector<PageToSave> blanks, texts;
+    for (int i = 0; i < 100; ++i) {
+        blanks.push_back({dayKey(i), blankPage()});
+        texts.push_back({dayKey(i), page(i)});
+    }
+    ASSERT_EQ(diary::trySaveRecords(blanks).outcome, SaveOutcome::saved);
+    const auto before = fs::file_size("ARKIV/120ASD12.DAT");
+    setFreeSpaceHook([]() -> int64_t { return 200000; });  // less than 100 records
+    const diary::PagesSaved saved = diary::trySaveRecords(texts);
+    EXPECT_EQ(saved.outcome, SaveOutcome::failed);
+    EXPECT_EQ(saved.saved, 0u);
+    EXPECT_EQ(errorState.errorNumber, 23);
+    EXPECT_FALSE(fs::exists("ARKIV/120ASD12.JNL") && fs::file_size("ARKIV/120ASD12.JNL") > 0);
+    EXPECT_EQ(fs::file_size("ARKIV/120ASD12.DAT"), before);
+    EXPECT_EQ(load(dayKey(0)), blankPage());
+}
+
 TEST_F(PageBatch, AKeyOfAnotherLengthSavesNothing) {
     const std::vector<PageToSave> pages = {{dayKey(0), page(0)}, {"0101199.dat", page(1)}};
     const diary::PagesSaved saved = diary::trySaveRecords(pages);
