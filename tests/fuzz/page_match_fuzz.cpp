@@ -72,7 +72,8 @@ void checkAgainstModel(const std::string& text, const std::vector<uint8_t>& reco
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
-    const size_t length = std::min<size_t>(data[0] % 48, size - 1);
+    // Up to past a row's length: the longest queries leave the fewest cells to start at.
+    const size_t length = std::min<size_t>(data[0] % 96, size - 1);
     std::string text(reinterpret_cast<const char*>(data + 1), length);
     std::vector<uint8_t> record(kPageRecordBytes);
     diary::blankRecord(record.data());
