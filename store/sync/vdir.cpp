@@ -235,17 +235,23 @@ int listItems(const std::string& folder, std::string_view extension, std::vector
     DIR* dir = opendir(folder.c_str());
     if (!dir) return -1;
     const int fd = dirfd(dir);
-    errno = 0;
-    while (dirent* entry = readdir(dir)) {
+    int failed = 0;
+    for (;;) {
+        // Only readdir's own errno tells a failed listing: one left by a file that went
+        // between the listing and its stat is no failure of the folder.
+        errno = 0;
+        dirent* entry = readdir(dir);
+        if (!entry) {
+            failed = errno;
+            break;
+        }
         std::string_view name = entry->d_name;
         if (name.empty() || name[0] == '.' || !endsWith(name, extension)) continue;
         struct stat st {};
         if (fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
             continue;
         items.push_back({std::string(name), tagOfStat(st)});
-        errno = 0;
     }
-    const int failed = errno;
     closedir(dir);
     if (failed) {
         errno = failed;
