@@ -1,8 +1,9 @@
 // The page records of a list of offsets, read from the archive at disk speed: a batch of
 // pages at a time, within a batch in ascending order with neighbouring records in one large
-// read, each read under the store's shared lock (never held while the caller works),
-// handed over in the list's own order. The one reader of record blocks: the diary search,
-// the month view and paginex read through it.
+// read, each read under the store's shared lock (never held while the caller works, but
+// for a few records whose visit takes no time, when asked: see oneHold), handed over in
+// the list's own order. The one reader of record blocks: the diary search, the month
+// view, paginex and sincrex read through it.
 #pragma once
 
 #include <cstddef>
