@@ -30,3 +30,14 @@ int32_t diskFreeBytes() {
     }
     return static_cast<int32_t>(std::min(bytes, kMaxFree));
 }
+
+int checkRoomForSave(int64_t adding, int64_t scratch) {
+    if (adding == 0 && scratch == 0) return 0;
+    const int32_t freeBytes = diskFreeBytes();
+    if (freeBytes == -1 || errorState.hardError) return -1;
+    const bool fits = adding > 0 ? freeBytes >= kMinimumFreeBytes && freeBytes >= adding + scratch
+                                 : freeBytes >= scratch;
+    if (fits) return 0;
+    errorState.errorNumber = 23;  // "spazio disco insufficiente"
+    return -1;
+}

@@ -92,17 +92,6 @@ int readStored(std::vector<Placed*>& inPlace, const Found& found) {
     return 0;
 }
 
-int checkFreeSpace(int64_t adding) {
-    if (adding == 0) return 0;
-    const int32_t freeBytes = diskFreeBytes();
-    if (freeBytes == -1 || errorState.hardError) return -1;
-    if (freeBytes < kMinimumFreeBytes || freeBytes < adding) {
-        errorState.errorNumber = kDosNoSpace;
-        return -1;
-    }
-    return 0;
-}
-
 int writeIndex(const Found& found, const std::string& lines) {
     if (lines.empty()) return 0;
     DosFile index;
@@ -228,12 +217,12 @@ SaveOutcome saveBatch(std::vector<Placed>& placed, KeepReplaced keep) {
         if (keepIt) kept.push_back({p->page->key, when, history::origin(), p->stored.data()});
         batch.replaced.push_back(std::move(r));
     }
-    // The journal too: unlike a single save's, it may hold thousands of records.
+    // The journal too, while the batch runs: it may hold thousands of records.
     const int64_t adding =
         static_cast<int64_t>(lines.size()) + (end - found.archiveLength) +
-        static_cast<int64_t>(kept.size()) * (history::kHeaderBytes + kPageRecordBytes) +
-        batchJournalBytes(batch);
-    if (checkFreeSpace(adding) != 0 || probeDataDir() != 0) return SaveOutcome::failed;
+        static_cast<int64_t>(kept.size()) * (history::kHeaderBytes + kPageRecordBytes);
+    if (checkRoomForSave(adding, batchJournalBytes(batch)) != 0 || probeDataDir() != 0)
+        return SaveOutcome::failed;
     if (!kept.empty()) {
         switch (history::appendRecords(kPageHistoryName, kPageHistoryKind, kept)) {
             case history::AppendResult::appended:

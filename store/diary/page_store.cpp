@@ -110,19 +110,6 @@ int64_t bytesToAdd(const SaveTarget& target) {
     return archiveBytes + indexBytesToAdd(target);
 }
 
-// Refuses a save the disk cannot take: below kMinimumFreeBytes, or below what it adds (a
-// damaged index naming a million records must not make the save fill the disk).
-int checkFreeSpace(int64_t adding) {
-    if (adding == 0) return 0;
-    int32_t freeBytes = diskFreeBytes();
-    if (freeBytes == -1 || errorState.hardError) return -1;
-    if (freeBytes < kMinimumFreeBytes || freeBytes < adding) {
-        errorState.errorNumber = kDosNoSpace;
-        return -1;
-    }
-    return 0;
-}
-
 // Writes the key's line at the index's end and puts it on the device. The index is
 // updated at the length the save found (no append mode: the save knows where the line
 // goes, and the journal holds that length).
@@ -338,7 +325,13 @@ SaveOutcome trySaveRecord(std::string_view key, const PageRecord& record,
         keeping = replacedToKeep(target, record, stored, archive);
         if (keeping < 0) return SaveOutcome::failed;
     }
-    if (checkFreeSpace(bytesToAdd(target) + (keeping ? kPageVersionBytes : 0)) != 0)
+    // The journal needs its room while the save runs, even where the save adds nothing.
+    const bool replaces = target.archiveLength > target.offset();  // as describeSave sees it
+    const KeptIn keptIn = !replaces ? KeptIn::nowhere
+                          : keeping ? KeptIn::pageHistory
+                                    : KeptIn::journal;
+    if (checkRoomForSave(bytesToAdd(target) + (keeping ? kPageVersionBytes : 0),
+                         journalBytes(keptIn)) != 0)
         return SaveOutcome::failed;
     if (probeDataDir() != 0) return SaveOutcome::failed;
     if (keeping) {

@@ -324,10 +324,13 @@ int beginBatchSave(const BatchIntent& batch) {
     return writeJournal(bytes);
 }
 
+int64_t journalBytes(KeptIn keptIn) {
+    return kHeaderBytes + (keptIn == KeptIn::journal ? kPageRecordBytes : 0);
+}
+
 int64_t batchJournalBytes(const BatchIntent& batch) {
     int64_t bytes = kHeaderBytes;
-    for (const SaveIntent& r : batch.replaced)
-        bytes += kHeaderBytes + (r.keptIn == KeptIn::journal ? kPageRecordBytes : 0);
+    for (const SaveIntent& r : batch.replaced) bytes += journalBytes(r.keptIn);
     return bytes;
 }
 

@@ -93,6 +93,9 @@ int beginSave(const SaveIntent& intent);
 int beginBatchSave(const BatchIntent& intent);
 // The size of the journal beginBatchSave writes for intent.
 int64_t batchJournalBytes(const BatchIntent& intent);
+// The bytes a single save's journal takes: its header, and the replaced record when it is
+// kept there.
+int64_t journalBytes(KeptIn keptIn);
 int endSave();
 int undoSave(const SaveIntent& intent);
 int undoBatchSave(const BatchIntent& intent);

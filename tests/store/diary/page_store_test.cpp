@@ -378,15 +378,22 @@ TEST_F(PageStore, SaveThatWouldFillTheDiskIsRefused) {
     EXPECT_EQ(fileBytes(archive()), pageImage('a') + pageImage('b'));
 }
 
-// Replacing a record the archive holds needs no room: allowed on a full disk. A new page,
-// or one whose record lies past a short archive's end, still needs its bytes.
-// A full disk takes a replacement that keeps nothing (a blank page replaced), but no new
+// Replacing a record the archive holds adds nothing: a nearly full disk takes it, as long
+// as it has room for the save's journal (its header and the replaced record, 3264 bytes).
+// A new page, or one whose record lies past a short archive's end, still needs its bytes.
+// Such a disk takes a replacement that keeps nothing (a blank page replaced), but no new
 // page and no replacement whose old page goes to the history first.
 TEST_F(PageStore, FullDiskTakesAReplacementButNoNewPage) {
     Bytes blank;
     for (int i = 0; i < kPageRecordBytes / 2; ++i) blank += "\x20\x1f";
     store({"01011997.dat", "02011997.dat"}, blank + pageImage('b').substr(0, 100));
-    headless::setFreeSpace(0);
+    headless::setFreeSpace(3263);  // no room for the journal: nothing written
+    loadPage("01011997.dat");
+    expectDialog({"errore: spazio disco insufficiente."});
+    showPage(pageImage('N'));
+    EXPECT_EQ(savePage("01011997.dat"), -1);
+    EXPECT_EQ(fileBytes(archive()), blank + pageImage('b').substr(0, 100));
+    headless::setFreeSpace(3264);
     EXPECT_EQ(editAndSave("01011997.dat", pageImage('N')), 0);
     for (const char* key : {"05091997.dat", "02011997.dat"}) {
         loadPage(key);
@@ -397,8 +404,14 @@ TEST_F(PageStore, FullDiskTakesAReplacementButNoNewPage) {
     EXPECT_EQ(fileBytes(archive()), pageImage('N') + pageImage('b').substr(0, 100));
     EXPECT_EQ(fileBytes(index()), indexOf({"01011997.dat", "02011997.dat"}));
     EXPECT_FALSE(std::filesystem::exists(dir / "ARKIV" / "120ASD12.VER"));
-    // The room a short record lacks and its version's are what a save of it asks for.
-    headless::setFreeSpace(3100 + 3264);
+    // The room a short record lacks, its version's and the journal's header are what a
+    // save of it asks for.
+    headless::setFreeSpace(3100 + 3264 + 63);
+    loadPage("02011997.dat");
+    expectDialog({"errore: spazio disco insufficiente."});
+    showPage(pageImage('M'));
+    EXPECT_EQ(savePage("02011997.dat"), -1);
+    headless::setFreeSpace(3100 + 3264 + 64);
     EXPECT_EQ(editAndSave("02011997.dat", pageImage('M')), 0);
     EXPECT_EQ(fileBytes(archive()), pageImage('N') + pageImage('M'));
 }
