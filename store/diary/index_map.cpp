@@ -137,6 +137,18 @@ int64_t oddLine(const IndexMap& map, std::string_view key) {
     return -1;
 }
 
+// What a read from where a line should begin gave (with the byte before it when lead):
+// that line holds the key, ended or the file's last, and a line ends right before it.
+bool lineHolds(std::string_view read, bool lead, std::string_view key) {
+    if (lead) {
+        if (read.empty() || read.front() != '\n') return false;
+        read.remove_prefix(1);
+    }
+    std::string_view line = read.substr(0, read.find('\n'));
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line == key;
+}
+
 int takeFile(DosFile& index, IndexMap& map, const FileIdentity& now, int64_t from);
 
 // Reads the whole index again into map: 0, or -1.
@@ -232,33 +244,37 @@ int lookUpChecked(DosFile& index, IndexMap& map, std::string_view key, IndexLook
     if (!lookup.found) return 0;
     bool holds = false;
     if (map.split.regular) {
-        // Line n starts at byte 14 n: read back, it is the key, ended or the file's last.
+        // Line n starts at byte 14 n: read back, it is the key, ended or the file's last,
+        // and the byte before it ends a line.
         constexpr int64_t kLineBytes = kPageKeyLength + 2;
-        char there[kLineBytes];
-        std::string_view line;
+        const int64_t lead = lookup.line > 0 ? 1 : 0;
+        const int64_t from = lookup.line * kLineBytes - lead;
+        char there[kLineBytes + 1];
+        std::string_view read;
         if (!near) {
-            long n = index.readAt(lookup.line * kLineBytes, there, sizeof there);
+            long n = index.readAt(from, there, static_cast<std::size_t>(kLineBytes + lead));
             if (n < 0) return -1;
-            line = std::string_view(there, static_cast<std::size_t>(n));
+            read = std::string_view(there, static_cast<std::size_t>(n));
         } else {
             if (near->first < 0 || lookup.line < near->first ||
                 lookup.line >= near->first + IndexLines::kLines) {
                 near->first = -1;
-                near->bytes.resize(static_cast<std::size_t>(IndexLines::kLines * kLineBytes));
+                near->bytes.resize(static_cast<std::size_t>(IndexLines::kLines * kLineBytes + 1));
                 long n =
-                    index.readAt(lookup.line * kLineBytes, near->bytes.data(), near->bytes.size());
+                    index.readAt(from, near->bytes.data(),
+                                 static_cast<std::size_t>(IndexLines::kLines * kLineBytes + lead));
                 if (n < 0) return -1;
                 near->bytes.resize(static_cast<std::size_t>(n));
                 near->first = lookup.line;
+                near->start = from;
             }
             // The same bytes a read of this one line would give.
-            const auto at = static_cast<std::size_t>((lookup.line - near->first) * kLineBytes);
-            line =
-                std::string_view(near->bytes).substr(std::min(at, near->bytes.size()), kLineBytes);
+            const auto at = static_cast<std::size_t>(from - near->start);
+            read = std::string_view(near->bytes)
+                       .substr(std::min(at, near->bytes.size()),
+                               static_cast<std::size_t>(kLineBytes + lead));
         }
-        line = line.substr(0, line.find('\n'));
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        holds = line == key;
+        holds = lineHolds(read, lead != 0, key);
     } else {
         IndexLookup scanned;
         if (index.seek(0) != 0 || findKey(index, key, scanned) != 0) return -1;

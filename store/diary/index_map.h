@@ -60,6 +60,7 @@ struct IndexLines {
     static constexpr int64_t kLines = 32;
     bool refreshed = false;  // the map was compared with the file in this operation
     int64_t first = -1;      // the first line held, -1 none yet
+    int64_t start = 0;       // the byte bytes begin at: the one before that line's
     std::string bytes;       // what a read of kLines lines from there gave (short at the end)
 };
 int lookUpChecked(DosFile& index, IndexMap& map, std::string_view key, IndexLookup& lookup,

@@ -72,11 +72,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const int64_t lines = lineEnds + (text.empty() || text.back() == '\n' ? 0 : 1);
 
-    // The checked lookups answer as the scan does, even after a rewrite of the same size
-    // that the file's times would not show (the input's lines in reverse order).
-    // Every other key goes through lines read back together, as the month view reads them.
+    // The checked lookups answer as the scan does. After a rewrite of the same size that
+    // the file's times would not show (the input's lines in reverse order), one read can
+    // only confirm that the line the map names, in an index of 14-byte lines, holds the key
+    // where a line ends before it: lines of other lengths before it may have moved which
+    // line that is. Such an answer is checked against the file's bytes; every other answer
+    // must be the scan's. Every other key goes through lines read back together, as the
+    // month view reads them.
     IndexLines near;
     bool together = false;
+    bool rewritten = false;
+    std::string file(text);
     auto checked = [&](const std::string& key) {
         DosFile f;
         FUZZ_CHECK(f.open(indexPath(), FileMode::readBinary) == 0);
@@ -85,6 +91,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         together = !together;
         FUZZ_CHECK(lookUpChecked(f, map, key, kept, together ? &near : nullptr) == 0);
         if (!kept.found) FUZZ_CHECK(confirmAbsent(f, map, key, kept) == 0);
+        if (rewritten && kept.found && map.split.regular &&
+            (!scanned.found || kept.line != scanned.line)) {
+            const size_t at = static_cast<size_t>(kept.line) * (kPageKeyLength + 2);
+            FUZZ_CHECK(at < file.size());
+            std::string_view line = std::string_view(file).substr(at, kPageKeyLength + 2);
+            line = line.substr(0, line.find('\n'));
+            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+            FUZZ_CHECK(line == key);
+            FUZZ_CHECK(at == 0 || file[at - 1] == '\n');
+            return;
+        }
         FUZZ_CHECK(kept.found == scanned.found);
         if (kept.found) FUZZ_CHECK(kept.line == scanned.line);
         if (!kept.found) FUZZ_CHECK(kept.lines == scanned.lines);
@@ -119,6 +136,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string reversed;
     for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) reversed += *it;
     writeIndex(reversed, false);
+    file = reversed;
+    rewritten = true;
     {
         DosFile f;
         FUZZ_CHECK(f.open(indexPath(), FileMode::readBinary) == 0);

@@ -154,7 +154,7 @@ TEST_F(IndexMapTest, ARewriteTheTimesCannotShowIsCaughtByTheLineReadBack) {
     struct {
         const char* what;
         std::string before, after;
-        int64_t line;  // of 02011997.dat after
+        int64_t line;  // of 02011997.dat after, -1 when no line holds it
     } const cases[] = {
         {"lines of 14 bytes", "01011997.dat\r\n02011997.dat\r\n03011997.dat\r\n",
          "02011997.dat\r\n01011997.dat\r\n03011997.dat\r\n", 0},
@@ -162,6 +162,9 @@ TEST_F(IndexMapTest, ARewriteTheTimesCannotShowIsCaughtByTheLineReadBack) {
          "02011997.dat\nx\n01011997.dat\n03011997.dat\n", 0},
         {"the key's line moved", "01011997.dat\r\n02011997.dat\r\n03011997.dat\r\n",
          "01011997.dat\r\n03011997.dat\r\n02011997.dat\r\n", 2},
+        {"its bytes where they were, inside a longer line",
+         "01011997.dat\r\n02011997.dat\r\n03011997.dat\r\n",
+         "XXXXXXXXXXXXXY02011997.dat\r\nZZZZZZZZZZZZ\r\n", -1},
     };
     // Each line read back alone, and with lines read back together for several lookups.
     for (bool together : {false, true})
@@ -177,8 +180,10 @@ TEST_F(IndexMapTest, ARewriteTheTimesCannotShowIsCaughtByTheLineReadBack) {
             IndexLines* near = together ? &lines : nullptr;
             IndexLookup found;
             ASSERT_EQ(lookUpChecked(f, map, "02011997.dat", found, near), 0) << c.what;
-            EXPECT_TRUE(found.found) << c.what;
-            EXPECT_EQ(found.line, c.line) << c.what;
+            EXPECT_EQ(found.found, c.line >= 0) << c.what;
+            if (c.line >= 0) {
+                EXPECT_EQ(found.line, c.line) << c.what;
+            }
             EXPECT_EQ(map.builds, 2u) << c.what;
             // Once read again, the line read back holds its key: nothing more is read.
             ASSERT_EQ(lookUpChecked(f, map, "03011997.dat", found, near), 0) << c.what;
