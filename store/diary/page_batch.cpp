@@ -19,7 +19,6 @@ namespace diary {
 namespace {
 
 constexpr int kInvalidValue = 13;
-constexpr int kDosNoSpace = 23;
 
 // One page of a batch and where it goes.
 struct Placed {
@@ -224,15 +223,9 @@ SaveOutcome saveBatch(std::vector<Placed>& placed, KeepReplaced keep) {
     if (checkRoomForSave(adding, batchJournalBytes(batch)) != 0 || probeDataDir() != 0)
         return SaveOutcome::failed;
     if (!kept.empty()) {
-        switch (history::appendRecords(kPageHistoryName, kPageHistoryKind, kept)) {
-            case history::AppendResult::appended:
-                break;
-            case history::AppendResult::noSpace:
-                errorState.errorNumber = kDosNoSpace;
-                return SaveOutcome::failed;
-            case history::AppendResult::failed:
-                return SaveOutcome::historyUnwritable;
-        }
+        const SaveOutcome afterKeeping =
+            saveAfterKeeping(history::appendRecords(kPageHistoryName, kPageHistoryKind, kept));
+        if (afterKeeping != SaveOutcome::saved) return afterKeeping;
     }
 
     if (beginBatchSave(batch) != 0) return SaveOutcome::failed;

@@ -18,7 +18,6 @@ namespace {
 constexpr std::size_t kArchiveBufferBytes = 800;  // a quarter of a record
 constexpr std::size_t kIndexBufferBytes = 135;
 constexpr int kInvalidValue = 13;  // "valore non valido"
-constexpr int kDosNoSpace = 23;    // "spazio disco insufficiente"
 
 // The index's open failed because there is none (or no ARKIV): an empty store. Anything
 // else in its place (a directory, a FIFO, a symlink loop) is said, not taken for no page.
@@ -291,6 +290,19 @@ int tryLoadRecord(std::string_view key, PageRecord& record, PageFound& found) {
     return readStoredRecord(found.offset, record);
 }
 
+SaveOutcome saveAfterKeeping(history::AppendResult appended) {
+    switch (appended) {
+        case history::AppendResult::appended:
+            return SaveOutcome::saved;
+        case history::AppendResult::noSpace:
+            errorState.errorNumber = 23;  // "spazio disco insufficiente"
+            return SaveOutcome::failed;
+        case history::AppendResult::failed:
+            break;
+    }
+    return SaveOutcome::historyUnwritable;
+}
+
 SaveOutcome trySaveRecord(std::string_view key, const PageRecord& record,
                           const PageVersion* expected, KeepReplaced keep) {
     clearErrorState();
@@ -335,15 +347,9 @@ SaveOutcome trySaveRecord(std::string_view key, const PageRecord& record,
         return SaveOutcome::failed;
     if (probeDataDir() != 0) return SaveOutcome::failed;
     if (keeping) {
-        switch (appendPageVersionLocked(key, stored.record, {}, history::now())) {
-            case history::AppendResult::appended:
-                break;
-            case history::AppendResult::noSpace:
-                errorState.errorNumber = kDosNoSpace;
-                return SaveOutcome::failed;
-            case history::AppendResult::failed:
-                return SaveOutcome::historyUnwritable;
-        }
+        const SaveOutcome afterKeeping =
+            saveAfterKeeping(appendPageVersionLocked(key, stored.record, {}, history::now()));
+        if (afterKeeping != SaveOutcome::saved) return afterKeeping;
     }
 
     // What the save is about to change goes to the journal first; the history's copy of

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "store/diary/store_format.h"
+#include "store/history/history_file.h"
 
 namespace diary {
 
@@ -48,5 +49,9 @@ int tryLoadRecord(std::string_view key, PageRecord& record, PageFound& found);
 SaveOutcome trySaveRecord(std::string_view key, const PageRecord& record,
                           const PageVersion* expected = nullptr,
                           KeepReplaced keep = KeepReplaced::yes);
+// What an append of the replaced versions, made before a save writes, means for that
+// save (the single one and the batch): saved when it goes on, failed with error 23 on a
+// full disk, or historyUnwritable.
+SaveOutcome saveAfterKeeping(history::AppendResult appended);
 
 }  // namespace diary
