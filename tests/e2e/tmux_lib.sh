@@ -308,3 +308,19 @@ check_colours() {
     got="$(colours_at "$1" "$2")"
     [ "$got" = "$3" ] || fail "colours of '$2' on row $1: $got, expected $3"
 }
+
+# add_book_entry SURNAME: from the calendar, opens the address book, adds an entry with
+# that surname and saves it with F1 (the book stays open). The browse screen shows
+# 'cognome' too, so the form is known by its own button; Tab empties the key buffer, so
+# the name is typed once the cursor stands in the field.
+add_book_entry() {
+    t send-keys F10
+    wait_for 'R U B R I C A'
+    t send-keys F2
+    wait_for 'CANCEL'
+    cursor_at 7 3
+    t send-keys Tab
+    cursor_at 7 7
+    t send-keys -l "$1"
+    t send-keys F1
+}

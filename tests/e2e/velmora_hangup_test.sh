@@ -86,17 +86,7 @@ wait_for 'Oggi 5 SETTEMBRE 1997 Venerdi'
 # An address-book visit: an entry added, then SIGTERM; then another added, then a hang-up.
 for way in TERM HUP; do
     start
-    t send-keys F10
-    wait_for 'R U B R I C A'
-    t send-keys F2
-    # The browse screen shows 'cognome' too: wait for the form's own button. Tab empties
-    # the key buffer, so what is typed waits until the cursor stands in the field.
-    wait_for 'CANCEL'
-    cursor_at 7 3
-    t send-keys Tab
-    cursor_at 7 7
-    t send-keys -l "Voce$way"
-    t send-keys F1
+    add_book_entry "Voce$way"
     wait_for "Voce$way"
     if [ "$way" = TERM ]; then kill -TERM "$pid"; else t kill-server; fi
     ended

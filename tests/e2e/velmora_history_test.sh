@@ -39,17 +39,7 @@ wait_for 'Oggi 5 SETTEMBRE 1997 Venerdi'
     fail "the page stored is not the version put back"
 
 # An entry added and saved in one visit, deleted in the next, put back in a third.
-t send-keys F10
-wait_for 'R U B R I C A'
-t send-keys F2
-# The browse screen shows 'cognome' too: wait for the form's own button. Tab empties
-# the key buffer, so what is typed waits until the cursor stands in the field.
-wait_for 'CANCEL'
-cursor_at 7 3
-t send-keys Tab
-cursor_at 7 7
-t send-keys -l 'Rossi'
-t send-keys F1
+add_book_entry 'Rossi'
 expect_at 11 7 "Rossi"
 t send-keys Escape
 wait_for 'Oggi 5 SETTEMBRE 1997 Venerdi'
